@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QMutex>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// Conversions and writes shared by the option stores. A settings file may hold anything
+// (hand-edited, truncated, another version's values): every conversion has a defined result.
+namespace OptionsIo {
+
+// The stored value as text. An unquoted value with commas comes back from the INI reader as
+// a list; it is joined again so that "200,50,15" reads the same quoted or not.
+QString text(const QVariant& stored);
+
+// Member conversions: a missing value or one that is no number gives false, 0, 0.0 or "".
+void assign(bool& member, const QVariant& stored);
+void assign(int& member, const QVariant& stored);
+void assign(double& member, const QVariant& stored);
+void assign(QString& member, const QVariant& stored);
+
+// Writes pending changes to disk (the toolkit writes a temporary file and renames it into
+// place); logs and returns false when the file could not be written.
+bool sync(QSettings& settings);
+
+// The keys present in group, read under mutex.
+QStringList keysOf(QSettings& settings, const QString& group, QMutex& mutex);
+
+} // namespace OptionsIo
