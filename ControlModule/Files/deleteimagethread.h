@@ -17,7 +17,9 @@ class WesternBlotExperimentDB;
 // none before, such as an experiment just begun, stays). Only pictures of the
 // library (imagefiles::isLibraryImage below roots) are deleted; with each its raw-frame file
 // "<base>.data" beside it and its mirror in the user's image folder. A row changes only after its
-// picture is gone. Deleted after it finishes.
+// picture is gone. An experiment without pictures (left by a capture that never saved a frame) is
+// listed by its folder ending in "/": such an entry removes its row when the folder holds no
+// picture. Deleted after it finishes.
 class DeleteImageThread : public QThread {
     Q_OBJECT
 public:
@@ -31,12 +33,23 @@ public:
     void setImageList(EnumOBJ::ExpMode mode, const QStringList& imageList);
     void setRoots(const QStringList& roots, const QString& userImageFolder);
 
+    // What the run did, for the audit trail: pictures deleted, experiments (folders) whose row
+    // was removed for an entry naming them, and entries that were not deleted.
+    struct Outcome {
+        QStringList deleted;
+        QStringList experiments;
+        QStringList failed;
+    };
+    Outcome outcome() const { return m_outcome; }
+
 protected:
     void run() override;
 
 private:
     ExperimentStore* store() const;
     void forgetInRow(ExperimentStore* table, const QString& folder, const QString& fileName);
+    bool deleteEmptyExperiment(ExperimentStore* table, const QString& folder);
+    bool deleteImage(ExperimentStore* table, const QString& path);
 
     QStringList imageList;
     EnumOBJ::ExpMode mode = EnumOBJ::Unknow_ExpMode;
@@ -47,4 +60,5 @@ private:
     QString m_userImageFolder;
     // uuid -> folder of the rows whose last picture this run deleted.
     QMap<QString, QString> m_emptied;
+    Outcome m_outcome;
 };
