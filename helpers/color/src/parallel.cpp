@@ -16,19 +16,20 @@ namespace {
 std::atomic<unsigned> g_limit{0};
 
 // Persistent workers: a frame is a few milliseconds of work, so waking threads per call must cost
-// microseconds, not tens of them. Workers spin briefly on the generation after each job before
-// they sleep; the caller always takes part, so a busy pool never blocks a call.
+// microseconds, not tens of them. Workers spin briefly on the ticket after each job before they
+// sleep; the caller always takes part, so a busy pool never blocks a call.
 //
-// A job's counters live in a shared block that late workers may still hold after the call has
-// returned: the call waits only for its bands, never for a descheduled worker to leave. A worker
-// calls the caller's function only for a band it claimed, and all bands are claimed before the
-// call can return, so the function is never reached after that.
+// A job is one 64-bit ticket (generation, helpers, band count, next band): a band is claimed by
+// advancing the ticket of its own generation, so a worker that arrives late, even after the call
+// has returned and another has begun, claims nothing of either. Nothing is allocated per call and
+// no worker takes a lock on the way to its bands: one preempted inside a lock (as the shared
+// pointer's atomic access takes) would hold up every other on a loaded machine.
 class BandPool {
 public:
     explicit BandPool(unsigned threads)
     {
         for (unsigned i = 0; i < threads; ++i)
-            m_threads.emplace_back([this] { loop(); });
+            m_threads.emplace_back([this, i] { loop(i); });
     }
     ~BandPool()
     {
@@ -42,47 +43,56 @@ public:
     }
 
     // Runs job(i) for i in [0, n) on the caller and at most `helpers` workers.
-    void run(std::size_t n, unsigned helpers, const std::function<void(std::size_t)>& job)
+    void run(std::size_t n, unsigned helpers, CallRef<std::size_t> job)
     {
         std::unique_lock<std::mutex> busy(m_runMutex, std::try_to_lock);
-        if (!busy.owns_lock() || helpers == 0 || m_threads.empty()) {
+        if (!busy.owns_lock() || helpers == 0 || m_threads.empty() || n > kField) {
             for (std::size_t i = 0; i < n; ++i)
                 job(i);
             return;
         }
-        auto shared = std::make_shared<Job>(job, n, int(helpers));
-        std::atomic_store(&m_job, shared);
-        {
-            // Under the mutex, so a worker about to sleep cannot miss the new generation.
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_generation.fetch_add(1);
-        }
-        if (m_sleepers.load() > 0)
+        m_job = &job;
+        m_pending.store(n, std::memory_order_relaxed);
+        m_generation = (m_generation + 1) & kGenerations;
+        // Published after the function and the count; a sleeping worker is woken only when one
+        // sleeps (the store and the load below pair with a sleeper's, so none is missed).
+        m_ticket.store(pack(m_generation, std::min(helpers, kMaxHelpers), n));
+        if (m_sleepers.load() > 0) {
+            { std::lock_guard<std::mutex> lock(m_mutex); }
             m_wake.notify_all();
-        shared->work();
-        spinUntil([&] { return shared->pending.load() == 0; });
-        std::atomic_store(&m_job, std::shared_ptr<Job>());
+        }
+        work(m_generation);
+        spinUntil([&] { return m_pending.load(std::memory_order_acquire) == 0; });
     }
 
 private:
-    struct Job {
-        Job(const std::function<void(std::size_t)>& f, std::size_t n, int helpers)
-            : fn(&f), count(n), pending(n), slots(helpers)
-        {
+    static constexpr unsigned kBits = 20;
+    static constexpr uint64_t kField = (uint64_t(1) << kBits) - 1;
+    static constexpr uint64_t kGenerations = kField;
+    static constexpr unsigned kMaxHelpers = 15;
+
+    static uint64_t pack(uint64_t generation, unsigned helpers, std::size_t count)
+    {
+        return generation << 44 | uint64_t(helpers) << 40 | uint64_t(count) << kBits;
+    }
+    static uint64_t generationOf(uint64_t t) { return t >> 44; }
+    static unsigned helpersOf(uint64_t t) { return unsigned(t >> 40) & 15u; }
+    static std::size_t countOf(uint64_t t) { return std::size_t(t >> kBits) & kField; }
+    static std::size_t nextOf(uint64_t t) { return std::size_t(t) & kField; }
+
+    // Claims and runs the bands of one generation until none is left.
+    void work(uint64_t generation)
+    {
+        uint64_t t = m_ticket.load(std::memory_order_acquire);
+        while (generationOf(t) == generation && nextOf(t) < countOf(t)) {
+            if (!m_ticket.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel, std::memory_order_acquire))
+                continue;
+            // The call cannot return before this band is counted, so its function is still there.
+            (*m_job)(nextOf(t));
+            m_pending.fetch_sub(1, std::memory_order_release);
+            t = m_ticket.load(std::memory_order_acquire);
         }
-        void work()
-        {
-            for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
-                (*fn)(i);
-                pending.fetch_sub(1);
-            }
-        }
-        const std::function<void(std::size_t)>* fn;
-        const std::size_t count;
-        std::atomic<std::size_t> next{0};
-        std::atomic<std::size_t> pending;
-        std::atomic<int> slots;
-    };
+    }
 
     template <class Done>
     static void spinUntil(Done done)
@@ -102,29 +112,29 @@ private:
 #endif
     }
 
-    void loop()
+    void loop(unsigned index)
     {
-        uint64_t seen = m_generation.load();
+        uint64_t seen = generationOf(m_ticket.load());
+        auto fresh = [&] { return generationOf(m_ticket.load()) != seen; };
         for (;;) {
             // Spin a little (tens of microseconds): frames tend to come back to back. Longer
             // spins measured slower on a shared machine: the scheduler then makes busy workers
             // wait their turn behind other processes when a frame comes.
-            for (unsigned i = 0; i < 2000 && m_generation.load() == seen && !m_stop.load(); ++i)
+            for (unsigned i = 0; i < 2000 && !fresh() && !m_stop.load(std::memory_order_relaxed); ++i)
                 pause();
-            if (m_generation.load() == seen && !m_stop.load()) {
+            if (!fresh() && !m_stop.load()) {
                 std::unique_lock<std::mutex> lock(m_mutex);
                 m_sleepers.fetch_add(1);
-                m_wake.wait(lock, [&] { return m_stop.load() || m_generation.load() != seen; });
+                m_wake.wait(lock, [&] { return m_stop.load() || fresh(); });
                 m_sleepers.fetch_sub(1);
             }
             if (m_stop.load())
                 return;
-            seen = m_generation.load();
-            // No lock on the way in: the workers of one call would queue on it.
-            const std::shared_ptr<Job> job = std::atomic_load(&m_job);
-            // Enter only while a slot is free; a job already done has no band left to claim.
-            if (job && job->slots.fetch_sub(1) > 0)
-                job->work();
+            const uint64_t t = m_ticket.load(std::memory_order_acquire);
+            seen = generationOf(t);
+            // Worker i helps only calls that asked for more than i helpers.
+            if (index < helpersOf(t))
+                work(seen);
         }
     }
 
@@ -132,10 +142,13 @@ private:
     std::mutex m_runMutex;
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::shared_ptr<Job> m_job; // read and written atomically
-    std::atomic<int> m_sleepers{0};
+    // Both written by the caller under m_runMutex; workers read the job after claiming a band.
+    const CallRef<std::size_t>* m_job = nullptr;
+    uint64_t m_generation = 0;
+    alignas(64) std::atomic<uint64_t> m_ticket{0};
+    alignas(64) std::atomic<std::size_t> m_pending{0};
+    alignas(64) std::atomic<int> m_sleepers{0};
     std::atomic<bool> m_stop{false};
-    std::atomic<uint64_t> m_generation{0};
 };
 
 BandPool& pool()
@@ -158,7 +171,7 @@ unsigned workerCount()
 void setWorkerLimit(unsigned limit) { g_limit.store(limit); }
 
 void runBands(std::size_t rows, std::size_t align, std::size_t pixelsPerRow, std::size_t pixelsPerWorker,
-              const std::function<void(std::size_t, std::size_t)>& band)
+              BandFn band)
 {
     if (rows == 0)
         return;
