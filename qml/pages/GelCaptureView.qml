@@ -328,6 +328,14 @@ Item {
                     }
                 }
             }
+            // Room for the blue light's strength pop-up, which hangs under its button as long as
+            // blue is on: the controls below move down instead of lying under it.
+            Item {
+                objectName: "blueRoom"
+                width: parent.width
+                height: view.blueDialog ? view.blueDialog.height : 0
+                visible: view.blueDialog !== null
+            }
             Flow {
                 visible: !view.singleGel
                 width: parent.width
@@ -562,15 +570,23 @@ Item {
         var index = view.lights.indexOf(EnumOBJ.Blue);
         if (blueDialog || index < 0)
             return;
-        var button = lightRepeater.itemAt(index);
         var dialog = blueComponent.createObject(view.Overlay.overlay);
-        var corner = button.mapToItem(null, button.width, 0);
-        var mid = button.mapToItem(null, button.width / 2, 0);
-        dialog.setCoordi(corner.x, corner.y, mid.x, button.height);
+        placeBlueDialog(dialog);
         dialog.openBlueLight.connect(function(value) { view.blueChosen(value) });
         dialog.closed.connect(function() { view.blueDialog = null; dialog.destroy() });
         blueDialog = dialog;
         dialog.open();
+    }
+    function placeBlueDialog(dialog) {
+        var button = lightRepeater.itemAt(view.lights.indexOf(EnumOBJ.Blue));
+        var corner = button.mapToItem(null, button.width, 0);
+        var mid = button.mapToItem(null, button.width / 2, 0);
+        dialog.setCoordi(corner.x, corner.y, mid.x, button.height);
+    }
+    // The pop-up stays under its button when the panel is scrolled.
+    Connections {
+        target: panel
+        function onContentYChanged() { if (view.blueDialog) view.placeBlueDialog(view.blueDialog) }
     }
     function openMoreSetting() {
         var dialog = (view.multMode ? multMoreComponent : moreComponent).createObject(view.Overlay.overlay);

@@ -96,6 +96,9 @@ QtObject {
         }
     }
     function chooseLight(type) {
+        // The sensing boards switch each lamp by its own byte: the lamp of the light that was on
+        // goes out before another comes on, so that one lamp at a time lights the gel.
+        var previous = lighton ? curLightType : EnumOBJ.Unknow_LightType;
         curLightType = type;
         if (!boardSensing) {
             var match = Gel.matchedFilter(type, UserOpts.autoMatchFilter, MainCtrl.isInFFC(), UserOpts);
@@ -125,6 +128,10 @@ QtObject {
             on = !dooropen;
         }
         blueDialogWanted(type === EnumOBJ.Blue);
+        if (previous !== EnumOBJ.Unknow_LightType && previous !== type) {
+            MainCtrl.lightCmd(previous, false);
+            lighton = false;
+        }
         if (on) {
             MainCtrl.lightCmd(type, true);
             if (type === EnumOBJ.Blue) {
@@ -135,6 +142,7 @@ QtObject {
             if (!singleGel)
                 filterMatchPause.restart();
         } else if (dooropen && cuton && lighton) {
+            // The same light chosen again with the door open: it goes out.
             MainCtrl.lightCmd(type, false);
             lighton = false;
         }
@@ -227,6 +235,7 @@ QtObject {
             if (open && lighting.curLightType !== EnumOBJ.Unknow_LightType) {
                 lighting.setLightChecked(-1);
                 MainCtrl.lightCmd(lighting.curLightType, false);
+                lighting.lighton = false;
             } else if (!open) {
                 lighting.autoCaptureArmed();
                 MainCtrl.requestBoardType();
@@ -306,6 +315,12 @@ QtObject {
                 lighting.setLightChecked(light);
                 lighting.chooseLight(light);
             } else {
+                // No light table: the lamp that was on goes out.
+                if (lighting.lighton && lighting.curLightType !== EnumOBJ.Unknow_LightType)
+                    MainCtrl.lightCmd(lighting.curLightType, false);
+                lighting.lighton = false;
+                lighting.curLightType = EnumOBJ.Unknow_LightType;
+                lighting.setLightChecked(-1);
                 MainCtrl.lightCmd(EnumOBJ.Unknow_LightType, false);
             }
             if (lighting.firstEntered) {

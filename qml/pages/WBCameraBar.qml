@@ -215,6 +215,9 @@ Column {
                 MainCtrl._WBTSPreExpAndGainChanged(exposure, gain);
             return;
         }
+        // The camera's own automatic exposure goes off with the poll: from now on the exposure
+        // box rules the preview as it rules the capture.
+        MainCtrl._WBTSAtExposure(0);
         CamOpts.wBTSCurExposurePre = Gel.round3(exposure);
         CamOpts.saveCamOptsByName(CamOpts.WBTS_CurExposurePre);
         if (!fl9bw) {

@@ -165,8 +165,9 @@ Item {
             return;
         if (open && lastLightType === EnumOBJ.Unknow_LightType)
             return;
+        // Only a light that was on when the operator went away comes on again on the way back.
         if (!open)
-            lastLightType = EnumOBJ.White;
+            lastLightType = lighton ? EnumOBJ.White : EnumOBJ.Unknow_LightType;
         MainCtrl.lightChange(open);
         lighton = open;
     }
@@ -187,6 +188,11 @@ Item {
             MainCtrl.lightChange(true);
             lighton = true;
             resetFilterWheel();
+        } else if (!dooropen) {
+            // The Kestrix cabinet's light follows its door: behind a closed door the blot is lit
+            // from the first frame on, as a door report of a closed door would have it.
+            MainCtrl.lightChange(true);
+            lighton = true;
         }
         previewStart();
         imageItem.imageIndex = -1;

@@ -106,6 +106,63 @@ ShellTestCase {
         tryVerify(function() { return overlayDialog(window, "adaptBlueDialog") === null }, 5000, "the pop-up goes");
     }
 
+    // While blue is on, its strength pop-up hangs under the Blue470 button and the controls
+    // below it stay free: "Exposure", "Focus" and "Capture" take their clicks.
+    function test_blueStrengthLeavesTheControlsFree() {
+        enter();
+        testProbe.setCabinetDoor(false, false);
+        tryVerify(function() { return !page.dooropen }, 5000, "the door is closed");
+        var blue = part(page, "light_" + EnumOBJ.Blue);
+        if (!blue.checked)
+            click(blue);
+        var dialog = null;
+        tryVerify(function() { dialog = overlayDialog(window, "adaptBlueDialog"); return dialog && dialog.opened }, 5000);
+        settle(page);
+        var corner = blue.mapToItem(null, blue.width, blue.height);
+        compare(dialog.x + dialog.width, corner.x);
+        compare(dialog.y, corner.y);
+        var controls = ["exposureButton", "focusButton", "captureButton"];
+        for (var i = 0; i < controls.length; ++i) {
+            var c = part(page, controls[i]);
+            var r = c.mapToItem(null, 0, 0, c.width, c.height);
+            var apart = r.y >= dialog.y + dialog.height || r.y + r.height <= dialog.y
+                        || r.x >= dialog.x + dialog.width || r.x + r.width <= dialog.x;
+            verify(apart, controls[i] + " lies under the pop-up: " + JSON.stringify(r) + " / "
+                   + JSON.stringify({ x: dialog.x, y: dialog.y, width: dialog.width, height: dialog.height }));
+        }
+        shootWindow("en_1.0_gel_single_blue");
+        translatorControl.loadLanguage(UserOpts.Chinese);
+        shootWindow("zh_1.0_gel_single_blue");
+        translatorControl.loadLanguage(UserOpts.English);
+
+        click(part(page, "exposureButton"));
+        var exposure = null;
+        tryVerify(function() { exposure = overlayDialog(window, "exposureSettingDialog"); return exposure && exposure.opened },
+                  5000, "the exposure pop-up opens");
+        exposure.close();
+        tryVerify(function() { return overlayDialog(window, "exposureSettingDialog") === null });
+        // The signature asked for tells that the click reached "Capture"; cancelled, nothing is taken.
+        UserOpts.isSignature = true;
+        UserOpts.saveUserOptsByName(UserOpts.OPT_IsSignature);
+        click(part(page, "captureButton"));
+        answerSignature(window, false);
+        UserOpts.isSignature = false;
+        UserOpts.saveUserOptsByName(UserOpts.OPT_IsSignature);
+        // Only the host closes the strength pop-up: it is still there, and goes with another light.
+        verify(dialog.opened);
+        click(part(page, "light_" + EnumOBJ.White));
+        tryVerify(function() { return overlayDialog(window, "adaptBlueDialog") === null }, 5000, "the pop-up goes");
+        tryVerify(function() { return !part(page, "blueRoom").visible });
+    }
+    function shootWindow(name) {
+        settle(window.contentItem);
+        var path = testProbe.screensDir() + "/" + name + ".png";
+        var saved = null;
+        verify(window.contentItem.parent.grabToImage(function(result) { saved = result.saveToFile(path) }));
+        tryVerify(function() { return saved !== null }, 5000);
+        verify(saved, path);
+    }
+
     // The single-gel capture writes its own audit wording: the stored exposure, "1*1" or "2*2".
     function test_captureAuditWording() {
         enter();

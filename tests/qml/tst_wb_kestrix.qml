@@ -11,6 +11,7 @@ import an.qt.EnumOBJ 1.0
 WBPageCase {
     id: test
     name: "WBKestrix"
+    PictureProbe { id: probe; test: test }
 
     function setUpFile() {
         UserOpts.markerCapture = true;
@@ -59,6 +60,52 @@ WBPageCase {
         UserOpts.cameraCooling = true;
         UserOpts.saveUserOptsByName(UserOpts.OPT_CameraCooling);
         enter();
+    }
+
+    // Behind a closed door the blot is lit from the first frame of the visit on.
+    function test_c_enteringLightsTheBlot() {
+        if (page.entered)
+            leave();
+        page.lightClicked(false);
+        tryVerify(function() { return testProbe.cabinetLamps() === 0 }, 5000, "the light is off before entering");
+        testProbe.setCabinetDoor(false, false);
+        verify(!page.dooropen);
+        frames.clear();
+        click(part(window.mainPage.body.homePage, "wbButton"));
+        tryVerify(function() { return page.previewing }, 10000, "the preview runs");
+        tryVerify(function() { return testProbe.cabinetLamps() !== 0 }, 5000, "the light is on");
+        verify(page.lighton);
+        verify(part(page, "lightOpenButton").checked);
+        verify(!part(page, "lightCloseButton").checked);
+        tryVerify(function() { return frames.count >= 2 }, 10000);
+        var lit = probe.shown(page.imageItem);
+        verify(lit.mean > 20, "the first frames show a lit blot " + JSON.stringify(lit));
+        settlePreview();
+    }
+
+    // The image tab and back: the light comes back only when it was on when the operator left.
+    function test_d_imageTabKeepsTheLightAsItWas() {
+        var head = window.mainPage.head;
+        function roundTrip() {
+            click(part(head, "imagesButton"));
+            tryVerify(function() { return !page.visible });
+            tryVerify(function() { return testProbe.cabinetLamps() === 0 }, 5000, "no light behind the image tab");
+            frames.clear();
+            click(part(head, "captureButton"));
+            tryVerify(function() { return page.visible });
+            tryVerify(function() { return frames.count >= 2 }, 10000, "the preview goes on");
+        }
+        click(part(page, "lightCloseButton"));
+        tryVerify(function() { return testProbe.cabinetLamps() === 0 }, 5000, "the light is off");
+        roundTrip();
+        verify(!page.lighton);
+        verify(part(page, "lightCloseButton").checked);
+        compare(testProbe.cabinetLamps(), 0, "a light left off stays off");
+        click(part(page, "lightOpenButton"));
+        tryVerify(function() { return testProbe.cabinetLamps() !== 0 }, 5000, "the light is on");
+        roundTrip();
+        verify(page.lighton);
+        tryVerify(function() { return testProbe.cabinetLamps() !== 0 }, 5000, "a light left on is on again");
     }
 
     function test_tucsenControlsHidden() {
