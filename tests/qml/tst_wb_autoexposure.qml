@@ -71,6 +71,19 @@ WBPageCase {
         verify(dim.mean > 1 && ratio > 1.6 && ratio < 2.4,
                "twice the exposure, twice as bright: " + dim.mean + " -> " + bright.mean);
 
+        // The light closed and opened again: the picture comes back as it was at once, with the
+        // exposure in the box, instead of one climbed in the dark.
+        click(part(page, "lightCloseButton"));
+        tryVerify(function() { return testProbe.cabinetLamps() === 0 }, 5000, "the light is off");
+        livePicture();
+        compare(Math.round(MainCtrl._WBTSGetExposure() * 1000) / 1000, 2 * low, "the dark does not change the exposure");
+        click(part(page, "lightOpenButton"));
+        tryVerify(function() { return testProbe.cabinetLamps() !== 0 }, 5000, "the light is on");
+        livePicture();
+        var again = livePicture();
+        verify(Math.abs(again.mean - bright.mean) < 0.2 * bright.mean + 2,
+               "the picture is as before the light went off: " + bright.mean + " -> " + again.mean);
+
         // The capture takes its marker at the exposure in the box, as the live picture showed it.
         setSingle(100);
         started.clear();

@@ -77,9 +77,8 @@ WBPageCase {
         verify(page.lighton);
         verify(part(page, "lightOpenButton").checked);
         verify(!part(page, "lightCloseButton").checked);
-        tryVerify(function() { return frames.count >= 2 }, 10000);
-        var lit = probe.shown(page.imageItem);
-        verify(lit.mean > 20, "the first frames show a lit blot " + JSON.stringify(lit));
+        // The live picture shows the lit blot (a frame exposed before the lamp came on may pass).
+        probe.waitFor(page.imageItem, function(s) { return s.painted > 0 && s.mean > 20 }, "a lit blot is shown");
         settlePreview();
     }
 
