@@ -234,4 +234,35 @@ ShellTestCase {
         compare(rows[1].content, "Doc export failed: " + folder + "/img_0.docx");
         dialog.destroy();
     }
+
+    // The question and the refusal in Chinese.
+    function test_chinese_texts() {
+        window.mainPage.body.settingPage.deviceSettingPage.setLanguage(UserOpts.Chinese);
+        compare(UserOpts.language, UserOpts.Chinese);
+        var folder = mkdir(testProbe.appDir() + "/outside zh");
+        testProbe.run("sh", ["-c", "printf old > \"$0\"", folder + "/old.tif"]);
+        var opened = openFileChooser(folder);
+        var files = opened.files;
+        typeInto(part(files.contentItem, "nameField"), "old");
+        click(part(files.contentItem, "confirmButton"));
+        var question = message();
+        compare(question.bodyText, folder + "/old.tif 已存在。是否替换？");
+        shot("replace_question_zh");
+        click(part(question.contentItem, "noButton"));
+        messageGone();
+        typeInto(part(files.contentItem, "pathField"), stored.folder);
+        keyClick(Qt.Key_Return);
+        typeInto(part(files.contentItem, "nameField"), "img_1");
+        click(part(files.contentItem, "confirmButton"));
+        var refusal = message();
+        compare(refusal.bodyText, stored.folder + "img_1.tif 是实验库中的图像，不能被覆盖。");
+        shot("store_refusal_zh");
+        refusal.accept();
+        messageGone();
+        files.reject();
+        chooserGone();
+        opened.dialog.reject();
+        opened.dialog.destroy();
+        window.mainPage.body.settingPage.deviceSettingPage.setLanguage(UserOpts.English);
+    }
 }
