@@ -12,10 +12,12 @@ ShellTestCase {
     name: "ExportTargets"
     property var window: null
     property var stored: null
+    property var batch: null
 
     function setUpFile() {
         window = makeWindow(true);
         stored = testProbe.addExperiment(EnumOBJ.Mult, Lib.defaultEnd(new Date()), "Flu-keep", 2, 420, 300);
+        batch = testProbe.addExperiment(EnumOBJ.Mult, Lib.defaultEnd(new Date()), "Flu-batch", 3, 64, 48);
         // What captures and the image operations leave beside the listed pictures.
         testProbe.run("sh", ["-c", "printf raw > \"$0img_0.data\" && cp \"$0img_1.tif\" \"$0" + "14-05-09-042_Color.tif\"",
                              stored.folder]);
@@ -264,5 +266,62 @@ ShellTestCase {
         opened.dialog.reject();
         opened.dialog.destroy();
         window.mainPage.body.settingPage.deviceSettingPage.setLanguage(UserOpts.English);
+    }
+
+    // The library page's batch export as the operator runs it: the folder chooser, then the
+    // progress until the end message.
+    function runBatch(folder) {
+        MainCtrl.expMode = EnumOBJ.Mult;
+        window.mainPage.body.slot_ChangePage(8);
+        var page = window.mainPage.body.pages[8];
+        page.selectedImageNameList = batch.files.slice();
+        var made = page.makeFolderChooser();
+        made.chosen.connect(function(path) { page.exportFolderChosen(path) });
+        made.open();
+        var folders = chooser();
+        typeInto(part(folders.contentItem, "pathField"), folder);
+        click(part(folders.contentItem, "confirmButton"));
+        chooserGone();
+        var shown = message();
+        var text = shown.bodyText;
+        shown.accept();
+        messageGone();
+        page.selectedImageNameList = [];
+        return text;
+    }
+
+    function test_batch_asks_per_file_data() {
+        return [
+            { tag: "yes, then no to all", answers: [1, 3], asked: ["img_0.tif", "img_1.tif"], replaced: [true, false, false] },
+            { tag: "no, then yes to all", answers: [2, 0], asked: ["img_0.tif", "img_1.tif"], replaced: [false, true, true] }
+        ];
+    }
+    // A folder that holds some of the names: each is asked once until Yes To All or No To All;
+    // the answers decide which are replaced.
+    function test_batch_asks_per_file(data) {
+        var folder = mkdir(testProbe.appDir() + "/batch " + data.tag);
+        mkdir(folder + "/Flu-batch");
+        for (var i = 0; i < 3; ++i)
+            testProbe.run("sh", ["-c", "printf old > \"$0\"", folder + "/Flu-batch/img_" + i + ".tif"]);
+        testProbe.answerOverwrite(data.answers);
+        compare(runBatch(folder), "Export success!");
+        compare(testProbe.overwriteAsked(), data.asked);
+        for (i = 0; i < 3; ++i) {
+            var now = testProbe.run("cat", [folder + "/Flu-batch/img_" + i + ".tif"]);
+            compare(now !== "old", data.replaced[i], "img_" + i);
+        }
+    }
+
+    // Exporting into the store's own day folder would put every picture over itself: each is
+    // refused unasked, the message names them, and the pictures stay as they were.
+    function test_batch_store_targets_refused() {
+        var day = batch.folder.substring(0, batch.folder.length - "Flu-batch/".length - 1);
+        var before = testProbe.run("sh", ["-c", "cd \"$0\" && md5sum *", batch.folder]);
+        testProbe.answerOverwrite([0]);
+        var text = runBatch(day);
+        verify(text.indexOf("Export failed: 3 of 3 images could not be written:") === 0, text);
+        verify(text.indexOf(batch.folder + "img_0.tif") > 0, text);
+        compare(testProbe.overwriteAsked(), []);
+        compare(testProbe.run("sh", ["-c", "cd \"$0\" && md5sum *", batch.folder]), before);
     }
 }
