@@ -373,6 +373,9 @@ public:
     Q_INVOKABLE bool _GelTSExportImage(QString imageSaveFileName, int index);
     Q_INVOKABLE bool _MultTSExportImage(QString imageSaveFileName, int index);
     Q_INVOKABLE bool exportImage(QString fileName, QString imageSaveFileName, int index);
+    // What an export target (a path or file URL) is: 0 a new file, 1 an existing file (ask
+    // before replacing it), 2 a picture of the experiment store (never written).
+    Q_INVOKABLE int exportTargetState(QString pathOrUrl);
     // The batch export's overwrite question; answers the waiting export thread.
     void askOverwrite(QString fileName);
 

@@ -2,14 +2,17 @@
 #include "ic_maincontrol.h"
 
 #include "experimentrecord.h"
+#include "exportwps.h"
 #include "filesflow.h"
 #include "gelflow.h"
 #include "housekeepingflow.h"
+#include "libraryflow.h"
 #include "multflow.h"
 #include "wbqiflow.h"
 #include "wbtsflow.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QUrl>
 
 void IC_MainControl::wireFiles()
@@ -88,7 +91,19 @@ void IC_MainControl::setReportTemplate(const QString& templateFile)
 
 void IC_MainControl::exportWPS(QString imageSaveFileName, QString curUserName, QString srcPseudoImageName)
 {
+    const QString document = ExportWps::documentPath(imageSaveFileName);
+    if (m_library->storeImages().contains(document)) {
+        qWarning() << "report refused: the target is a picture of the experiment store" << document;
+        m_files->reportNotStarted(document, tr("%1 is a picture of the experiment store and cannot be replaced.").arg(document));
+        return;
+    }
+    // A report without its picture is no report: nothing is started.
     const QString picture = FilesFlow::reportPicturePath();
-    exportCurrentImage(QUrl::fromLocalFile(picture).toString(), srcPseudoImageName);
+    if (!exportCurrentImage(QUrl::fromLocalFile(picture).toString(), srcPseudoImageName)) {
+        qWarning() << "report picture not exported:" << picture;
+        QFile::remove(picture);
+        m_files->reportNotStarted(document, tr("The picture of the report could not be exported."));
+        return;
+    }
     m_files->exportReport(imageSaveFileName, curUserName, picture);
 }

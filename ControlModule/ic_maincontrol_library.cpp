@@ -90,6 +90,11 @@ bool IC_MainControl::_MultTSExportImage(QString imageSaveFileName, int index)
     return m_library->exportMult(mult()->curMultImageName, imageSaveFileName, index);
 }
 
+int IC_MainControl::exportTargetState(QString pathOrUrl)
+{
+    return m_library->storeImages().stateOf(pathOrUrl);
+}
+
 void IC_MainControl::askOverwrite(QString fileName)
 {
     m_library->askOverwrite(fileName);

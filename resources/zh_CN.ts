@@ -774,6 +774,18 @@
             <translation>" 已存在。是否覆盖？</translation>
         </message>
         <message>
+            <source>No To All</source>
+            <translation>全部否</translation>
+        </message>
+        <message>
+            <source>%1 is a picture of the experiment store and cannot be replaced.</source>
+            <translation>%1 是实验库中的图像，不能被覆盖。</translation>
+        </message>
+        <message>
+            <source>The picture of the report could not be exported.</source>
+            <translation>报告的图像无法导出。</translation>
+        </message>
+        <message>
             <source>Audit Trail Records</source>
             <translation>审计追踪记录</translation>
         </message>
@@ -2891,6 +2903,10 @@ Time:</source>
             <source>The report could not be written: %1</source>
             <translation>报告无法写入: %1</translation>
         </message>
+        <message>
+            <source>The picture of the report is missing or cannot be read: %1</source>
+            <translation>报告的图像缺失或无法读取: %1</translation>
+        </message>
     </context>
     <context>
         <name>main</name>
@@ -2924,6 +2940,14 @@ Time:</source>
         <message>
             <source>Please enter a file name!</source>
             <translation>请输入文件名！</translation>
+        </message>
+        <message>
+            <source>%1 is a picture of the experiment store and cannot be replaced.</source>
+            <translation>%1 是实验库中的图像，不能被覆盖。</translation>
+        </message>
+        <message>
+            <source>%1 already exists. Do you want to replace it?</source>
+            <translation>%1 已存在。是否替换？</translation>
         </message>
         <message>
             <source>File name</source>

@@ -41,11 +41,11 @@ void ExportWps::setBookmarkText(const QString& name, const QString& text)
         qDebug().noquote() << QStringLiteral("no mark ") + name;
 }
 
-void ExportWps::insertPicture(const QString& name, const QString& path)
+bool ExportWps::insertPicture(const QString& name, const QString& path)
 {
     if (!m_document.hasBookmark(name)) {
         qDebug().noquote() << QStringLiteral("no mark ") + name;
-        return;
+        return true;
     }
     const cv::Mat picture = readPicture(path, cv::IMREAD_UNCHANGED);
     std::vector<uchar> png;
@@ -57,12 +57,13 @@ void ExportWps::insertPicture(const QString& name, const QString& path)
             qWarning() << "report picture not encoded:" << e.what();
         }
     }
-    if (!encoded) {
+    const QByteArray bytes = encoded ? QByteArray(reinterpret_cast<const char*>(png.data()), int(png.size())) : QByteArray();
+    if (!encoded || !m_document.insertPicture(name, bytes, picture.cols, picture.rows)) {
         qWarning() << "report picture missing or unreadable:" << path;
-        return;
+        m_error = tr("The picture of the report is missing or cannot be read: %1").arg(path);
+        return false;
     }
-    const QByteArray bytes(reinterpret_cast<const char*>(png.data()), int(png.size()));
-    m_document.insertPicture(name, bytes, picture.cols, picture.rows);
+    return true;
 }
 
 QString ExportWps::documentPath(const QString& chosen)

@@ -18,8 +18,10 @@ public:
     bool openTemplate(const QString& templateFile = templatePath());
     // A missing bookmark is logged ("no mark " and its name) and skipped.
     void setBookmarkText(const QString& name, const QString& text);
-    // The picture file (any format OpenCV reads) embedded as PNG at the bookmark.
-    void insertPicture(const QString& name, const QString& path);
+    // The picture file (any format OpenCV reads) embedded as PNG at the bookmark. A missing
+    // bookmark is logged and skipped; false (the reason in errorText) when the picture cannot
+    // be read or encoded: a report without its picture is no report.
+    bool insertPicture(const QString& name, const QString& path);
     // Writes the document to path (a file URL or a path) and closes it; false when it could not
     // be written.
     bool saveAndClose(const QString& path);

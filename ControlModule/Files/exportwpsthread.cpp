@@ -45,7 +45,11 @@ void ExportWPSThread::run()
     wps.setBookmarkText(QStringLiteral("User"), curUserName);
     wps.setBookmarkText(QStringLiteral("ReportDateLabel"), tr("ReportDate:"));
     wps.setBookmarkText(QStringLiteral("ReportDate"), date);
-    wps.insertPicture(QStringLiteral("Image"), picturePath);
+    // Nothing is written for a report without its picture.
+    if (!wps.insertPicture(QStringLiteral("Image"), picturePath)) {
+        emit reportFailed(wps.errorText());
+        return;
+    }
     // The operator must not take an unwritten report as written.
     if (!wps.saveAndClose(imageSaveFileName))
         emit reportFailed(wps.errorText());

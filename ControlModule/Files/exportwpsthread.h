@@ -19,8 +19,8 @@ public:
     void setTemplateFile(const QString& templateFile) { m_templateFile = templateFile; }
 
 signals:
-    // The template could not be opened, or the document could not be written: reason says which,
-    // with the path, in the operator's words.
+    // The template could not be opened, the picture not embedded, or the document could not be
+    // written: reason says which, with the path, in the operator's words. No document is left.
     void reportFailed(const QString& reason);
 
 protected:

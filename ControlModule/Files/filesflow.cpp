@@ -333,6 +333,12 @@ QString FilesFlow::reportPicturePath()
            + QLatin1Char('-') + QString::number(counter.fetchAndAddRelaxed(1) + 1) + QStringLiteral("_ForWPS.tif");
 }
 
+void FilesFlow::reportNotStarted(const QString& document, const QString& reason)
+{
+    qWarning().noquote() << "report failed:" << reason;
+    emit exportFinished(false, document, reason);
+}
+
 void FilesFlow::exportReport(const QString& imageSaveFileName, const QString& curUserName, const QString& picturePath)
 {
     auto* thread = new ExportWPSThread(m_ctx.userOpts());

@@ -61,6 +61,8 @@ public:
     // writes the document from it (the picture is removed when the thread ends).
     static QString reportPicturePath();
     void exportReport(const QString& imageSaveFileName, const QString& curUserName, const QString& picturePath);
+    // A report refused before its thread: exportFinished(false, document, reason) at once.
+    void reportNotStarted(const QString& document, const QString& reason);
     bool reportRunning() const { return !m_reportThread.isNull(); }
     // The template the reports fill; "" for the one beside the program.
     void setReportTemplate(const QString& templateFile) { m_reportTemplate = templateFile; }

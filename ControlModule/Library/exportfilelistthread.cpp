@@ -69,7 +69,10 @@ void ExportFileListThread::run()
                 else
                     qWarning() << "export folder cannot be created" << subFolder;
             }
-            if ((!QFileInfo::exists(target) || mayOverwrite(info.fileName(), locked))
+            if (m_isStoreImage && m_isStoreImage(target)) {
+                qWarning() << "export refused: the target is a picture of the experiment store" << target;
+                emit sig_exportFailed(target);
+            } else if ((!(QFileInfo::exists(target) || QFileInfo(target).isSymLink()) || mayOverwrite(info.fileName(), locked))
                 && !exportOne(source, target, watermark, folder, info.fileName())) {
                 qWarning() << "export not written" << target;
                 emit sig_exportFailed(target);
@@ -93,6 +96,8 @@ bool ExportFileListThread::mayOverwrite(const QString& fileName, bool& locked)
 {
     if (m_yesToAll)
         return true;
+    if (m_noToAll)
+        return false;
     emit requestOverwriteCheck(fileName);
     m_shared.mutex.lock();
     while (!m_shared.answered) {
@@ -104,6 +109,7 @@ bool ExportFileListThread::mayOverwrite(const QString& fileName, bool& locked)
         }
     }
     m_yesToAll = m_shared.yesToAll;
+    m_noToAll = m_shared.noToAll;
     m_shared.answered = false;
     if (m_shared.overwrite || m_yesToAll) {
         locked = true;

@@ -11,6 +11,7 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <functional>
 
 #include "imageexport.h"
 
@@ -24,6 +25,7 @@ struct ExportShared {
     QWaitCondition condition;
     bool answered = false;
     bool yesToAll = false;
+    bool noToAll = false;
     bool overwrite = false;
     // The operator's cancel, read between pictures.
     std::atomic<bool> exportBreak {false};
@@ -40,13 +42,18 @@ public:
                          ExperimentStore* store, bool wbBinning, UserOpts* userOpts, QObject* parent = nullptr);
     ~ExportFileListThread() override;
 
+    // Tells the pictures of the experiment store, which are never written over (called from
+    // this thread). Without it no target counts as one.
+    void setStoreCheck(std::function<bool(const QString& path)> isStoreImage) { m_isStoreImage = std::move(isStoreImage); }
+
     // The overlay of the picture last exported with one (this thread's own texts).
     WatermarkLines lastOverlay() const;
 
 signals:
     void sig_exportCount(int curIndex, int totalNum);
     void sig_exportBreak();
-    // target could not be written (sent before the count of its picture).
+    // target could not be written, or was refused as a picture of the store (sent before the
+    // count of its picture).
     void sig_exportFailed(const QString& target);
     void requestOverwriteCheck(QString fileName);
 
@@ -57,8 +64,8 @@ private:
     // The overlay of a picture from its experiment's row; false when the row or the name is
     // missing.
     bool overlayFor(const QString& folder, const QString& fileName, WatermarkLines& lines) const;
-    // Whether the existing target may be written; asks the GUI thread unless Yes To All was
-    // given in this run. Returns with shared.mutex locked when it answers true for an asked
+    // Whether the existing target may be written; asks the GUI thread unless Yes To All or No To
+    // All was given in this run. Returns with shared.mutex locked when it answers true for an asked
     // file, so the write happens under it.
     bool mayOverwrite(const QString& fileName, bool& locked);
     bool exportOne(const QString& source, const QString& target, bool watermark, const QString& folder,
@@ -71,6 +78,8 @@ private:
     const bool m_wbBinning;
     UserOpts* const m_opts;
     bool m_yesToAll = false;
+    bool m_noToAll = false;
+    std::function<bool(const QString&)> m_isStoreImage;
     mutable QMutex m_overlayMutex;
     WatermarkLines m_lastOverlay;
 };

@@ -7,6 +7,7 @@
 #include "libraryfiles.h"
 #include "multexperimentdb.h"
 #include "updateimagebyispthread.h"
+#include "useropts.h"
 #include "westernblotexperimentdb.h"
 
 #include <QCoreApplication>
@@ -25,7 +26,9 @@ int askWithMessageBox(const QString& fileName)
     box.setIcon(QMessageBox::Warning);
     QPushButton* all = box.addButton(QCoreApplication::translate("IC_MainControl", "Yes To All"), QMessageBox::YesRole);
     QPushButton* yes = box.addButton(QCoreApplication::translate("IC_MainControl", "Yes"), QMessageBox::YesRole);
-    box.addButton(QCoreApplication::translate("IC_MainControl", "No"), QMessageBox::NoRole);
+    QPushButton* no = box.addButton(QCoreApplication::translate("IC_MainControl", "No"), QMessageBox::NoRole);
+    QPushButton* none = box.addButton(QCoreApplication::translate("IC_MainControl", "No To All"), QMessageBox::NoRole);
+    box.setDefaultButton(no);
     box.setText(QCoreApplication::translate("IC_MainControl", "The file \"") + fileName
                 + QCoreApplication::translate("IC_MainControl", "\" already exists. Do you want to overwrite it?"));
     box.exec();
@@ -33,6 +36,8 @@ int askWithMessageBox(const QString& fileName)
         return LibraryFlow::YesToAll;
     if (box.clickedButton() == yes)
         return LibraryFlow::Yes;
+    if (box.clickedButton() == none)
+        return LibraryFlow::NoToAll;
     return LibraryFlow::No;
 }
 
@@ -54,6 +59,13 @@ LibraryFlow::~LibraryFlow()
         m_exportThread->wait();
         delete m_exportThread.data();
     }
+}
+
+StoreImages LibraryFlow::storeImages() const
+{
+    UserOpts* opts = m_ctx.userOpts();
+    return StoreImages::ofTables(AppPaths::appDir(), opts ? opts->imageSavePath() : QString(),
+                                 {m_ctx.gelExpDB(), m_ctx.wbExpDB(), m_ctx.multExpDB()});
 }
 
 ExperimentStore* LibraryFlow::storeOf(int expMode) const
@@ -140,9 +152,12 @@ void LibraryFlow::exportImage(const QVariantList& selectedImageNameList, const Q
         QMutexLocker locker(&m_export.mutex);
         m_export.answered = false;
         m_export.yesToAll = false;
+        m_export.noToAll = false;
     }
     auto* thread = new ExportFileListThread(selectedImageNameList, imageSaveFolder, m_export, storeOf(expMode),
                                             expMode == EnumOBJ::WB, m_ctx.userOpts());
+    // The worker asks the tables from its own connection.
+    thread->setStoreCheck([images = storeImages()](const QString& path) { return images.contains(path); });
     m_exportThread = thread;
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     connect(thread, &ExportFileListThread::sig_exportCount, this, &LibraryFlow::sig_exportCount);
@@ -165,6 +180,8 @@ void LibraryFlow::askOverwrite(const QString& fileName)
     m_export.overwrite = answer == Yes || answer == YesToAll;
     if (answer == YesToAll)
         m_export.yesToAll = true;
+    if (answer == NoToAll)
+        m_export.noToAll = true;
     m_export.answered = true;
     m_export.condition.wakeOne();
 }

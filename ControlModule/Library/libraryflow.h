@@ -14,6 +14,7 @@
 
 #include "exportfilelistthread.h"
 #include "imageexport.h"
+#include "storeimages.h"
 
 class ExperimentStore;
 class FlowContext;
@@ -22,7 +23,7 @@ class LibraryFlow : public QObject {
     Q_OBJECT
 public:
     // The overwrite question's answers, in the order of its buttons.
-    enum Answer { YesToAll = 0, Yes = 1, No = 2 };
+    enum Answer { YesToAll = 0, Yes = 1, No = 2, NoToAll = 3 };
 
     explicit LibraryFlow(FlowContext& ctx, QObject* parent = nullptr);
     // Cancels a batch export still running and waits for it.
@@ -53,8 +54,12 @@ public:
     void setOverwriteQuestion(std::function<int(const QString& fileName)> question);
     ExportShared& exportShared() { return m_export; }
 
-    // Single exports; targets are file URLs or paths. Nothing is written for an empty target or
-    // an unreadable source; the result tells whether the file was written.
+    // The pictures of the experiment store, by this flow's tables and options.
+    StoreImages storeImages() const;
+
+    // Single exports; targets are file URLs or paths. Nothing is written for an empty target,
+    // an unreadable source or a target that is a picture of the store; the result tells whether
+    // the file was written.
     bool exportStored(const QString& fileName, const QString& target, int index);
     bool exportGel(const QString& curGelImageName, const QString& target, int index);
     bool exportMult(const QString& curMultImageName, const QString& target, int index);
@@ -79,6 +84,9 @@ signals:
 
 private:
     ExperimentStore* storeOf(int expMode) const;
+    // The local path of a single export's target; "" (logged) when it is empty or a picture of
+    // the store.
+    QString targetPath(const QString& target) const;
     // A Western-blot pseudo-colour file exported in the dialog's format with the overlay.
     bool exportPseudoColour(const QString& target, int index, const QString& srcPseudoImageName);
 

@@ -11,9 +11,21 @@
 
 #include <opencv2/imgcodecs.hpp>
 
-bool LibraryFlow::exportStored(const QString& fileName, const QString& target, int index)
+QString LibraryFlow::targetPath(const QString& target) const
 {
     const QString path = localPath(target);
+    if (path.isEmpty())
+        return path;
+    if (storeImages().contains(path)) {
+        qWarning() << "export refused: the target is a picture of the experiment store" << path;
+        return QString();
+    }
+    return path;
+}
+
+bool LibraryFlow::exportStored(const QString& fileName, const QString& target, int index)
+{
+    const QString path = targetPath(target);
     if (path.isEmpty())
         return false;
     return exportStoredPicture(localPath(fileName), path, index);
@@ -21,7 +33,7 @@ bool LibraryFlow::exportStored(const QString& fileName, const QString& target, i
 
 bool LibraryFlow::saveExportImage(const QString& target, int index, bool asDisplayed)
 {
-    const QString path = localPath(target);
+    const QString path = targetPath(target);
     H695ICECamCtrl* camera = m_ctx.tucsen();
     TsFrameStore* frames = m_ctx.tucsenFrames();
     if (path.isEmpty() || !camera || frames->frameCount() == 0)
@@ -48,7 +60,7 @@ bool LibraryFlow::saveExportImage(const QString& target, int index, bool asDispl
 
 bool LibraryFlow::saveExportImageQI(const QString& target, int index, bool asDisplayed)
 {
-    const QString path = localPath(target);
+    const QString path = targetPath(target);
     KestrixCtrl* camera = m_ctx.kestrix();
     if (path.isEmpty() || !camera || camera->frameCount() == 0)
         return false;
@@ -62,7 +74,7 @@ bool LibraryFlow::saveExportImageQI(const QString& target, int index, bool asDis
 
 bool LibraryFlow::exportGel(const QString& curGelImageName, const QString& target, int index)
 {
-    const QString path = localPath(target);
+    const QString path = targetPath(target);
     if (path.isEmpty())
         return false;
     const cv::Mat picture = readPicture(localPath(curGelImageName));
@@ -80,7 +92,7 @@ bool LibraryFlow::exportMult(const QString& curMultImageName, const QString& tar
 {
     qDebug() << "imageSaveFileName:" << target;
     qDebug() << "multCurImageName:" << curMultImageName;
-    const QString path = localPath(target);
+    const QString path = targetPath(target);
     if (path.isEmpty())
         return false;
     const QString source = localPath(curMultImageName);
@@ -127,7 +139,7 @@ bool LibraryFlow::exportWBQI(const QString& target, int index, const QString& sr
 
 bool LibraryFlow::exportPseudoColour(const QString& target, int index, const QString& srcPseudoImageName)
 {
-    const QString path = localPath(target);
+    const QString path = targetPath(target);
     if (path.isEmpty())
         return false;
     const cv::Mat picture = readPicture(localPath(srcPseudoImageName), cv::IMREAD_COLOR);

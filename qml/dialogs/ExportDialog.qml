@@ -6,6 +6,7 @@ import an.qt.EnumOBJ 1.0
 import "../components"
 import "../js/ATDatabase.js" as ATJS
 import "../js/Audit.js" as Audit
+import "../js/ExportNames.js" as ExportNames
 import "../js/Paths.js" as Paths
 import "../js/Popups.js" as Popups
 
@@ -81,11 +82,17 @@ Dialog {
             console.log("file chooser not available:", component.errorString());
             return null;
         }
+        var filters = document ? dialog.documentFilters : dialog.fileFilters;
         return component.createObject(dialog.Overlay.overlay, {
-            nameFilters: document ? dialog.documentFilters : dialog.fileFilters,
+            nameFilters: filters,
             selectedFilterIndex: document ? 0 : 1,
             folder: dialog.folder,
-            fileName: dialog.curImageName
+            fileName: dialog.curImageName,
+            targetState: function(path) { return MainCtrl.exportTargetState(path) },
+            proposeName: function(folder, index) {
+                return ExportNames.freeName(function(path) { return MainCtrl.exportTargetState(path) }, folder,
+                                            dialog.curImageName, filters[index]);
+            }
         });
     }
     function openFileDialog(document) {

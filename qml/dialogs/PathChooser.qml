@@ -8,7 +8,8 @@ import "../js/Popups.js" as Popups
 
 // Chooses a folder, or a file to write, inside the window. The result is the entry selected in
 // the list, else the path typed, never merely the folder being browsed; a typed folder that does
-// not exist is refused. For a file the chosen filter decides the suffix.
+// not exist is refused. For a file the chosen filter decides the suffix; an export's chooser
+// (targetState set) asks before it replaces a file and never hands on a picture of the store.
 Dialog {
     id: chooser
     objectName: "pathChooser"
@@ -19,6 +20,13 @@ Dialog {
     // The folder shown (a local path) and, for a file, the name proposed.
     property string folder: ""
     property string fileName: ""
+    // For an export: function(path) -> 0 new file, 1 existing file, 2 picture of the experiment
+    // store; and function(folder, filterIndex) -> a name proposed for that filter. Null for
+    // other choosers.
+    property var targetState: null
+    property var proposeName: null
+    // The name last proposed; the operator's own name is kept when the filter changes.
+    property string proposedName: ""
     // The result, a local path, once accepted.
     property string chosenPath: ""
     readonly property string chosenUrl: chosenPath === "" ? "" : Paths.localPathToUrl(chosenPath)
@@ -50,8 +58,8 @@ Dialog {
             return name;
         return name + "." + suffix;
     }
-    function refuse(text) {
-        Popups.message(chooser.Overlay.overlay, "qrc:/Image/warning.png", qsTr("Warning"), text, false);
+    function refuse(text, height) {
+        Popups.message(chooser.Overlay.overlay, "qrc:/Image/warning.png", qsTr("Warning"), text, false, height);
     }
     function childPath(name) { return folder === "/" ? "/" + name : folder + "/" + name }
     // Shows the folder path (typed or picked); false with a message when it is no folder.
@@ -121,11 +129,35 @@ Dialog {
             refuse(qsTr("The folder does not exist: %1").arg(parentFolder));
             return;
         }
-        finish(target, selectedFilterIndex);
+        guarded(target, selectedFilterIndex);
+    }
+    // An existing file is replaced only once the operator says so; a picture of the store never.
+    function guarded(target, index) {
+        var state = targetState ? targetState(target) : 0;
+        if (state === 2) {
+            refuse(qsTr("%1 is a picture of the experiment store and cannot be replaced.").arg(target), 220);
+            return;
+        }
+        if (state === 1) {
+            var question = Popups.message(chooser.Overlay.overlay, "qrc:/Image/warning.png", qsTr("Warning"),
+                                          qsTr("%1 already exists. Do you want to replace it?").arg(target), true, 220);
+            if (question)
+                question.accepted.connect(function() { chooser.finish(target, index) });
+            return;
+        }
+        finish(target, index);
+    }
+    function propose() {
+        proposedName = proposeName(folder, selectedFilterIndex);
+        nameField.text = proposedName;
     }
     function filterChosen(index) {
         var old = currentSuffix();
         selectedFilterIndex = index;
+        if (proposeName && nameField.text === proposedName) {
+            propose();
+            return;
+        }
         var name = nameField.text;
         var now = currentSuffix();
         if (old !== "" && now !== "" && hasSuffix(name, old) && !hasSuffix(name, now))
@@ -149,7 +181,10 @@ Dialog {
                                                                                        : LocalFolders.desktop();
         folder = LocalFolders.resolved(folder);
         pathField.text = folder;
-        nameField.text = fileName === "" ? "" : withSuffix(fileName);
+        if (proposeName)
+            propose();
+        else
+            nameField.text = fileName === "" ? "" : withSuffix(fileName);
         list.currentIndex = -1;
     }
     onClosed: destroy()

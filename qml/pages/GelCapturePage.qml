@@ -496,8 +496,8 @@ Item {
         function onSingleImageCaped(imageName, bin, expCap, gain) { page.onSingleImageCaped(imageName, bin, expCap, gain) }
         function onColorMarkerCaped(imageName, bin, expCap, gain) { page.onColorMarkerCaped(imageName) }
         function onCaptureFinished(imageSavePath) { page.onCaptureFinished(imageSavePath) }
-        function onExportFinished() {
-            if (page.gelMode && page.entered)
+        function onExportFinished(ok) {
+            if (ok && page.gelMode && page.entered)
                 Popups.message(page.Overlay.overlay, "qrc:/Image/success.png", qsTr("Success"), qsTr("Export success!"), false);
         }
         function onFilterFin() { if (page.entered) lighting.filterArrived() }

@@ -8,6 +8,7 @@ import an.qt.DetailImageItem 1.0
 import GlobalAuthority 1.0
 import "../components"
 import "../js/Library.js" as Lib
+import "../js/ExportNames.js" as ExportNames
 import "../js/Paths.js" as Paths
 import "../js/Choosers.js" as Choosers
 import an.qt.LocalFolders 1.0
@@ -123,8 +124,14 @@ Rectangle {
     function makeChooser() {
         UserOpts.loadUserOptsByName(UserOpts.OPT_ExportPath);
         var start = UserOpts.exportPath !== "" ? UserOpts.exportPath : LocalFolders.desktop();
+        var base = Lib.baseName(fileName);
         return Choosers.make(view.Overlay.overlay, { nameFilters: exportFilters, selectedFilterIndex: 0, folder: start,
-                                                     fileName: Lib.baseName(fileName) });
+                                                     fileName: base,
+                                                     targetState: function(path) { return MainCtrl.exportTargetState(path) },
+                                                     proposeName: function(folder, index) {
+                                                         return ExportNames.freeName(function(path) { return MainCtrl.exportTargetState(path) },
+                                                                                     folder, base, view.exportFilters[index]);
+                                                     } });
     }
     // The file chosen (a URL or a path) with the index of its filter; a file not written is said
     // and recorded as such.

@@ -479,8 +479,8 @@ Item {
         function onCaptureStart() { page.onCaptureStart() }
         function onSingleImageCaped(imageName, bin, expCap, gain) { page.onSingleImageCaped(imageName, bin, expCap, gain) }
         function onCaptureFinished(imageSavePath) { page.onCaptureFinished(imageSavePath) }
-        function onExportFinished() {
-            if (page.multActive && page.entered)
+        function onExportFinished(ok) {
+            if (ok && page.multActive && page.entered)
                 Popups.message(page.Overlay.overlay, "qrc:/Image/success.png", qsTr("Success"), qsTr("Export success!"), false);
         }
         function onFilterFin() { if (page.entered) { filterTimer.stop(); filterDialog.close() } }

@@ -32,10 +32,15 @@ private slots:
     void cleanup() { rig.reset(); }
 
     // A missing template ends the report once with its reason and sets no device error; the
-    // template beside the program serves whatever the application folder is.
+    // template beside the program serves whatever the application folder is; a report whose
+    // picture cannot be made is no report.
     void reportEndsOnceAndAMissingTemplateSaysSo()
     {
         IC_MainControl* ctrl = rig->ctrl.get();
+        const PreparedExperiment mult = addExperiment(EnumOBJ::Mult, "2026-11-19", "Flu-report", 1);
+        ctrl->setAuthorityType(EnumOBJ::WBTS);
+        ctrl->setExpMode(EnumOBJ::Mult);
+        ctrl->_MultUpdateCurImageName(mult.files[0]);
         const QString elsewhere = AppPaths::appDir() + "/document/export.dotx";
         QFile::remove(elsewhere);
         ctrl->setReportTemplate(elsewhere);
@@ -59,6 +64,22 @@ private slots:
         QCOMPARE(finished.at(1).at(1).toString(), written + ".docx");
         QCOMPARE(ctrl->errorCode(), EnumOBJ::NoErr);
         QVERIFY(QFileInfo(written + ".docx").size() > 0);
+        QVERIFY(reportPictures().isEmpty());
+
+        // The page's picture is unreadable: the report fails with its cause and leaves nothing.
+        const QString broken = AppPaths::appDir() + "/broken.tif";
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a picture");
+        file.close();
+        ctrl->_MultUpdateCurImageName(broken);
+        const QString pictureless = AppPaths::appDir() + "/pictureless.docx";
+        ctrl->exportWPS(QUrl::fromLocalFile(pictureless).toString(), "admin", QString());
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 3, 10000);
+        QCOMPARE(finished.at(2).at(0).toBool(), false);
+        QCOMPARE(finished.at(2).at(2).toString(), QStringLiteral("The picture of the report could not be exported."));
+        QCOMPARE(ctrl->errorCode(), EnumOBJ::NoErr);
+        QVERIFY(!QFileInfo::exists(pictureless));
         QVERIFY(reportPictures().isEmpty());
     }
 

@@ -77,11 +77,18 @@ struct Rig {
         QFile::remove(templateFile);
         ASSERT_TRUE(QFile::copy(from, templateFile));
     }
-    // Writes the picture the report embeds and runs one report to target.
-    QString report(const QString& target)
+    // Writes the picture the report embeds (or, with garbage, a file no decoder reads) and runs
+    // one report to target.
+    QString report(const QString& target, const char* garbage = nullptr)
     {
         const QString picture = FilesFlow::reportPicturePath();
-        writeTiff(picture, libraryPicture(120, 80, 3));
+        if (garbage) {
+            QFile file(picture);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(garbage);
+        } else {
+            writeTiff(picture, libraryPicture(120, 80, 3));
+        }
         const int before = finished;
         flow->exportReport(target, "operator 1", picture);
         EXPECT_TRUE(waitFor([&] { return finished == before + 1; }, 10000));
@@ -173,6 +180,7 @@ TEST(Report, AMissingBrokenOrUnwritableReportSaysWhyAndIsNoDeviceError)
         const char* templateContent; // nullptr: no template; "": the real one
         QString target;
         QString reason;
+        const char* picture = nullptr; // the picture file's content; nullptr: a real picture
     };
     const Case cases[] = {
         {"missing template", nullptr, rig.out.filePath("missing.docx"),
@@ -181,6 +189,7 @@ TEST(Report, AMissingBrokenOrUnwritableReportSaysWhyAndIsNoDeviceError)
          "The report template cannot be read: " + rig.templateFile},
         {"unwritable target", "", rig.out.filePath("no such folder/report"),
          "The report could not be written: " + rig.out.filePath("no such folder/report.docx")},
+        {"unreadable picture", "", rig.out.filePath("pictureless.docx"), QString(), "not a picture"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,9 +202,10 @@ TEST(Report, AMissingBrokenOrUnwritableReportSaysWhyAndIsNoDeviceError)
             rig.installTemplate();
         }
         const int errors = rig.errors;
-        const QString picture = rig.report(c.target);
+        const QString picture = rig.report(c.target, c.picture);
         EXPECT_FALSE(rig.lastOk);
-        EXPECT_EQ(rig.lastReason, c.reason);
+        EXPECT_EQ(rig.lastReason,
+                  c.picture ? "The picture of the report is missing or cannot be read: " + picture : c.reason);
         EXPECT_EQ(rig.ctx->errorCode(), EnumOBJ::NoErr);
         EXPECT_EQ(rig.errors, errors);
         EXPECT_FALSE(QFileInfo::exists(picture));

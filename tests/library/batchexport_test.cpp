@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -161,6 +162,7 @@ TEST(BatchExport, OverwriteQuestionNoThenYesAndYesToAll)
     const std::vector<Case> cases = {
         {"no then yes", {LibraryFlow::No, LibraryFlow::Yes, LibraryFlow::No}, 3, {false, true, false}},
         {"yes to all", {LibraryFlow::YesToAll}, 1, {true, true, true}},
+        {"yes then no to all", {LibraryFlow::Yes, LibraryFlow::NoToAll}, 2, {true, false, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -279,4 +281,33 @@ TEST(BatchExport, FolderEntryOfAnEmptyExperimentIsSkipped)
     EXPECT_TRUE(run.asked.isEmpty());
     EXPECT_EQ(run.counts, (std::vector<std::pair<int, int>>{{0, 2}, {1, 2}}));
     EXPECT_TRUE(QFile::exists(out.path() + "/Gel-one/img_0.tif"));
+}
+
+// Exporting into the store's own day folder would write each picture over itself (with the
+// overlay: over the capture): every target is refused, unasked, and reported; nothing changes.
+TEST(BatchExport, TargetsThatAreStorePicturesAreRefusedUnaskedAndLeftAsTheyAre)
+{
+    setWatermark(true);
+    const auto wb = addExperiment(EnumOBJ::WB, "2026-10-09", "WB-self", 2);
+    std::vector<QByteArray> before;
+    for (const QString& file : wb.files)
+        before.push_back(bytesOf(file));
+    FlowContext ctx(devices());
+    LibraryFlow flow(ctx);
+    BatchRun run;
+    flow.setOverwriteQuestion([&](const QString& name) {
+        run.asked.append(name);
+        return int(LibraryFlow::YesToAll);
+    });
+    QStringList failed;
+    QObject::connect(&flow, &LibraryFlow::sig_exportFailed, &flow, [&](const QString& target) { failed << target; });
+    const QString dayFolder = QFileInfo(wb.folder + "..").canonicalFilePath();
+    runBatch(flow, listOf(wb.files), QUrl::fromLocalFile(dayFolder).toString(), EnumOBJ::WB, run);
+    setWatermark(false);
+    EXPECT_TRUE(run.asked.isEmpty());
+    EXPECT_EQ(run.counts.size(), 2u);
+    ASSERT_EQ(failed.size(), 2);
+    EXPECT_TRUE(failed.at(0).endsWith("/WB-self/img_0.tif"));
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(bytesOf(wb.files.at(int(i))), before[i]) << i;
 }

@@ -7,6 +7,7 @@
 #include "kestrix64_test.h"
 #include "imageexport.h"
 #include "libraryfixture.h"
+#include "libraryflow.h"
 #include "modbusmaster.h"
 #include "tucam_test.h"
 #include "virtualboard.h"
@@ -357,4 +358,14 @@ void TestProbe::answerColourChoice(const QString& colour)
 {
     const QColor answer(colour);
     IC_MainControl::getInstance()->images->setColorChooser([answer](const QColor&, const QString&) { return answer; });
+}
+
+void TestProbe::answerOverwrite(const QVariantList& answers)
+{
+    m_asked->clear();
+    auto asked = m_asked;
+    IC_MainControl::getInstance()->library()->setOverwriteQuestion([asked, answers](const QString& fileName) {
+        asked->append(fileName);
+        return answers.value(std::min(asked->size(), answers.size()) - 1).toInt();
+    });
 }

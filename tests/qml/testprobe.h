@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <memory>
+
 class QQmlEngine;
 
 // What the page tests look at beside the pages: QML warnings (each one fails the test that
@@ -84,6 +86,10 @@ public:
     // An uncompressed TIFF tagged with dpi in both directions, and its size ("WxH", "" when unreadable).
     Q_INVOKABLE bool isTiffAt(const QString& path, int dpi);
     Q_INVOKABLE QString pictureSize(const QString& path);
+    // The batch export's overwrite question answers in turn (LibraryFlow::Answer values, the
+    // last one repeated) instead of the message box; overwriteAsked() lists the names asked.
+    Q_INVOKABLE void answerOverwrite(const QVariantList& answers);
+    Q_INVOKABLE QStringList overwriteAsked() const { return *m_asked; }
 
 private:
     static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message);
@@ -94,5 +100,6 @@ private:
     QStringList m_expected;
     QStringList m_engineErrors;
     QStringList m_log;
+    std::shared_ptr<QStringList> m_asked = std::make_shared<QStringList>();
     QPointer<QQmlEngine> m_engine;
 };

@@ -87,7 +87,7 @@ ShellTestCase {
 
     function test_file_filters_data() {
         return [
-            { tag: "proposed name, 600 dpi", index: -1, typed: "", file: "img_0.tif", dpi: 600, size: "420x300" },
+            { tag: "proposed name, 600 dpi", index: -1, typed: "", file: "img_0-600dpi.tif", dpi: 600, size: "420x300" },
             { tag: "1200 dpi enlarged, name without suffix", index: 0, typed: "plain", file: "plain.tif", dpi: 1200, size: "840x600" },
             { tag: "300 dpi", index: 2, typed: "three", file: "three.tif", dpi: 300, size: "420x300" },
             { tag: "bmp", index: 3, typed: "pic", file: "pic.bmp", kind: "PC bitmap" },
@@ -109,7 +109,7 @@ ShellTestCase {
         click(part(dialog.contentItem, "fileButton"));
         var files = chooser();
         compare(files.folder, folder);
-        compare(files.nameText, "img_0.tif");
+        compare(files.nameText, "img_0-600dpi.tif");
         compare(part(files.contentItem, "filterBox").currentText, "600dpi (*.tif)");
         var box = part(files.contentItem, "filterBox");
         if (data.index >= 0 && data.index !== 1) {

@@ -18,6 +18,7 @@
 #include "picturefiles.h"
 #include "picturelevels.h"
 #include "regionofinterest.h"
+#include "storeimages.h"
 #include "useropts.h"
 
 namespace {
@@ -227,6 +228,10 @@ bool DetailImageItem::exportImage(QString savedPath, int suffix)
     qDebug() << "保存路径: " << path << suffix;
     if (!isShownType(m_displayMat) || path.isEmpty()) {
         qWarning() << "nothing to export" << path;
+        return false;
+    }
+    if (StoreImages::ofProcess().contains(path)) {
+        qWarning() << "export refused: the target is a picture of the experiment store" << path;
         return false;
     }
     if (suffix == 0 || suffix == 1)

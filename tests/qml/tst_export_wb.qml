@@ -1,0 +1,96 @@
+import QtQuick 2.15
+import QtTest 1.15
+import an.qt.MainCtrl 1.0
+import an.qt.UserOpts 1.0
+import "qrc:/js/WesternBlot.js" as WB
+
+// The export of a captured Western-blot picture from its page: Save right away writes a new
+// file beside the capture and leaves every file of the experiment (and its mirror) as it was;
+// the capture's own name is refused.
+WBPageCase {
+    name: "ExportWB"
+
+    function setUpFile() { setUpPage() }
+    function tearDownFile() { tearDownPage() }
+
+    // Name and checksum of every file of the experiment folder and of its mirror.
+    function experimentFiles(folder, mirror) {
+        return testProbe.run("sh", ["-c", "find \"$0\" \"$1\" -type f -exec md5sum {} + | sort", folder, mirror]);
+    }
+    function chooser() {
+        var found = null;
+        tryVerify(function() { found = overlayDialog(window, "pathChooser"); return found !== null && found.opened },
+                  5000, "the chooser opens");
+        return found;
+    }
+    function message() {
+        var dialog = null;
+        tryVerify(function() { dialog = overlayDialog(window, "customMessageDialog"); return dialog !== null && dialog.opened },
+                  5000, "a message");
+        return dialog;
+    }
+    function openExport() {
+        page.actions.selectEntry(0);
+        click(part(page, "exportButton"));
+        var dialog = null;
+        tryVerify(function() { dialog = overlayDialog(window, "exportDialog"); return dialog && dialog.opened });
+        click(part(dialog.contentItem, "fileButton"));
+        return { dialog: dialog, files: chooser() };
+    }
+
+    function test_saveAtOnceKeepsTheCapture() {
+        UserOpts.markerCapture = false;
+        UserOpts.saveUserOptsByName(UserOpts.OPT_MarkerCapture);
+        UserOpts.exportPath = "";
+        UserOpts.saveUserOptsByName(UserOpts.OPT_ExportPath);
+        setSingle(300);
+        capture();
+        tryVerify(function() { return page.captureFinished }, 30000, "the capture ends");
+        var marker = page.imageModel.get(0).path;
+        verify(marker.indexOf("_Marker.tif") > 0, marker);
+        var folder = WB.folderOf(marker);
+        var parts = folder.split("/");
+        var mirror = UserOpts.imageSavePath + "/" + parts[parts.length - 3] + "/" + parts[parts.length - 2] + "/";
+        verify(fileExists(mirror + WB.baseName(marker) + ".tif"), "the mirror is there");
+        var before = experimentFiles(folder, mirror);
+
+        // "1200dpi (*.tif)" and Save: a new file, the capture untouched.
+        var opened = openExport();
+        var files = opened.files;
+        compare(files.folder + "/", folder);
+        var box = part(files.contentItem, "filterBox");
+        click(box);
+        tryVerify(function() { return box.popup.opened });
+        var entry = null;
+        tryVerify(function() { entry = box.popup.contentItem.itemAtIndex(0); return entry !== null });
+        click(entry);
+        tryCompare(box, "currentIndex", 0);
+        var name = WB.baseName(marker) + "-1200dpi.tif";
+        compare(files.nameText, name);
+        click(part(files.contentItem, "confirmButton"));
+        tryCompare(opened.dialog, "visible", false);
+        verify(testProbe.isTiffAt(folder + name, 1200), folder + name);
+        var after = experimentFiles(folder, mirror);
+        var lines = before.split("\n").filter(function(l) { return l !== "" });
+        for (var i = 0; i < lines.length; ++i)
+            verify(after.indexOf(lines[i]) >= 0, "unchanged: " + lines[i]);
+        dismissMessages();
+
+        // The capture's own name is refused, whatever is answered.
+        before = experimentFiles(folder, mirror);
+        opened = openExport();
+        files = opened.files;
+        var field = part(files.contentItem, "nameField");
+        field.text = WB.baseName(marker);
+        click(part(files.contentItem, "confirmButton"));
+        var refusal = message();
+        compare(refusal.bodyText, marker + " is a picture of the experiment store and cannot be replaced.");
+        refusal.accept();
+        tryVerify(function() { return overlayDialog(window, "customMessageDialog") === null });
+        compare(experimentFiles(folder, mirror), before);
+        files.reject();
+        tryVerify(function() { return overlayDialog(window, "pathChooser") === null });
+        opened.dialog.reject();
+        click(part(page, "backButton"));
+    }
+}
