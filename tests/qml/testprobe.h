@@ -84,6 +84,10 @@ public:
     // An uncompressed TIFF tagged with dpi in both directions, and its size ("WxH", "" when unreadable).
     Q_INVOKABLE bool isTiffAt(const QString& path, int dpi);
     Q_INVOKABLE QString pictureSize(const QString& path);
+    // pictureStats of a picture file (16-bit grey by its high byte) in the area counted from its
+    // bottom-left corner (x from the left, y up from the bottom edge), plus bright and dark:
+    // how many pixels have a grey level of at least 200, at most 50.
+    Q_INVOKABLE QVariantMap filePictureStats(const QString& path, int x, int fromBottom, int width, int height);
 
 private:
     static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message);
