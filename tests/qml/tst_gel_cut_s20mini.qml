@@ -3,7 +3,6 @@ import QtQuick.Controls 2.15
 import QtTest 1.15
 import an.qt.MainCtrl 1.0
 import an.qt.UserOpts 1.0
-import an.qt.CamOpts 1.0
 import an.qt.EnumOBJ 1.0
 
 // The cut region of the single-gel cabinet (an S20Mini): drawn and confirmed, the live view
@@ -19,10 +18,6 @@ ShellTestCase {
     function setUpFile() {
         UserOpts.isAutoStretch = true;
         UserOpts.saveUserOptsByName(UserOpts.OPT_IsAutoStretch);
-        // The summed 2 x 2 mode: a quarter of the full sensor's pixels, so that the test stays
-        // quick on a loaded machine.
-        CamOpts.gelTSCurBinning = MainCtrl.sum2BinIndex;
-        CamOpts.saveCamOptsByName(CamOpts.GelTS_CurBinning);
         window = makeWindow(true);
         page = window.mainPage.body.pages[3];
         verify(page.singleGel, "the single-gel cabinet");
