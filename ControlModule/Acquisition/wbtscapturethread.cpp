@@ -387,7 +387,10 @@ void WBTSCaptureThread::mergeImages(int bk)
     const std::shared_ptr<const HistogramInfo> first = frameStore->histogramAt(0);
     const std::shared_ptr<const HistogramInfo> last = frameStore->histogramAt(frameStore->histogramCount() - 1);
     if (userOpts->isAutoStretch()) {
-        H695ICECamCtrl::stretchLevels(m->record(), first ? first->low : 0, first ? first->high : 65535);
+        // The marker's range is its saved picture's only when it was strengthened; otherwise the
+        // range is the one "Auto" shows, and the merge takes the marker as saved.
+        if (userOpts->strengthMarker())
+            H695ICECamCtrl::stretchLevels(m->record(), first ? first->low : 0, first ? first->high : 65535);
         H695ICECamCtrl::stretchLevels(s->record(), last ? last->low : 0, last ? last->high : 65535);
         camCtrl->sharpen16U(s->record(), bk != UserOpts::White);
     }

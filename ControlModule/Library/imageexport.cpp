@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QtEndian>
 
 #include <opencv2/imgcodecs.hpp>
@@ -28,16 +29,22 @@ void drawLines(QImage& canvas, const WatermarkLines& lines)
         qWarning() << "overlay not drawn: no painter on the picture" << canvas.format();
         return;
     }
-    painter.setPen(QColor(Qt::blue));
     QFont font(QStringLiteral("微软雅黑"));
     font.setPointSize(20);
-    painter.setFont(font);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    // Blue letters in a white outline: readable on dark and light pictures alike (on grey
+    // pictures the blue is a dark grey).
+    const QPen outline(Qt::white, 4.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     const int height = canvas.height();
     const QString* texts[] = {&lines.first, &lines.second, &lines.third};
     const int offsets[] = {120, 80, 40};
     for (int i = 0; i < 3; ++i) {
-        if (!texts[i]->isEmpty())
-            painter.drawText(10, height - offsets[i], *texts[i]);
+        if (texts[i]->isEmpty())
+            continue;
+        QPainterPath letters;
+        letters.addText(10, height - offsets[i], font, *texts[i]);
+        painter.strokePath(letters, outline);
+        painter.fillPath(letters, QColor(Qt::blue));
     }
 }
 

@@ -90,6 +90,17 @@ function folderOf(path) {
     return slash >= 0 ? name.substring(0, slash + 1) : "";
 }
 // Parameter texts of a list entry; -1 means none.
+// The entry whose capture values an export overlay shows for entry index of model: the entry
+// itself when it has any, else the nearest captured entry before it (a merge, dye or colour
+// picture made after that capture), else the entry itself.
+function overlayEntry(model, index) {
+    for (var i = index; i >= 0; --i) {
+        var e = model.get(i);
+        if (e.bin !== -1 || e.exposure !== -1 || e.gain !== -1)
+            return e;
+    }
+    return model.get(index);
+}
 function binningText(bin) { return bin === -1 ? "" : bin + "*" + bin }
 function exposureText(exposure) { return exposure === -1 ? "" : round3(exposure) + "ms" }
 function gainText(gain) { return gain === -1 ? "" : String(gain) }

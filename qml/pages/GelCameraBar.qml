@@ -62,14 +62,14 @@ Column {
         else
             CamOpts.loadCurGelTSCamOpts();
         binningIndex = camOpt("CurBinning");
-        exposureBox.value = Math.round(camOpt("CurExposurePre"));
+        exposureBox.setRealValue(camOpt("CurExposurePre"));
         gainBox.value = camOpt("CurGain");
         gainLevel.currentIndex = camOpt("CurGainIndex");
         loading = false;
     }
     function showExposure(exposure, gain) {
         loading = true;
-        exposureBox.value = Math.round(exposure);
+        exposureBox.setRealValue(exposure);
         if (!fl9bw)
             gainBox.value = gain;
         loading = false;
@@ -104,7 +104,7 @@ Column {
         var defaults = String(camOpt(fl9bw ? "DefExposurePre6Para" : "DefExposurePre")).split(",");
         var exposure = parseFloat(defaults[i]);
         if (isNaN(exposure))
-            exposure = multMode ? camOpt("CurExposurePre") : exposureBox.value;
+            exposure = multMode ? camOpt("CurExposurePre") : exposureBox.realValue;
         var gain = fl9bw ? gainLevel.currentIndex : gainBox.value;
         CamOpts[optPrefix + "CurBinning"] = i;
         CamOpts[optPrefix + "CurExposurePre"] = exposure;
@@ -169,9 +169,11 @@ Column {
             id: exposureBox
             objectName: "exposureBox"
             enabled: !aeButton.checked
+            // Automatic exposure finds exposures to 0.001 ms (well below 1 ms at high binnings).
+            decimals: 3
             from: 0
-            to: 7000
-            onValueModified: bar.exposureChosen(value)
+            to: 7000 * factor
+            onValueModified: bar.exposureChosen(realValue)
         }
         Text { anchors.verticalCenter: parent.verticalCenter; text: "ms"; font.family: Style.fontFamily; font.pixelSize: Style.fontSmall; color: Style.textGrey }
     }
@@ -181,9 +183,9 @@ Column {
         enabled: !aeButton.checked
         from: 0
         to: 7000
-        value: exposureBox.value
+        value: exposureBox.realValue
         mColor: Style.blue
-        onMoved: { exposureBox.value = Math.round(value); bar.exposureChosen(Math.round(value)) }
+        onMoved: { exposureBox.setRealValue(Math.round(value)); bar.exposureChosen(Math.round(value)) }
     }
     Row {
         visible: bar.shown

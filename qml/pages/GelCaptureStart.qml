@@ -4,6 +4,7 @@ import an.qt.MainCtrl 1.0
 import an.qt.CamOpts 1.0
 import an.qt.EnumOBJ 1.0
 import "../js/CheckLoginFunctions.js" as CLJS
+import "../js/GelCapture.js" as Gel
 
 // How a gel capture starts: the press (signature, experiment record, audit), a retake or an
 // automatic capture waiting for the preview, and the exposure and focus runs that come first.
@@ -56,8 +57,9 @@ QtObject {
                 audited("点击采集: 曝光时间: " + exposure + "ms 像素合并: " + bin + " 增益: " + CamOpts.gelTSCurGain,
                         "Capture Clicked: Preview exposure: " + exposure + "ms Binning: " + bin + " Gain: " + CamOpts.gelTSCurGain);
             } else {
-                audited("点击采集: 预览曝光时间：" + Math.round(exposure) + "ms 像素合并： " + binningText("zh") + " 增益：" + gainText("zh"),
-                        "Capture Clicked: Preview exposure: " + Math.round(exposure) + "ms Binning:" + binningText("en") + " Gain: " + gainText("en"));
+                // To the 0.001 ms the camera is set to: high binnings expose well below 1 ms.
+                audited("点击采集: 预览曝光时间：" + Gel.round3(exposure) + "ms 像素合并： " + binningText("zh") + " 增益：" + gainText("zh"),
+                        "Capture Clicked: Preview exposure: " + Gel.round3(exposure) + "ms Binning:" + binningText("en") + " Gain: " + gainText("en"));
             }
             if (singleGel) {
                 reCaptureClicked = true;

@@ -38,6 +38,16 @@ Column {
         setRight(high);
         setLeft(low);
     }
+    // Levels set by hand are neither the full nor the automatic range.
+    function setByHand(isLeft, value) {
+        applyLater.stop();
+        orgButton.checked = false;
+        autoButton.checked = false;
+        if (isLeft)
+            setLeft(value);
+        else
+            setRight(value);
+    }
     function released(isLeft) {
         var value = Math.round(isLeft ? leftSlider.value : rightSlider.value);
         auditRequested("直方图拉伸: " + (isLeft ? "左 " : "右 ") + value, "Histogram stretching: " + (isLeft ? "Left " : "Right ") + value);
@@ -98,7 +108,7 @@ Column {
     }
     Row {
         spacing: Style.s(2)
-        NormalButton { objectName: "leftDownButton"; text: "<"; implicitWidth: Style.s(28); onClicked: panel.setLeft(leftSlider.value - 300) }
+        NormalButton { objectName: "leftDownButton"; text: "<"; implicitWidth: Style.s(28); onClicked: panel.setByHand(true, leftSlider.value - 300) }
         MySlider {
             id: leftSlider
             objectName: "leftSlider"
@@ -107,11 +117,11 @@ Column {
             to: 65534
             value: 0
             mColor: Style.blue
-            onMoved: panel.setLeft(value)
+            onMoved: panel.setByHand(true, value)
             onPressedChanged: if (!pressed) panel.released(true)
         }
-        NormalButton { objectName: "leftUpButton"; text: ">"; implicitWidth: Style.s(28); onClicked: panel.setLeft(leftSlider.value + 300) }
-        NormalButton { objectName: "rightDownButton"; text: "<"; implicitWidth: Style.s(28); onClicked: panel.setRight(rightSlider.value - 300) }
+        NormalButton { objectName: "leftUpButton"; text: ">"; implicitWidth: Style.s(28); onClicked: panel.setByHand(true, leftSlider.value + 300) }
+        NormalButton { objectName: "rightDownButton"; text: "<"; implicitWidth: Style.s(28); onClicked: panel.setByHand(false, rightSlider.value - 300) }
         MySlider {
             id: rightSlider
             objectName: "rightSlider"
@@ -120,10 +130,10 @@ Column {
             to: 65535
             value: 65535
             mColor: Style.blue
-            onMoved: panel.setRight(value)
+            onMoved: panel.setByHand(false, value)
             onPressedChanged: if (!pressed) panel.released(false)
         }
-        NormalButton { objectName: "rightUpButton"; text: ">"; implicitWidth: Style.s(28); onClicked: panel.setRight(rightSlider.value + 300) }
+        NormalButton { objectName: "rightUpButton"; text: ">"; implicitWidth: Style.s(28); onClicked: panel.setByHand(false, rightSlider.value + 300) }
     }
     Row {
         spacing: Style.s(6)
@@ -133,7 +143,8 @@ Column {
             checkable: true
             autoExclusive: true
             text: panel.expMode === EnumOBJ.WB ? qsTr("Raw") : qsTr("Org")
-            onClicked: panel.setRange(0, 65535)
+            // The operator's choice wins over a range still to be applied.
+            onClicked: { applyLater.stop(); panel.setRange(0, 65535) }
         }
         NormalButton {
             id: autoButton
@@ -142,7 +153,7 @@ Column {
             autoExclusive: true
             checked: true
             text: qsTr("Auto")
-            onClicked: panel.setRange(panel.autoMin, panel.autoMax)
+            onClicked: { applyLater.stop(); panel.setRange(panel.autoMin, panel.autoMax) }
         }
         Text {
             objectName: "rangeText"

@@ -177,6 +177,7 @@ QtObject {
         // The gel page asks for the signature first; the multi-fluorescence page does not.
         var run = function() {
             var entry = imageModel.get(index);
+            var values = Gel.overlayEntry(imageModel, index);
             updateCurImageName(entry.path);
             var component = Qt.createComponent("../dialogs/ExportDialog.qml");
             if (component.status !== Component.Ready) {
@@ -185,7 +186,7 @@ QtObject {
             }
             var dialog = component.createObject(overlayItem, {
                 imageSavePath: imageSavePath, curUserName: UserOpts.lastLoginUser, curImageName: Gel.baseName(entry.path),
-                curBinning: Gel.binningText(entry.bin), curExposure: Gel.exposureText(entry.exposure), curGain: Gel.gainText(entry.gain) });
+                curBinning: Gel.binningText(values.bin), curExposure: Gel.exposureText(values.exposure), curGain: Gel.gainText(values.gain) });
             if (!dialog)
                 return;
             dialog.closed.connect(function() { dialog.destroy() });

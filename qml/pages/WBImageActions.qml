@@ -4,6 +4,7 @@ import an.qt.UserOpts 1.0
 import an.qt.EnumOBJ 1.0
 import "../dialogs"
 import "../js/WesternBlot.js" as WB
+import "../js/GelCapture.js" as Gel
 import "../js/CheckLoginFunctions.js" as CLJS
 
 // What the Western-blot page's image list does: select, rename, delete, merge, pseudo colour,
@@ -177,6 +178,7 @@ QtObject {
             return;
         CLJS.showCheckLogin(function() {
             var entry = imageModel.get(index);
+            var values = Gel.overlayEntry(imageModel, index);
             var component = Qt.createComponent("../dialogs/ExportDialog.qml");
             if (component.status !== Component.Ready) {
                 console.log("export dialog not available");
@@ -184,8 +186,8 @@ QtObject {
             }
             var dialog = component.createObject(overlayItem, {
                 imageSavePath: actions.imageSavePath, curUserName: UserOpts.lastLoginUser, curImageName: WB.baseName(entry.path),
-                srcPseudoImageName: entry.file, curBinning: entry.bin === -1 ? "" : entry.bin + "*" + entry.bin,
-                curExposure: WB.paramText(entry.exposure, "ms"), curGain: WB.paramText(entry.gain) });
+                srcPseudoImageName: entry.file, curBinning: values.bin === -1 ? "" : values.bin + "*" + values.bin,
+                curExposure: WB.paramText(values.exposure, "ms"), curGain: WB.paramText(values.gain) });
             if (!dialog)
                 return;
             dialog.closed.connect(function() { dialog.destroy() });

@@ -128,6 +128,18 @@ WBPageCase {
         click(part(page, "autoButton"));
         probe.waitFor(item(), function(s) { return s.digest === auto.digest }, "Auto again");
 
+        // The marker and the merge are saved unstretched, yet Auto stretches them too.
+        var kept = [0, page.imageModel.count - 1];
+        for (var k = 0; k < kept.length; ++k) {
+            clickEntry(kept[k]);
+            click(part(page, "autoButton"));
+            var stretched = probe.shown(item());
+            var own = [panel.leftValue, panel.rightValue];
+            verify(own[0] !== 0 || own[1] !== 65535, "entry " + kept[k] + ": a narrower range " + own);
+            click(part(page, "orgButton"));
+            probe.waitFor(item(), function(s) { return s.digest !== stretched.digest }, "entry " + kept[k] + ": Raw differs from Auto");
+        }
+
         // A camera frame not already white at Raw (the sample's background may be).
         var frames = frameEntries(), raw = null;
         for (var i = 0; i < frames.length && raw === null; ++i) {
@@ -161,6 +173,61 @@ WBPageCase {
         tryVerify(function() { return item().getTempRect().width < fitted.width - 2 }, 5000, "zoomed out");
         click(part(page, "fitButton"));
         probe.verifyFitted(item());
+    }
+
+    // A pseudo-colour picture fits the box like the frames, and Fit, + and - act on it.
+    function test_dz_pseudoColourFitsAndZooms() {
+        captured();
+        var source = sampleEntry();
+        clickEntry(source);
+        click(part(page, "entryCheck_" + source));
+        var before = page.imageModel.count;
+        click(part(page, "pseudoButton"));
+        tryVerify(function() { return page.imageModel.count === before + 1 }, 10000, "the pseudo-colour picture is listed");
+        click(part(page, "entryCheck_" + source));
+        compare(item().imageIndex, -4);
+        probe.waitFor(item(), function(t) { return t.coloured > t.painted / 100 }, "the pseudo colours are shown");
+        function shownWidth(t) { return t.painted > 0 ? t.right - t.left + 1 : 0 }
+        var fitted = probe.verifyFitted(item());
+        shoot("en_1.0", screens + "_pseudo_fitted");
+        click(part(page, "zoomInButton"));
+        probe.waitFor(item(), function(t) { return shownWidth(t) > shownWidth(fitted) + 2 }, "zoomed in");
+        click(part(page, "fitButton"));
+        probe.waitFor(item(), function(t) { return Math.abs(shownWidth(t) - shownWidth(fitted)) <= 1 }, "fitted again");
+        click(part(page, "zoomOutButton"));
+        probe.waitFor(item(), function(t) { return shownWidth(t) > 0 && shownWidth(t) < shownWidth(fitted) - 2 }, "zoomed out");
+        click(part(page, "fitButton"));
+        probe.verifyFitted(item());
+    }
+
+    // The picture shown exported by the export dialog's filter index; the file's path.
+    function exportShown(name, index) {
+        click(part(page, "exportButton"));
+        var exporter = null;
+        tryVerify(function() { exporter = overlayDialog(window, "exportDialog"); return exporter && exporter.opened }, 5000);
+        var target = testProbe.appDir() + "/" + name;
+        verify(exporter.fileChosen("file://" + target, index), target);
+        exporter.close();
+        tryVerify(function() { return overlayDialog(window, "exportDialog") === null }, 5000);
+        return target;
+    }
+    // The overlay's corner of an exported picture.
+    function overlayCorner(path) { return testProbe.filePictureStats(path, 0, 150, 420, 150) }
+
+    // The overlay of the marker (a dark picture) and of the merge (no capture values of its own)
+    // is drawn, and readable: light outlines around the letters.
+    function test_dw_watermarkOnMarkerAndMerge() {
+        captured();
+        var rows = [{ entry: 0, name: "marker" }, { entry: page.imageModel.count - 1, name: "merge" }];
+        for (var i = 0; i < rows.length; ++i) {
+            clickEntry(rows[i].entry);
+            var plain = overlayCorner(exportShown(screens + "_" + rows[i].name + ".tif", 1));
+            var marked = overlayCorner(exportShown(screens + "_" + rows[i].name + "_mark.tif", 7));
+            verify(plain.painted > 0 && marked.painted > 0, rows[i].name);
+            verify(marked.digest !== plain.digest, rows[i].name + ": the overlay is drawn");
+            verify(marked.bright > plain.bright + 100, rows[i].name + ": outlined letters "
+                   + JSON.stringify(plain) + " " + JSON.stringify(marked));
+        }
     }
 
     function copies(fileName) {

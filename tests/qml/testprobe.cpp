@@ -295,6 +295,35 @@ QString TestProbe::pictureSize(const QString& path)
     return picture.empty() ? QString() : QStringLiteral("%1x%2").arg(picture.cols).arg(picture.rows);
 }
 
+QVariantMap TestProbe::filePictureStats(const QString& path, int x, int fromBottom, int width, int height)
+{
+    cv::Mat picture = cv::imread(QFile::encodeName(path).toStdString(), cv::IMREAD_UNCHANGED);
+    if (picture.empty())
+        return {};
+    if (picture.depth() == CV_16U)
+        picture.convertTo(picture, CV_8U, 1.0 / 256.0);
+    QImage image;
+    if (picture.type() == CV_8UC1)
+        image = QImage(picture.data, picture.cols, picture.rows, int(picture.step), QImage::Format_Grayscale8).copy();
+    else if (picture.type() == CV_8UC3)
+        image = QImage(picture.data, picture.cols, picture.rows, int(picture.step), QImage::Format_BGR888).copy();
+    if (image.isNull())
+        return {};
+    const QRect area = QRect(x, image.height() - fromBottom, width, height).intersected(image.rect());
+    QVariantMap stats = pictureStats(image, area.x(), area.y(), area.width(), area.height());
+    qint64 bright = 0, dark = 0;
+    for (int py = area.top(); py <= area.bottom(); ++py) {
+        for (int px = area.left(); px <= area.right(); ++px) {
+            const int grey = qGray(image.pixel(px, py));
+            bright += grey >= 200;
+            dark += grey <= 50;
+        }
+    }
+    stats.insert(QStringLiteral("bright"), bright);
+    stats.insert(QStringLiteral("dark"), dark);
+    return stats;
+}
+
 QVariantMap TestProbe::addExperiment(int expMode, const QString& date, const QString& name, int count, int width,
                                      int height)
 {

@@ -90,6 +90,10 @@ public:
     // last one repeated) instead of the message box; overwriteAsked() lists the names asked.
     Q_INVOKABLE void answerOverwrite(const QVariantList& answers);
     Q_INVOKABLE QStringList overwriteAsked() const { return *m_asked; }
+    // pictureStats of a picture file (16-bit grey by its high byte) in the area counted from its
+    // bottom-left corner (x from the left, y up from the bottom edge), plus bright and dark:
+    // how many pixels have a grey level of at least 200, at most 50.
+    Q_INVOKABLE QVariantMap filePictureStats(const QString& path, int x, int fromBottom, int width, int height);
 
 private:
     static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message);

@@ -133,6 +133,43 @@ ShellTestCase {
         tryVerify(function() { return !bar.aeOn && !page.aeDialog.visible }, 15000, "the exposure settles again");
     }
 
+    // At 16 x 16 binning automatic exposure ends well below 1 ms: the box and the capture's audit
+    // row show the exposure the camera uses (to 0.001 ms), and the small capture is shown fitted.
+    function test_highBinningShowsTheExposureUsed() {
+        var bar = page.cameraBar;
+        if (!bar.shown)
+            click(part(bar, "cameraSettingButton"));
+        var white = part(page, "light_" + EnumOBJ.White);
+        if (!white.checked)
+            click(white);
+        tryVerify(function() { return !bar.aeOn && !page.aeDialog.visible }, 20000, "the light's exposure settles");
+        if (!bar.showMoreResolution)
+            click(part(bar, "moreBinningButton"));
+        tryVerify(function() { return part(bar, "binning_6").visible });
+        click(part(bar, "binning_6"));
+        compare(CamOpts.gelTSCurBinning, 6);
+        tryVerify(function() { return !bar.aeOn && !page.aeDialog.visible }, 20000, "the exposure settles");
+        var exposure = MainCtrl._GelTSGetExposure();
+        verify(exposure > 0 && exposure < 1, "a sub-millisecond exposure " + exposure);
+        var box = part(bar, "exposureBox");
+        compare(box.displayText, String(Gel.round3(exposure)));
+        var mark = auditMark();
+        var count = page.imageModel.count;
+        click(part(page, "captureButton"));
+        tryVerify(function() { return page.captureFinished && page.imageModel.count === count + 1 }, 30000, "the capture ends");
+        var rows = auditSince(mark).filter(function(r) { return r.content.indexOf("Capture Clicked") === 0 });
+        compare(rows.length, 1);
+        verify(rows[0].content.indexOf("Preview exposure: " + Gel.round3(exposure) + "ms") > 0, rows[0].content);
+        probe.verifyFitted(page.imageItem);
+        click(part(page, "backButton"));
+        tryVerify(function() { return !page.captureFinished }, 10000);
+        tryVerify(function() { return page.previewing }, 10000, "the preview runs again");
+        if (!bar.shown)
+            click(part(bar, "cameraSettingButton"));
+        click(part(bar, "binning_1"));
+        tryVerify(function() { return !bar.aeOn && !page.aeDialog.visible }, 20000, "the exposure settles again");
+    }
+
     // Each showing of the camera bar reads the stored values again.
     function test_cameraBarReloadsWhenShown() {
         var bar = page.cameraBar;
@@ -144,7 +181,7 @@ ShellTestCase {
         CamOpts.gelTSCurExposurePre = 1;
         click(part(bar, "cameraSettingButton"));
         verify(bar.shown);
-        compare(part(bar, "exposureBox").value, 1234);
+        compare(part(bar, "exposureBox").realValue, 1234);
         compare(part(bar, "exposureBox").displayText, "1234");
         click(part(bar, "cameraSettingButton"));
     }

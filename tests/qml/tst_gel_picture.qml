@@ -8,7 +8,7 @@ import an.qt.EnumOBJ 1.0
 import "qrc:/js/GelCapture.js" as Gel
 
 // The gel page's picture through captures on the Tucsen cabinet (an S60): the capture shows its
-// stretched frame fitted, Org/Auto and the level sliders re-render it, a list click shows that
+// stretched frame fitted, Org/Auto (its stored range) and the level sliders re-render it, a list click shows that
 // entry, a dyed picture is shown; deleting the dyed entry between two captures, then a frame,
 // removes exactly those entries' files and rows.
 ShellTestCase {
@@ -131,19 +131,26 @@ ShellTestCase {
     function test_b_levelsReRenderThePicture() {
         var panel = part(page, "rightSlider").parent.parent;
         verify(panel.visible);
-        // A gel capture records the full range: Auto and Org show the same picture.
+        // A gel capture records the range that clips 0.1 % at each end: Auto stretches to it.
         click(part(page, "autoButton"));
         var auto = probe.shown(item());
-        compare([panel.leftValue, panel.rightValue], [0, 65535]);
+        var range = [panel.leftValue, panel.rightValue];
+        verify(range[0] > 0 || range[1] < 65535, "Auto is a narrower range " + range);
+        compare(part(panel, "rangeText").text, range[0] + " - " + range[1]);
+        bothLanguages("auto");
         click(part(page, "orgButton"));
         compare([panel.leftValue, panel.rightValue], [0, 65535]);
-        var org = probe.waitFor(item(), function(s) { return s.digest === auto.digest }, "Org as Auto");
+        var org = probe.waitFor(item(), function(s) { return s.digest !== auto.digest }, "Org differs from Auto");
         // The short capture is dark: the right level goes near the left end.
         probe.dragHandle(part(page, "rightSlider"), -part(page, "rightSlider").width);
         verify(panel.rightValue < 5000, "dragged " + panel.rightValue);
+        // Levels set by hand are neither button's.
+        verify(!part(page, "orgButton").checked && !part(page, "autoButton").checked, "no button highlighted");
         probe.waitFor(item(), function(s) { return s.mean > org.mean + 5 }, "the picture brightens");
         bothLanguages("levels");
         click(part(page, "autoButton"));
+        verify(part(page, "autoButton").checked);
+        compare([panel.leftValue, panel.rightValue], range);
         probe.waitFor(item(), function(s) { return s.digest === auto.digest }, "Auto again");
     }
 
@@ -202,5 +209,33 @@ ShellTestCase {
         compare(page.imageList.currentIndex, 0);
         compare(item().imageIndex, 0);
         probe.waitFor(item(), function(s) { return s.digest === one.digest }, "the first capture shown");
+    }
+    // The overlay filters draw on a dyed (colour) picture, which has no capture values of its
+    // own: the frame's, outlined so that it reads on any colour.
+    function test_d_watermarkOnTheDyedPicture() {
+        var count = page.imageModel.count;
+        click(part(page, "entryCheck_0"));
+        click(part(page, "stainButton"));
+        tryVerify(function() { return page.imageModel.count === count + 1 }, 10000, "the dyed picture is listed");
+        click(part(page, "entryCheck_0"));
+        compare(page.imageList.currentIndex, count);
+        function exportShown(name, index) {
+            click(part(page, "exportButton"));
+            var exporter = null;
+            tryVerify(function() { exporter = overlayDialog(window, "exportDialog"); return exporter && exporter.opened }, 5000);
+            var target = testProbe.appDir() + "/" + name;
+            verify(exporter.fileChosen("file://" + target, index), target);
+            var message = null;
+            tryVerify(function() { message = overlayDialog(window, "customMessageDialog"); return message && message.opened }, 5000);
+            click(findChild(message.contentItem, "okButton"));
+            tryVerify(function() { return overlayDialog(window, "customMessageDialog") === null });
+            return testProbe.filePictureStats(target, 0, 150, 420, 150);
+        }
+        var plain = exportShown("dyed.tif", 1);
+        var marked = exportShown("dyed_mark.tif", 7);
+        verify(plain.painted > 0 && marked.painted > 0);
+        verify(marked.digest !== plain.digest, "the overlay is drawn");
+        verify(marked.bright > plain.bright + 100 && marked.bluish > 0,
+               "blue letters outlined " + JSON.stringify(plain) + " " + JSON.stringify(marked));
     }
 }

@@ -114,15 +114,17 @@ ShellTestCase {
         clickEntry(1);
         var panel = part(page, "rightSlider").parent.parent;
         tryVerify(function() { return panel.visible });
-        // A fluorescence capture records the full range: Auto and Org show the same picture.
+        // A fluorescence capture records the range that clips 0.1 % at each end: Auto stretches.
         click(part(page, "autoButton"));
         var auto = probe.shown(item());
-        compare([panel.leftValue, panel.rightValue], [0, 65535]);
+        var range = [panel.leftValue, panel.rightValue];
+        verify(range[0] > 0 || range[1] < 65535, "Auto is a narrower range " + range);
         click(part(page, "orgButton"));
         compare([panel.leftValue, panel.rightValue], [0, 65535]);
-        var org = probe.waitFor(item(), function(s) { return s.digest === auto.digest }, "Org as Auto");
+        var org = probe.waitFor(item(), function(s) { return s.digest !== auto.digest }, "Org differs from Auto");
         probe.dragHandle(part(page, "rightSlider"), -part(page, "rightSlider").width * 0.7);
         verify(panel.rightValue < 40000, "dragged " + panel.rightValue);
+        verify(!part(page, "orgButton").checked && !part(page, "autoButton").checked, "no button highlighted");
         probe.waitFor(item(), function(s) { return s.mean > org.mean + 5 }, "the picture brightens");
         bothLanguages("levels");
         click(part(page, "autoButton"));

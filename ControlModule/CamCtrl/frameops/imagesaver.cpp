@@ -223,7 +223,11 @@ WBSaveResult saveWBImages(const FrameView& frame, const SaveContext& ctx, const 
     } else {
         if (opts.intelligentAnalysis == 1)
             result.rectsChanged = true;
-        computeLogHistogram(frame, result.histogram);
+        // Saved unstretched (marker, merge), yet with the range "Auto" shows: the detail view's.
+        if (opts.histLevelPercent > 0.0)
+            computeDisplayLevels(frame, opts.histLevelPercent, result.histogram);
+        else
+            computeLogHistogram(frame, result.histogram);
     }
 
     // With auto stretch the picture is a processed copy: levels applied (when computed) and a
@@ -283,16 +287,12 @@ WBSaveResult saveWBImages(const FrameView& frame, const SaveContext& ctx, const 
 }
 
 CaptureSaveResult saveCaptureImage(const FrameView& frame, bool addHistogram, int lightType,
-                                   const RegionOfInterest& roi, const SaveContext& ctx)
+                                   const RegionOfInterest& roi, const SaveContext& ctx, double levelPercent)
 {
     CaptureSaveResult result;
     if (frame.empty()) {
         qWarning() << "saveCaptureImage: no frame";
         return result;
-    }
-    if (addHistogram) {
-        computeLogHistogram(frame, result.histogram);
-        result.hasHistogram = true;
     }
     cv::Mat picture = frame.mat();
     if (roi.enabled) {
@@ -306,7 +306,17 @@ CaptureSaveResult saveCaptureImage(const FrameView& frame, bool addHistogram, in
             result.roiEntry.top = cut.y;
             result.roiEntry.right = cut.x + cut.width - 1;
             result.roiEntry.bottom = cut.y + cut.height - 1;
+            result.cut = picture.clone();
         }
+    }
+    if (addHistogram) {
+        // The record describes the picture as saved, with the range Auto shows.
+        const FrameView saved = result.cut.empty() ? frame : FrameView::of(result.cut);
+        if (levelPercent > 0.0)
+            computeDisplayLevels(saved, levelPercent, result.histogram);
+        else
+            computeLogHistogram(saved, result.histogram);
+        result.hasHistogram = true;
     }
     const QString a = folderA(ctx);
     const QString b = folderB(ctx);

@@ -61,6 +61,7 @@ struct CaptureSaveResult {
     bool hasHistogram = false;
     HistogramInfo histogram;
     RegionOfInterest roiEntry; // joins roiList: the region cut, (0, 0, -1, -1) for the whole frame
+    cv::Mat cut;               // the region's pixels (continuous) when a region was cut
     bool ok = false;
 };
 
@@ -81,8 +82,10 @@ bool encodePicture(const QString& path, const cv::Mat& image, const std::vector<
 
 WBSaveResult saveWBImages(const FrameView& frame, const SaveContext& ctx, const WBSaveOptions& opts,
                           SaveScratch* scratch = nullptr);
+// The histogram record (addHistogram) is of the picture as saved; with levelPercent above 0 it
+// carries the automatic display range that clips that fraction at each end.
 CaptureSaveResult saveCaptureImage(const FrameView& frame, bool addHistogram, int lightType,
-                                   const RegionOfInterest& roi, const SaveContext& ctx);
+                                   const RegionOfInterest& roi, const SaveContext& ctx, double levelPercent = 0.0);
 // image becomes the region's view when the region applies. Returns the folder-A path; ok (when
 // given) tells whether both files are in place.
 QString saveImages(cv::Mat& image, int kind, const RegionOfInterest& roi, const SaveContext& ctx, bool* ok = nullptr);

@@ -157,7 +157,8 @@ bool ImagePaintedItem::tucsenFrame(Way way, Shown& shown)
         processCapture(shown, captureStep());
     if (way == Way::WesternBlot && index >= 0)
         processCapture(shown, index);
-    if (way == Way::WesternBlot && index == -1 && m_isCut) {
+    // The region a capture will keep, on the live frame (the gel cabinet's cut).
+    if (way != Way::Fluorescence && index == -1 && m_isCut) {
         cv::Mat& canvas = shown.overlay();
         QImage image = canvasImage(canvas);
         if (!image.isNull()) {
@@ -294,10 +295,8 @@ void ImagePaintedItem::paintKestrix(QPainter* painter)
     cv::Mat picture;
     std::shared_ptr<const KestrixFrame> held;
     KestrixFrame copy;
-    bool unscaled = false;
     if (index == -4 || index == -5) {
         picture = readFile();
-        unscaled = index == -4;
     } else if (index == -1) {
         held = m_qi->liveFrame();
     } else if (index == -2) {
@@ -341,19 +340,14 @@ void ImagePaintedItem::paintKestrix(QPainter* painter)
         }
     }
 
-    // Captured frames fit and zoom as on the Tucsen camera.
-    if (index >= 0 || index == -2) {
-        fitAndDraw(painter, picture, true);
+    // Captured frames and the pictures made from them (pseudo colour) fit and zoom as on the
+    // Tucsen camera.
+    if (index >= 0 || index == -2 || index == -4) {
+        fitAndDraw(painter, picture, index != -4);
         return;
     }
     const QSize size(picture.cols, picture.rows);
-    PictureFit fit;
-    if (unscaled) {
-        fit.shown = size;
-        fit.itemSize = size;
-    } else {
-        fit = fitIntoBox(size, QSize(m_width, m_height));
-    }
+    const PictureFit fit = fitIntoBox(size, QSize(m_width, m_height));
     if (fit.shown.isEmpty())
         return;
     setWidth(fit.itemSize.width());

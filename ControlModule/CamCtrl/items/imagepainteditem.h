@@ -43,7 +43,8 @@ public:
     ~ImagePaintedItem() override;
 
     // Frames of the current experiment from 0; -1 the live frame, -2 the capture in progress,
-    // -3 nothing, -4 the file imageName, -5 the file imageName fitted (Kestrix view).
+    // -3 nothing, -4 the file imageName (fitted and zoomed like the frames), -5 the file imageName
+    // fitted to the box (Kestrix view).
     int imageIndex() const { return m_imageIndex; }
     void setImageIndex(int index) { m_imageIndex = index; }
     QString imageName() const { return m_imageName; }

@@ -6,6 +6,7 @@
 
 #include "apppaths.h"
 #include "experimentfolder.h"
+#include "histograminfo.h"
 #include "imagesaver.h"
 #include "kestrixctrl.h"
 #include "kestrixprocessing.h"
@@ -94,7 +95,8 @@ QString KestrixCtrl::processAndSaveImage(const KestrixFrame& frame, bool process
             m_bandRects.clear();
         }
         KestrixFrame& unchanged = const_cast<KestrixFrame&>(frame);
-        kestrix::autoLevels(unchanged.view(), levels);
+        // Saved as it is (marker, merge), with the range "Auto" shows: the detail view's.
+        computeDisplayLevels(unchanged.view(), m_userOpts->histLevelPercent(), levels);
     } else {
         copy.region = frame.region;
         copy.pixels.assign(frame.pixels.begin(), frame.pixels.end());

@@ -136,11 +136,17 @@ QString H695ICECamCtrl::saveWBImages(const TUCAM_FRAME* frame, bool autoLevel, i
 QString H695ICECamCtrl::saveCaptureImage(const TUCAM_FRAME* frame, bool addHistogram, int lightType, bool* written)
 {
     CaptureSaveResult result = ::saveCaptureImage(viewOf(frame), addHistogram, lightType, roi(),
-                                                  saveContext(userOpts, expName()));
+                                                  saveContext(userOpts, expName()), histLevelPercent);
     if (written)
         *written = result.ok;
     if (result.path.isEmpty())
         return result.path;
+    // A picture saved as a region is kept, shown, exported and stretched as that region.
+    if (result.ok && !result.cut.empty()) {
+        const TsFramePtr region = TsFrame::fromPixels(result.cut.cols, result.cut.rows, result.cut.ptr<uint16_t>());
+        if (region && m_frameStore.replaceFrame(frame, region))
+            frame = region->record();
+    }
     if (result.hasHistogram)
         m_frameStore.recordSaved(frame, std::move(result.histogram));
     m_frameStore.appendRoi({result.roiEntry.left, result.roiEntry.top, result.roiEntry.right, result.roiEntry.bottom});

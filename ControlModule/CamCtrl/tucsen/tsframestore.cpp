@@ -120,6 +120,24 @@ void TsFrameStore::appendHistogram(HistogramInfo info)
     m_histogramCache.push_back(std::move(record));
 }
 
+bool TsFrameStore::replaceFrame(const TUCAM_FRAME* saved, TsFramePtr now)
+{
+    if (!saved || !now)
+        return false;
+    TsFramePtr old;
+    Lock lock(m_lock);
+    for (TsFramePtr& frame : m_frameList) {
+        if (frame && frame->record() == saved) {
+            old = frame;
+            frame = now;
+            if (m_captureFrame == old)
+                m_captureFrame = now;
+            return true;
+        }
+    }
+    return false;
+}
+
 void TsFrameStore::recordSaved(const TUCAM_FRAME* saved, HistogramInfo histogram, const QList<QRect>* rects)
 {
     auto record = std::make_shared<const HistogramInfo>(std::move(histogram));

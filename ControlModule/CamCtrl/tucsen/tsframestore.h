@@ -66,6 +66,9 @@ public:
     int histogramCount() const;
     std::shared_ptr<const HistogramInfo> histogramAt(int index) const;
     void appendHistogram(HistogramInfo info);
+    // The listed frame whose record is saved becomes now (also as the capture frame): a picture
+    // saved as a region is kept as that region. False when no listed frame has that record.
+    bool replaceFrame(const TUCAM_FRAME* saved, TsFramePtr now);
     // The record of a saved frame, put at that frame's place in the list (at the end when the
     // frame is not listed: the list may already hold a newer frame, the merge, that the pages
     // must not take for this one). rects, when given, are the rectangles found in the picture.

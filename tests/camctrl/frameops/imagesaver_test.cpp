@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <functional>
 #include <tuple>
 
@@ -354,6 +355,46 @@ TEST_F(Saver, CaptureImageCutsToTheRegion)
         const cv::Mat back = cv::imread((a() + c.name).toStdString(), cv::IMREAD_UNCHANGED);
         const cv::Rect cut = c.entry.right < 0 ? cv::Rect(0, 0, 30, 40) : cv::Rect(c.entry.left, c.entry.top, c.size.width, c.size.height);
         EXPECT_EQ(cv::norm(back, frame(cut), cv::NORM_INF), 0);
+    }
+}
+
+// The record of a capture describes the picture as saved (the region's pixels only) and, when
+// asked, carries the display range that clips that fraction at each end.
+TEST_F(Saver, CaptureRecordDescribesTheSavedRegion)
+{
+    struct Case { bool enabled; cv::Rect region; double percent; };
+    const Case cases[] = {
+        {true, {2, 3, 10, 20}, 0.001},
+        {true, {2, 3, 10, 20}, 0.0},
+        {false, {}, 0.05},
+    };
+    for (const Case& c : cases) {
+        RegionOfInterest roi;
+        roi.enabled = c.enabled;
+        roi.setCropRect(c.region.x, c.region.y, c.region.width, c.region.height);
+        const CaptureSaveResult r = saveCaptureImage(view(), true, 1, roi, ctx, c.percent);
+        ASSERT_TRUE(r.ok);
+        ASSERT_TRUE(r.hasHistogram);
+        const cv::Rect kept = c.enabled ? c.region : cv::Rect(0, 0, frame.cols, frame.rows);
+        EXPECT_EQ(r.cut.size(), c.enabled ? kept.size() : cv::Size());
+        if (c.enabled) {
+            EXPECT_EQ(cv::norm(r.cut, frame(kept), cv::NORM_INF), 0);
+        }
+        double counted = 0;
+        for (double v : r.histogram.logHist)
+            counted += std::round(std::pow(10.0, v) - 1.1);
+        EXPECT_EQ(counted, double(kept.area())) << c.percent;
+        cv::Mat saved = frame(kept).clone();
+        HistogramInfo expected;
+        if (c.percent > 0)
+            computeDisplayLevels(FrameView::of(saved), c.percent, expected);
+        else
+            computeLogHistogram(FrameView::of(saved), expected);
+        EXPECT_EQ(r.histogram.low, expected.low) << c.percent;
+        EXPECT_EQ(r.histogram.high, expected.high) << c.percent;
+        if (c.percent > 0) {
+            EXPECT_TRUE(r.histogram.low > 0 || r.histogram.high < 65535) << c.percent;
+        }
     }
 }
 

@@ -519,18 +519,27 @@ private slots:
         opts->saveUserOptsByName(UserOpts::OPT_SampleImageBkColor);
     }
 
-    void cutRegionIsDrawnOnTheWesternBlotLiveFrame()
+    // The region a capture keeps is framed on the gel and Western-blot live frames.
+    void cutRegionIsDrawnOnTheLiveFrame_data()
     {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("framed");
+        QTest::newRow("gel") << int(EnumOBJ::Gel) << true;
+        QTest::newRow("Western blot") << int(EnumOBJ::WB) << true;
+        QTest::newRow("fluorescence") << int(EnumOBJ::Mult) << false;
+    }
+    void cutRegionIsDrawnOnTheLiveFrame()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, framed);
         frames->setCurrentFrame(frameOf(40, 20, 65535)->record());
         cam->binningIndex = 1; // pen 6 / 2 = 3
+        setMode(EnumOBJ::AllAuthorityTS, EnumOBJ::ExpMode(mode));
         item->setCutRect(10, 5, 20, 10);
         item->setIsCut(true);
         showAtOrigin(-1);
-        QCOMPARE(paint().pixel(20, 20), qRgb(255, 255, 255)); // gel: no cut region
-        setMode(EnumOBJ::AllAuthorityTS, EnumOBJ::WB);
-        showAtOrigin(-1);
         const QImage cut = paint();
-        QCOMPARE(cut.pixel(10 + 10, 10 + 10), qRgb(255, 0, 0));
+        QCOMPARE(cut.pixel(10 + 10, 10 + 10), framed ? qRgb(255, 0, 0) : qRgb(255, 255, 255));
         QCOMPARE(cut.pixel(10 + 20, 10 + 10), qRgb(255, 255, 255));
         item->setIsCut(false);
         showAtOrigin(-1);

@@ -20,6 +20,7 @@
 
 #include "apppaths.h"
 #include "cabinetstate.h"
+#include "histograminfo.h"
 #include "kestrix64_test.h"
 #include "testappdir.h"
 #include "useropts.h"
@@ -469,10 +470,16 @@ TEST_F(KestrixCtrlTest, SavesIntoBothFoldersWithTheTiffTags)
     const QStringList entries =
         QDir(saveDir.path() + "/2024-05-06/WBS20240506-101112").entryList(QDir::Files | QDir::Hidden);
     EXPECT_EQ(entries.size(), 3) << entries.join(",").toStdString();
-    // One display-level record per saved image, full range for unprocessed frames.
+    // One display-level record per saved image; an unprocessed frame (marker, merge) keeps the
+    // range "Auto" shows, the detail view's.
     ASSERT_EQ(ctrl->histogramCount(), 3);
-    EXPECT_EQ(ctrl->histogramAt(2).low, 0);
-    EXPECT_EQ(ctrl->histogramAt(2).high, 65535);
+    HistogramInfo expected;
+    computeDisplayLevels(FrameView{frame.pixels.data(), 100, 50}, opts->histLevelPercent(), expected);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(ctrl->histogramAt(i).low, expected.low) << i;
+        EXPECT_EQ(ctrl->histogramAt(i).high, expected.high) << i;
+    }
+    EXPECT_TRUE(expected.low > 0 || expected.high < 65535);
 }
 
 TEST_F(KestrixCtrlTest, ProcessedImagesAreStretchedAndBandsFound)
