@@ -27,6 +27,8 @@ constexpr int kBusyTimeoutMs = 15000;
 constexpr int kGuiBusyTimeoutMs = 1000;
 // Checks of a file locked at start, each waiting the GUI thread's time-out: a few seconds in all.
 constexpr int kStartAttempts = 4;
+// How often a file held or unreadable at start is checked again as it is used.
+constexpr qint64 kRecheckMs = 10000;
 
 std::atomic<int> connectionSerial{0};
 
@@ -322,7 +324,11 @@ QSqlDatabase& ExperimentStore::connection()
     // A file that was locked or unreadable at open is checked and prepared by the first use that
     // finds it free; tryLock: a thread already doing so is not waited for.
     if (m_unchecked && db.isOpen() && m_prepareMutex.tryLock()) {
-        if (m_unchecked) {
+        // The check reads the whole file: not again at every statement of a file that stays
+        // held or unreadable.
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (m_unchecked && now >= m_nextCheckMs) {
+            m_nextCheckMs = now + kRecheckMs;
             const Check check = checkFile<FileState>(db);
             const FileState state = FileState(check.state);
             if (state == FileState::Damaged)

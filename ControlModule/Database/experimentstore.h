@@ -132,6 +132,7 @@ private:
     // Not yet checked and prepared: locked by another program or unreadable at open.
     std::atomic<bool> m_unchecked{false};
     std::atomic<int> m_openState{0}; // FileState at open
+    qint64 m_nextCheckMs = 0;        // under m_prepareMutex
     QMutex m_prepareMutex;
     QThreadStorage<ThreadConnection*> m_connections;
 };
