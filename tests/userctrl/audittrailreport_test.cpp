@@ -2,6 +2,7 @@
 // pdftotext for the text.
 #include "audittrailreport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -134,6 +135,11 @@ private slots:
         QVERIFY2(flat.contains(wanted), qPrintable(text.left(3000)));
         QCOMPARE(pdfPages(path), 2);
         QVERIFY(text.contains(QStringLiteral("row 37")));
+        // Kept to be looked at.
+        QDir().mkpath(QStringLiteral(TAVRILL_SCREENS_DIR));
+        const QString kept = QStringLiteral(TAVRILL_SCREENS_DIR "/audit_report_wrapped_%1.pdf").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
+        QFile::remove(kept);
+        QFile::copy(path, kept);
 
         const QFont font(QStringLiteral("Helvetica"), 10);
         const QFontMetrics metrics(font);
