@@ -1,6 +1,7 @@
 #include "ic_maincontrol.h"
 
 #include "apppaths.h"
+#include "folderfault.h"
 #include "asyncserialportthread.h"
 #include "boardechoes.h"
 #include "camopts.h"
@@ -27,6 +28,8 @@
 
 #include <QAtomicPointer>
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QMetaType>
 #include <QMutex>
 #include <QMutexLocker>
@@ -237,7 +240,28 @@ EnumOBJ::MachineName IC_MainControl::readMachineName()
     const QString text = stored.type() == QVariant::StringList ? stored.toStringList().join(QLatin1Char(','))
                                                                : stored.toString();
     qDebug() << "仪器名:" << text;
+    m_machineText = text;
     return MachineModel::machineNameFromText(text);
+}
+
+// The application folder and the experiment store as start-up finds them: one line per fault.
+static QString startupProblems(const ExperimentStore* store)
+{
+    QStringList problems;
+    const QString appDir = AppPaths::appDir();
+    for (const QString& folder : {appDir, appDir + QStringLiteral("/Databases")}) {
+        const FolderFault fault = folderFault(folder);
+        if (fault != FolderFault::None) {
+            problems << folderFaultText(QDir::cleanPath(folder), fault);
+            break; // a folder that cannot be written holds one that cannot either
+        }
+    }
+    if (store) {
+        const QString text = store->startupText();
+        if (!text.isEmpty())
+            problems << text;
+    }
+    return problems.join(QLatin1Char('\n'));
 }
 
 void IC_MainControl::initMachine()
@@ -247,14 +271,26 @@ void IC_MainControl::initMachine()
         m_machineName = name;
         emit machineNameChanged();
     }
+    // The stores share one file: its faults are told once the window is up, not only logged
+    // (no page exists yet to show an error raised now).
+    const QString problems = startupProblems(gelExpDB);
+    if (problems != m_startupError) {
+        m_startupError = problems;
+        emit startupErrorChanged();
+    }
     const MachineModel::Row* row = MachineModel::rowOf(m_machineName);
     if (!row)
         return;
     setAuthorityType(row->authorityType);
     MachineModel::applyDefaults(m_machineName, *userOpt, *camOpt);
-    // The stores share one file: a damaged one is told to the operator at start, not only logged.
-    if (gelExpDB && !gelExpDB->isSound())
-        m_context->reportError(EnumOBJ::StoreErr, gelExpDB->refusalText());
+}
+
+QString IC_MainControl::unknownModelText() const
+{
+    const QString file = QDir::toNativeSeparators(AppPaths::path(QStringLiteral("machine.ini")));
+    if (!QFileInfo::exists(AppPaths::path(QStringLiteral("machine.ini"))))
+        return QStringLiteral("未找到仪器型号文件：%1 / The model file is missing: %1").arg(file);
+    return QStringLiteral("仪器型号未知：\"%2\"（%1） / Unknown instrument model \"%2\" in %1").arg(file, m_machineText);
 }
 
 void IC_MainControl::limitLightAutoShutDownTime()

@@ -63,6 +63,9 @@ class IC_MainControl : public QObject {
     Q_PROPERTY(EnumOBJ::MachineName machineName READ machineName NOTIFY machineNameChanged)
     Q_PROPERTY(EnumOBJ::ErrorCode errorCode READ errorCode WRITE setErrorCode NOTIFY errorCodeChanged)
     Q_PROPERTY(QString errorDetail READ errorDetail NOTIFY errorCodeChanged)
+    // What start-up found wrong with the application folder and the experiment store, one line
+    // each (Chinese / English, with the path); empty when all is well. Shown once the window is up.
+    Q_PROPERTY(QString startupError READ startupError NOTIFY startupErrorChanged)
     Q_PROPERTY(EnumOBJ::AuthorityType authorityType READ authorityType WRITE setAuthorityType NOTIFY
                    authorityTypeChanged)
     Q_PROPERTY(EnumOBJ::ExpMode expMode READ expMode WRITE setExpMode NOTIFY expModeChanged)
@@ -99,6 +102,7 @@ public:
     void setErrorCode(EnumOBJ::ErrorCode errorCode);
     // What the error concerns, for the operator (the folder of a failed write); often empty.
     QString errorDetail() const;
+    QString startupError() const { return m_startupError; }
     EnumOBJ::AuthorityType authorityType() const;
     void setAuthorityType(EnumOBJ::AuthorityType authorityType);
     EnumOBJ::ExpMode expMode() const;
@@ -133,8 +137,10 @@ public:
     // The template the reports fill; "" for the one beside the program.
     void setReportTemplate(const QString& templateFile);
 
-    // The model named in <appDir>/machine.ini; does not touch the members.
+    // The model named in <appDir>/machine.ini; keeps the text read for unknownModelText.
     EnumOBJ::MachineName readMachineName();
+    // The machine error's detail: machine.ini's path and the value it holds.
+    QString unknownModelText() const;
     // Sets machineName and authorityType from machine.ini and writes the model's missing option
     // defaults. Called once at start-up, before any QML exists.
     void initMachine();
@@ -294,6 +300,8 @@ public:
     Q_INVOKABLE QVariantList loadAllDate(int expMode, QString userName, QString name, QString startDate,
                                          QString endDate);
     Q_INVOKABLE QVariantList loadByDate(int expMode, QString date, QString userName, QString name);
+    // After loadAllDate or loadByDate: why the table could not be read, empty when it was read.
+    Q_INVOKABLE QString libraryReadError(int expMode);
     Q_INVOKABLE QVariantList deleteExps(int expMode, QStringList expNameList);
     // False (nothing changed) when the folder or the row could not be renamed.
     Q_INVOKABLE bool updateNameAndImgSavePathByUuid(int expMode, QString uuid, QString newName,
@@ -407,6 +415,9 @@ public:
 
     // Audit-trail report
     Q_INVOKABLE bool exportAuditTrail(QString fileName, QVariantList listModel, QString infoStr);
+    // Why the last exportAuditTrail failed (the folder, the disk, the file in use), empty after
+    // a success.
+    Q_INVOKABLE QString auditTrailExportError() const { return m_auditTrailExportError; }
 
     // Password records of the user store
     Q_INVOKABLE QString hashPassword(QString password) { return PasswordHash::hash(password); }
@@ -416,6 +427,7 @@ public:
 signals:
     void machineNameChanged();
     void errorCodeChanged();
+    void startupErrorChanged();
     void authorityTypeChanged();
     void sum2BinIndexChanged();
     void expModeChanged();
@@ -490,6 +502,10 @@ private:
     bool exportCurrentImage(const QString& url, const QString& srcPseudoImageName);
 
     EnumOBJ::MachineName m_machineName = EnumOBJ::Unknow_MachineName;
+    // The text machine.ini gave for the model, for the machine-error message.
+    QString m_machineText;
+    QString m_startupError;
+    QString m_auditTrailExportError;
     EnumOBJ::ExpMode m_expMode = EnumOBJ::Unknow_ExpMode;
     // The camera bring-up sets 7; before it no summed-binning index is known.
     int m_sum2BinIndex = 0;

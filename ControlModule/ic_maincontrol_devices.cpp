@@ -30,7 +30,7 @@ void IC_MainControl::initDevice()
 {
     const MachineModel::Row* row = MachineModel::rowOf(m_machineName);
     if (!row) {
-        reportError(EnumOBJ::MachineErr);
+        m_context->reportError(EnumOBJ::MachineErr, unknownModelText());
         return;
     }
     const bool up = MachineModel::isKestrix(row->authorityType) ? initQIDevice() : initTSDevice();

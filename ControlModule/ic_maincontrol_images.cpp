@@ -78,5 +78,7 @@ QString IC_MainControl::_GelTSDyeBlue(QString imagePath)
 
 bool IC_MainControl::exportAuditTrail(QString fileName, QVariantList listModel, QString infoStr)
 {
-    return AuditTrailReport::write(fileName, listModel, infoStr, userOpt->lastLoginUser());
+    m_auditTrailExportError.clear();
+    return AuditTrailReport::write(fileName, listModel, infoStr, userOpt->lastLoginUser(), nullptr,
+                                   &m_auditTrailExportError);
 }

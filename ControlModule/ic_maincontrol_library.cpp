@@ -25,6 +25,11 @@ QVariantList IC_MainControl::loadAllDate(int expMode, QString userName, QString 
     return m_library->loadAllDate(expMode, userName, name, startDate, endDate);
 }
 
+QString IC_MainControl::libraryReadError(int expMode)
+{
+    return m_library->readError(expMode);
+}
+
 QVariantList IC_MainControl::loadByDate(int expMode, QString date, QString userName, QString name)
 {
     return m_library->loadByDate(expMode, date, userName, name);

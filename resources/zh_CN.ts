@@ -4,6 +4,22 @@
     <context>
         <name>ATDatabase</name>
         <message>
+            <source>Warning</source>
+            <translation>警告</translation>
+        </message>
+        <message>
+            <source>The audit trail store is busy (another program is using it); try again shortly.</source>
+            <translation>审计追踪数据库正被另一程序使用，请稍后再试。</translation>
+        </message>
+        <message>
+            <source>The audit trail store cannot be read: </source>
+            <translation>无法读取审计追踪数据库：</translation>
+        </message>
+        <message>
+            <source>The audit trail store is busy (another program is using it); the event is kept and written as soon as the store answers again.</source>
+            <translation>审计追踪数据库正被另一程序使用；该事件已保留，数据库恢复响应后立即写入。</translation>
+        </message>
+        <message>
             <source>Error</source>
             <translation>错误</translation>
         </message>
@@ -18,6 +34,14 @@
     </context>
     <context>
         <name>AuditTrailExport</name>
+        <message>
+            <source>The file already exists. Replace it?</source>
+            <translation>文件已存在，是否替换？</translation>
+        </message>
+        <message>
+            <source>Export failed.</source>
+            <translation>导出失败。</translation>
+        </message>
         <message>
             <source>  Find</source>
             <translation>  查找</translation>
@@ -879,6 +903,10 @@
     <context>
         <name>LoginPage</name>
         <message>
+            <source>The program found a problem at start:</source>
+            <translation>程序启动时发现问题：</translation>
+        </message>
+        <message>
             <source>Login</source>
             <translation>登录</translation>
         </message>
@@ -1604,6 +1632,10 @@
     </context>
     <context>
         <name>LibraryList</name>
+        <message>
+            <source>The experiment store cannot be read; the library cannot list the images.</source>
+            <translation>无法读取实验数据库，图库无法列出图像。</translation>
+        </message>
         <message>
             <source>Selected: </source>
             <translation>已选: </translation>

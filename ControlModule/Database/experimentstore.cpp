@@ -8,6 +8,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringBuilder>
+#include <QThread>
+#include <QCoreApplication>
 
 #include <atomic>
 
@@ -19,48 +21,112 @@
 namespace {
 
 // Long enough to outlast another thread's write transaction (an image deletion holds one
-// while it removes files); a capture that gives up here would lose its row update.
+// while it removes files); a capture thread that gave up here would lose its row update.
 constexpr int kBusyTimeoutMs = 15000;
+// The GUI thread's wait: about a second, then the operator is told the store is busy.
+constexpr int kGuiBusyTimeoutMs = 1000;
+// Checks of a file locked at start, each waiting the GUI thread's time-out: a few seconds in all.
+constexpr int kStartAttempts = 4;
+// How often a file held or unreadable at start is checked again as it is used.
+constexpr qint64 kRecheckMs = 10000;
 
 std::atomic<int> connectionSerial{0};
 
 // How many findings of the check are logged: the first ones are enough to act on.
 constexpr int kShownProblems = 5;
 
-// What PRAGMA quick_check finds wrong with the file (nothing when it is sound). The check reads
-// every page and changes none, so a damaged file can be left exactly as it was found.
-QStringList integrityProblems(const QSqlDatabase& db)
+bool onGuiThread()
 {
-    QSqlQuery check(db);
-    check.setForwardOnly(true);
-    if (!check.exec(QStringLiteral("PRAGMA quick_check(") + QString::number(kShownProblems) + QLatin1Char(')')))
-        return {check.lastError().text()};
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+// SQLite's result codes behind a failed statement: another connection's lock, or a file that
+// is not (or no longer) a database.
+constexpr int kSqliteBusy = 5;
+constexpr int kSqliteLocked = 6;
+constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteNotADb = 26;
+
+struct Check {
+    int state = 0; // ExperimentStore::FileState
     QStringList problems;
-    while (check.next()) {
-        const QString finding = check.value(0).toString();
+};
+
+// What PRAGMA quick_check finds wrong with the file (nothing when it is sound). The check reads
+// every page and changes none, so a damaged file can be left exactly as it was found. Only
+// findings and SQLite's "corrupt" and "not a database" count as damage; a lock held by another
+// connection is busy, any other failure (a folder that cannot be read) unreadable.
+template <typename State>
+Check checkFile(const QSqlDatabase& db)
+{
+    auto failed = [](const QSqlError& error) {
+        const int code = error.nativeErrorCode().toInt() & 0xff;
+        Check check;
+        check.problems << error.text();
+        if (code == kSqliteBusy || code == kSqliteLocked || storefailure::isBusyText(error.text()))
+            check.state = int(State::Busy);
+        else if (code == kSqliteCorrupt || code == kSqliteNotADb)
+            check.state = int(State::Damaged);
+        else
+            check.state = int(State::Unreadable);
+        return check;
+    };
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("PRAGMA quick_check(") + QString::number(kShownProblems) + QLatin1Char(')')))
+        return failed(query.lastError());
+    Check check;
+    while (query.next()) {
+        const QString finding = query.value(0).toString();
         if (finding != QLatin1String("ok"))
-            problems << finding;
+            check.problems << finding;
     }
-    if (check.lastError().isValid())
-        problems << check.lastError().text();
-    return problems.mid(0, kShownProblems);
+    if (query.lastError().isValid() && check.problems.isEmpty())
+        return failed(query.lastError());
+    if (query.lastError().isValid())
+        check.problems << query.lastError().text();
+    check.problems = check.problems.mid(0, kShownProblems);
+    check.state = int(check.problems.isEmpty() ? State::Sound : State::Damaged);
+    return check;
 }
 
 // The three stores open one file at start-up: it is checked, and a damaged one reported, once.
-bool isSoundFile(const QString& path, const QSqlDatabase& db)
+// A file locked by another program is checked again a few times first.
+template <typename State>
+State startState(const QString& path, const QSqlDatabase& db)
 {
     static QMutex mutex;
-    static QHash<QString, bool> checked;
+    static QHash<QString, int> checked;
     QMutexLocker locker(&mutex);
     const auto known = checked.constFind(path);
     if (known != checked.constEnd())
-        return known.value();
-    const QStringList problems = integrityProblems(db);
-    if (!problems.isEmpty())
-        qCritical() << "Experiment.db完整性检查失败，文件未作改动。" << problems;
-    checked.insert(path, problems.isEmpty());
-    return problems.isEmpty();
+        return State(known.value());
+    Check check;
+    for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
+        check = checkFile<State>(db);
+        if (State(check.state) != State::Busy)
+            break;
+    }
+    switch (State(check.state)) {
+    case State::Damaged:
+        qCritical() << "Experiment.db完整性检查失败，文件未作改动。" << check.problems;
+        break;
+    case State::Busy:
+        qWarning() << "Experiment.db被另一程序占用，启动时未能检查，稍后再试。" << check.problems;
+        break;
+    case State::Unreadable:
+        qWarning() << "Experiment.db无法读取，启动时未能检查，稍后再试。" << check.problems;
+        break;
+    case State::Sound:
+        break;
+    }
+    checked.insert(path, check.state);
+    return State(check.state);
 }
+
+// The table whose last read failed on this thread (the library asks right after its read).
+thread_local const ExperimentStore* t_failedRead = nullptr;
 
 } // namespace
 
@@ -130,7 +196,8 @@ QSqlDatabase ExperimentStore::openConnection(const QString& connectionName, QStr
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db.setDatabaseName(m_path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=") + QString::number(kBusyTimeoutMs));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=")
+                         + QString::number(onGuiThread() ? kGuiBusyTimeoutMs : kBusyTimeoutMs));
     if (!db.open())
         *error = db.lastError().text();
     return db;
@@ -157,21 +224,36 @@ void ExperimentStore::openDatabase()
     qDebug() << "Experiment.db打开成功。";
     m_connections.setLocalData(new ThreadConnection(m_table, db));
 
+    const FileState state = startState<FileState>(m_path, db);
+    m_openState = int(state);
+    finishOpen(db, state);
+}
+
+void ExperimentStore::finishOpen(const QSqlDatabase& db, FileState state)
+{
+    if (state == FileState::Busy || state == FileState::Unreadable) {
+        m_unchecked = true;
+        return;
+    }
+    m_unchecked = false;
     // A damaged file is not written to at all: switching its journal mode or adding tables and
     // indexes could spread the damage and would destroy what a recovery tool could still read.
-    if (!isSoundFile(m_path, db)) {
+    if (state == FileState::Damaged) {
         m_damaged = true;
         return;
     }
 
     // WAL lets the GUI thread read while a capture thread writes; the mode is kept in the file.
-    {
-        QSqlQuery wal(db);
-        execDirect(wal, QStringLiteral("PRAGMA journal_mode=WAL"));
+    QSqlQuery query(db);
+    execDirect(query, QStringLiteral("PRAGMA journal_mode=WAL"));
+    if (!(execDirect(query, m_sql->selectTable) && query.next())) {
+        if (execDirect(query, m_sql->create))
+            qDebug().noquote() << QStringLiteral("表") % m_table % QStringLiteral("创建成功。");
+        else
+            qDebug().noquote() << QStringLiteral("表") % m_table % QStringLiteral("创建失败。");
     }
-
-    createTableIfMissing();
-    createIndexes();
+    for (const QString& sql : m_sql->indexes)
+        execDirect(query, sql);
 }
 
 QString ExperimentStore::refusalText() const
@@ -179,7 +261,48 @@ QString ExperimentStore::refusalText() const
     const QString path = QDir::toNativeSeparators(m_path);
     if (m_damaged)
         return QStringLiteral("实验数据库已损坏，未作改动：%1 / The experiment store is damaged and left as it was: %1").arg(path);
+    if (storefailure::lastWasBusy())
+        return QStringLiteral("实验数据库正被另一程序使用，请稍后再试：%1 / The experiment store is busy (another program is using it); try again shortly: %1")
+            .arg(path);
     return QStringLiteral("实验数据库无法写入：%1 / The experiment store cannot be written: %1").arg(path);
+}
+
+QString ExperimentStore::startupText() const
+{
+    const QString path = QDir::toNativeSeparators(m_path);
+    switch (FileState(m_openState.load())) {
+    case FileState::Damaged:
+        return refusalText();
+    case FileState::Busy:
+        return QStringLiteral("实验数据库被另一程序占用，启动时未能检查：%1 / The experiment store was in use by another program and could not be checked at start: %1")
+            .arg(path);
+    case FileState::Unreadable:
+        return QStringLiteral("实验数据库无法读取：%1 / The experiment store cannot be read: %1").arg(path);
+    case FileState::Sound:
+        break;
+    }
+    return QString();
+}
+
+QString ExperimentStore::readFailureText() const
+{
+    if (t_failedRead != this)
+        return QString();
+    const QString path = QDir::toNativeSeparators(m_path);
+    if (m_damaged)
+        return refusalText();
+    if (storefailure::lastWasBusy())
+        return QStringLiteral("实验数据库正被另一程序使用，暂时无法读取：%1 / The experiment store is busy (another program is using it) and cannot be read now: %1")
+            .arg(path);
+    return QStringLiteral("实验数据库无法读取：%1 / The experiment store cannot be read: %1").arg(path);
+}
+
+void ExperimentStore::noteRead(bool failed) const
+{
+    if (failed)
+        t_failedRead = this;
+    else if (t_failedRead == this)
+        t_failedRead = nullptr;
 }
 
 QSqlDatabase& ExperimentStore::connection()
@@ -198,6 +321,24 @@ QSqlDatabase& ExperimentStore::connection()
     QSqlDatabase& db = m_connections.localData()->db;
     if (!db.isOpen())
         db.open(); // statements on a closed connection fail and are logged
+    // A file that was locked or unreadable at open is checked and prepared by the first use that
+    // finds it free; tryLock: a thread already doing so is not waited for.
+    if (m_unchecked && db.isOpen() && m_prepareMutex.tryLock()) {
+        // The check reads the whole file: not again at every statement of a file that stays
+        // held or unreadable.
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (m_unchecked && now >= m_nextCheckMs) {
+            m_nextCheckMs = now + kRecheckMs;
+            const Check check = checkFile<FileState>(db);
+            const FileState state = FileState(check.state);
+            if (state == FileState::Damaged)
+                qCritical() << "Experiment.db完整性检查失败，文件未作改动。" << check.problems;
+            if (state != FileState::Busy && state != FileState::Unreadable)
+                m_openState = int(state);
+            finishOpen(db, state);
+        }
+        m_prepareMutex.unlock();
+    }
     return db;
 }
 
@@ -223,13 +364,6 @@ void ExperimentStore::createTableIfMissing()
         qDebug().noquote() << QStringLiteral("表") % m_table % QStringLiteral("创建成功。");
     else
         qDebug().noquote() << QStringLiteral("表") % m_table % QStringLiteral("创建失败。");
-}
-
-void ExperimentStore::createIndexes()
-{
-    QSqlQuery query(connection());
-    for (const QString& sql : m_sql->indexes)
-        execDirect(query, sql);
 }
 
 bool ExperimentStore::prepare(QSqlQuery& query, const QString& sql) const

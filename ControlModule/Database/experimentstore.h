@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QMutex>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QStringList>
@@ -21,7 +22,8 @@ class QSqlQuery;
 // gets its own connection to the file (a Qt connection belongs to the thread that opened it);
 // it is closed and removed when that thread ends. The file runs in WAL mode with a busy
 // time-out, so a capture thread's write waits for another thread's transaction instead of
-// failing.
+// failing. The GUI thread's connection waits about a second only: a window frozen for longer
+// is worse than a refusal that says the store is busy.
 //
 // Failures: writes return false, record reads null, list reads what they collected; each
 // failed statement is logged as its SQL text, " failed." and the SQL error.
@@ -41,13 +43,21 @@ public:
     // Opens the first connection (on the calling thread) and creates the table when missing; a
     // file that cannot be opened ends the program (qFatal). A file that fails SQLite's quick
     // check is logged as critical and left untouched (no journal mode, table or index written).
-    // Run once, by the constructor.
+    // A file another program holds locked is waited for a few seconds; when it stays locked (or
+    // cannot be read) it is not taken for damaged: the check and the table are done at the
+    // first use that finds it free. Run once, by the constructor.
     void openDatabase();
-    // False when the file failed the quick check at open (nothing is written into it then).
+    // False when the file failed the quick check (nothing is written into it then).
     bool isSound() const { return !m_damaged; }
     // What the operator is told when the store refuses an experiment: the file, and whether it
-    // is damaged.
+    // is damaged or was busy for the calling thread's last statement.
     QString refusalText() const;
+    // What the operator is told at start about the file (damaged, locked by another program,
+    // unreadable); empty when it opened sound.
+    QString startupText() const;
+    // After a library read: the text telling that the store could not be read, empty when the
+    // calling thread's last read of this table succeeded.
+    QString readFailureText() const;
     bool createTable();
     void createTableIfMissing();
 
@@ -99,13 +109,19 @@ private:
     struct ThreadConnection;
     struct Statements;
 
+    // The state of the file as the check finds it.
+    enum class FileState { Sound, Damaged, Busy, Unreadable };
+
     QSqlDatabase& connection();
     QSqlDatabase openConnection(const QString& connectionName, QString* error) const;
+    // The file's first check and preparation (journal mode, table, indexes) on db, when it
+    // could not be done at open.
+    void finishOpen(const QSqlDatabase& db, FileState state);
+    void noteRead(bool failed) const;
     bool prepare(QSqlQuery& query, const QString& sql) const;
     bool exec(QSqlQuery& query, const QString& sql) const;
     bool execDirect(QSqlQuery& query, const QString& sql) const;
     bool readRecord(QSqlQuery& query, const QString& sql, ExperimentRecord& record) const;
-    void createIndexes();
 
     const QString m_table;
     const bool m_updatesBinning;
@@ -113,5 +129,10 @@ private:
     const QString m_path; // every thread's connection opens this one file
     std::atomic<bool> m_opened{false};
     std::atomic<bool> m_damaged{false};
+    // Not yet checked and prepared: locked by another program or unreadable at open.
+    std::atomic<bool> m_unchecked{false};
+    std::atomic<int> m_openState{0}; // FileState at open
+    qint64 m_nextCheckMs = 0;        // under m_prepareMutex
+    QMutex m_prepareMutex;
     QThreadStorage<ThreadConnection*> m_connections;
 };

@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include "experimentstore.h"
+#include "sqlitestatement.h"
 
 namespace storedetail {
 
@@ -32,6 +33,7 @@ inline QVariant dateTimeValue(const QDateTime& dateTime)
 
 inline void logFailure(const QString& sql, const QString& error)
 {
+    storefailure::note(error);
     QDebug line = qDebug();
     line.noquote() << sql % QStringLiteral(" failed.");
     line.quote() << error;

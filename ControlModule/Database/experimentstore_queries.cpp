@@ -276,6 +276,7 @@ QVariantList ExperimentStore::selectDates(const QString& userName, const QString
     query.bindText(":endDate", endDate);
     while (query.next())
         dates << query.text(0);
+    noteRead(query.failed() || !query.isValid());
     return dates;
 }
 
@@ -300,6 +301,7 @@ QVariantList ExperimentStore::selectExperimentsByDate(const QString& date, const
         query.bindText(":name", name);
     while (query.next())
         entries << QString(query.text(0) % QLatin1Char(',') % query.text(1) % QLatin1Char(',') % query.text(2));
+    noteRead(query.failed() || !query.isValid());
     return entries;
 }
 

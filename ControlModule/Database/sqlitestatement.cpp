@@ -71,7 +71,35 @@ QString SqliteStatement::text(int column) const
 
 void SqliteStatement::logFailure() const
 {
+    const QString error = QString::fromUtf8(sqlite3_errmsg(m_db));
+    storefailure::note(error);
     QDebug line = qDebug();
     line.noquote() << m_sql + QStringLiteral(" failed.");
-    line.quote() << QString::fromUtf8(sqlite3_errmsg(m_db));
+    line.quote() << error;
 }
+
+namespace storefailure {
+
+namespace {
+thread_local bool t_lastBusy = false;
+}
+
+bool isBusyText(const QString& errorText)
+{
+    // SQLite's texts for SQLITE_BUSY and SQLITE_LOCKED, as the driver passes them on.
+    return errorText.contains(QLatin1String("database is locked"), Qt::CaseInsensitive)
+        || errorText.contains(QLatin1String("database table is locked"), Qt::CaseInsensitive)
+        || errorText.contains(QLatin1String("database is busy"), Qt::CaseInsensitive);
+}
+
+void note(const QString& errorText)
+{
+    t_lastBusy = isBusyText(errorText);
+}
+
+bool lastWasBusy()
+{
+    return t_lastBusy;
+}
+
+} // namespace storefailure

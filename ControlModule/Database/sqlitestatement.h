@@ -36,3 +36,12 @@ private:
     QString m_sql;
     bool m_failed = false;
 };
+
+// What the last failed statement of the calling thread met: another connection holding the
+// file ("database is locked") or anything else. Set wherever a store statement's failure is
+// logged; a success leaves it as it was.
+namespace storefailure {
+void note(const QString& errorText);
+bool lastWasBusy();
+bool isBusyText(const QString& errorText);
+} // namespace storefailure

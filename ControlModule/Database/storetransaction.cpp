@@ -16,6 +16,7 @@ bool execLogged(const QSqlDatabase& db, const QString& sql)
     QSqlQuery query(db);
     if (query.exec(sql))
         return true;
+    storefailure::note(query.lastError().text());
     QDebug line = qDebug();
     line.noquote() << sql + QStringLiteral(" failed.");
     line.quote() << query.lastError().text();

@@ -89,6 +89,12 @@ QVariantList LibraryFlow::loadAllDate(int expMode, const QString& userName, cons
     return store ? store->selectDates(userName, name, startDate, endDate) : QVariantList();
 }
 
+QString LibraryFlow::readError(int expMode) const
+{
+    ExperimentStore* store = storeOf(expMode);
+    return store ? store->readFailureText() : QString();
+}
+
 QVariantList LibraryFlow::loadByDate(int expMode, const QString& date, const QString& userName, const QString& name)
 {
     ExperimentStore* store = storeOf(expMode);

@@ -33,6 +33,8 @@ public:
     QVariantList loadAllDate(int expMode, const QString& userName, const QString& name, const QString& startDate,
                              const QString& endDate);
     QVariantList loadByDate(int expMode, const QString& date, const QString& userName, const QString& name);
+    // Why the last read of expMode's table on this thread failed; empty when it succeeded.
+    QString readError(int expMode) const;
     QVariantList loadExpParamByImageSavePath(int expMode, const QString& imageSavePath);
     QStringList getDirFilesName(const QString& dirPath);
     // Every folder of the gel, then Western-blot, then multi-fluorescence table.

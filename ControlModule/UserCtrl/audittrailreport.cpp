@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -14,7 +16,10 @@
 #include <QSaveFile>
 #include <QUrl>
 
+#include <algorithm>
 #include <array>
+
+#include "folderfault.h"
 
 namespace {
 
@@ -101,16 +106,74 @@ QString AuditTrailReport::elided(const QString& text, const QFontMetrics& metric
     return metrics.elidedText(text, Qt::ElideRight, maxWidth);
 }
 
+QStringList AuditTrailReport::wrapped(const QString& text, const QFontMetrics& metrics, int maxWidth)
+{
+    QStringList lines;
+    QString rest = text;
+    rest.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    while (!rest.isEmpty()) {
+        if (metrics.horizontalAdvance(rest) <= maxWidth) {
+            lines << rest;
+            break;
+        }
+        // The longest prefix that fits (at least one character, so every pass moves on) ...
+        int fit = 1;
+        int low = 1, high = rest.size();
+        while (low <= high) {
+            const int mid = (low + high) / 2;
+            if (metrics.horizontalAdvance(rest.left(mid)) <= maxWidth) {
+                fit = mid;
+                low = mid + 1;
+            } else {
+                high = mid - 1;
+            }
+        }
+        // ... ended at its last blank when it has one, so that words stay whole.
+        const int blank = rest.lastIndexOf(QLatin1Char(' '), fit);
+        const int cut = blank > 0 ? blank : fit;
+        lines << rest.left(cut);
+        rest = rest.mid(cut);
+        if (rest.startsWith(QLatin1Char(' ')))
+            rest.remove(0, 1);
+    }
+    if (lines.isEmpty())
+        lines << QString();
+    return lines;
+}
+
+namespace {
+
+// Why path could not be written: the folder (missing, read-only, full disk), else the file.
+QString failureCause(const QString& path, qint64 needBytes, const QString& error)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    const FolderFault fault = folderFault(folder, needBytes);
+    if (fault != FolderFault::None)
+        return folderFaultText(folder, fault);
+    const QString file = QDir::toNativeSeparators(path);
+    if (QFileInfo(path).isDir() || (QFileInfo::exists(path) && !QFileInfo(path).isWritable()))
+        return QStringLiteral("文件正被使用或无法替换：%1 / The file is in use or cannot be replaced: %1").arg(file);
+    return QStringLiteral("无法写入文件：%1（%2） / The file cannot be written: %1 (%2)").arg(file, error);
+}
+
+} // namespace
+
 bool AuditTrailReport::write(const QString& fileName, const QVariantList& rows, const QString& infoStr,
-                             const QString& applicant, int* pages)
+                             const QString& applicant, int* pages, QString* reason)
 {
     const QString path = localPath(fileName);
     qDebug() << "生成pdf: " << path;
     QSaveFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::WriteOnly)) {
-        qWarning() << "请关闭pdf文件" << path << file.errorString();
+    auto fail = [&](qint64 needBytes) {
+        const QString cause = path.isEmpty() ? QStringLiteral("未给出文件名 / No file name was given")
+                                             : failureCause(path, needBytes, file.errorString());
+        qWarning() << "请关闭pdf文件" << path << file.errorString() << cause;
+        if (reason)
+            *reason = cause;
         return false;
-    }
+    };
+    if (path.isEmpty() || QFileInfo(path).isDir() || !file.open(QIODevice::WriteOnly))
+        return fail(0);
     QPdfWriter writer(&file);
     writer.setResolution(kResolution);
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
@@ -120,9 +183,8 @@ bool AuditTrailReport::write(const QString& fileName, const QVariantList& rows, 
 
     QPainter painter;
     if (!painter.begin(&writer)) {
-        qWarning() << "请关闭pdf文件" << path;
         file.cancelWriting();
-        return false;
+        return fail(0);
     }
     const Geometry g = geometryOf(writer.pageLayout().paintRectPixels(writer.resolution()));
     const QString exportTime = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
@@ -153,36 +215,71 @@ bool AuditTrailReport::write(const QString& fileName, const QVariantList& rows, 
     static const std::array<QString, 5> keys = {QStringLiteral("m_id"), QStringLiteral("module"),
                                                 QStringLiteral("content"), QStringLiteral("handler"),
                                                 QStringLiteral("operatingTime")};
+    // Further lines of a wrapped content cell, below the first.
+    const int lineStep = bodyMetrics.lineSpacing();
+    const int contentWidth = g.columns[2] - 60;
+    auto newPage = [&] {
+        painter.drawRect(QRect(QPoint(200, tableTop), QPoint(g.contentWidth - 1, g.contentHeight - 1)));
+        if (!writer.newPage())
+            return false;
+        ++page;
+        current = tableTop = drawPageHeader(painter, page, g.contentWidth, kMargin, applicant, exportTime);
+        painter.setFont(bodyFont);
+        return true;
+    };
     int index = 0;
+    bool pageFailed = false;
     for (const QVariant& value : rows) {
-        if (current + 299 >= g.contentHeight) {
-            painter.drawRect(QRect(QPoint(200, tableTop), QPoint(g.contentWidth - 1, g.contentHeight - 1)));
-            if (!writer.newPage())
-                break;
-            ++page;
-            current = tableTop = drawPageHeader(painter, page, g.contentWidth, kMargin, applicant, exportTime);
-            painter.setFont(bodyFont);
+        const QVariantMap row = value.toMap();
+        const QStringList lines = wrapped(row.value(keys[2]).toString(), bodyMetrics, contentWidth);
+        const int rowHeight = kRowHeight + (lines.size() - 1) * lineStep;
+        // A row moves to the next page whole when it fits on one.
+        const int pageRoom = g.contentHeight - (kMargin + 800);
+        if (current + std::min(rowHeight, pageRoom) - 1 >= g.contentHeight && !newPage()) {
+            pageFailed = true;
+            break;
         }
         if (index % 2 == 1)
-            painter.fillRect(QRect(QPoint(200, current + 75), QPoint(g.contentWidth - 1, current + 374)),
+            painter.fillRect(QRect(QPoint(200, current + 75),
+                                   QPoint(g.contentWidth - 1, std::min(current + 74 + rowHeight, g.contentHeight - 1))),
                              QColor(200, 200, 200));
-        const QVariantMap row = value.toMap();
         x = 250;
         for (size_t c = 0; c < keys.size(); ++c) {
             // A small gap keeps a full cell off the next column.
-            painter.drawText(x, current + 300, elided(row.value(keys[c]).toString(), bodyMetrics, g.columns[c] - 60));
+            if (c != 2)
+                painter.drawText(x, current + 300, elided(row.value(keys[c]).toString(), bodyMetrics, g.columns[c] - 60));
             x += g.columns[c];
         }
-        current += kRowHeight;
+        // The content's lines; a row taller than a page goes on over the page break.
+        const int contentX = 250 + g.columns[0] + g.columns[1];
+        int baseline = current + 300;
+        for (int l = 0; l < lines.size(); ++l) {
+            if (l > 0) {
+                baseline += lineStep;
+                if (baseline >= g.contentHeight) {
+                    if (!newPage()) {
+                        pageFailed = true;
+                        break;
+                    }
+                    baseline = current + 300;
+                }
+            }
+            painter.drawText(contentX, baseline, lines[l]);
+        }
+        if (pageFailed)
+            break;
+        current = baseline - 300 + kRowHeight;
         ++index;
     }
     // Without rows the frame is 380 units high, the height of the heading band.
     painter.drawRect(QRect(QPoint(200, tableTop), QPoint(g.contentWidth - 1, current + 99)));
     painter.end();
-    if (!file.commit()) {
-        qWarning() << "请关闭pdf文件" << path << file.errorString();
-        return false;
+    if (pageFailed) {
+        file.cancelWriting();
+        return fail(0);
     }
+    if (!file.commit())
+        return fail(file.size());
     if (pages)
         *pages = page;
     return true;

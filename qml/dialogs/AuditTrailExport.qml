@@ -12,8 +12,8 @@ import "../js/Paths.js" as Paths
 import "../js/Choosers.js" as Choosers
 
 // Export of the audit rows under the page's filters to a PDF report: a summary of what will be
-// exported, a file name, then the report. The export itself is recorded first; a failed one is
-// recorded as failed.
+// exported, a file name, then the report. The export is recorded once the file is written; a
+// failed one is recorded as failed, with its cause told.
 Dialog {
     id: dialog
     objectName: "auditTrailExport"
@@ -25,43 +25,93 @@ Dialog {
     // The answer of the last export (for the caller): true, false, or undefined before one.
     property var lastResult: undefined
 
-    function updateInfo(start, end, who) {
-        startTime = start || "";
-        endTime = end || "";
-        handler = who || "";
-        // The row recording this export is counted too.
-        total = ATJS.dbCountByPage(startTime, endTime, handler, UserOpts.language) + 1;
+    // Why the rows cannot be exported (a damaged or unreadable store); empty when they can.
+    property string storeError: ""
+
+    // The summary for count rows under the dialog's filters.
+    function summary(count) {
         var text = qsTr("  Find");
         if (startTime !== "")
             text += qsTr(" from ") + startTime + qsTr(" to") + (endTime === "" ? qsTr(" now,") : " " + endTime + ",");
         if (handler !== "")
             text += qsTr(" handler is ") + handler + qsTr(" ,");
-        text += qsTr(" total ") + total + qsTr(" pieces of data.");
-        infoStr = text;
+        return text + qsTr(" total ") + count + qsTr(" pieces of data.");
+    }
+    function updateInfo(start, end, who) {
+        startTime = start || "";
+        endTime = end || "";
+        handler = who || "";
+        storeError = ATJS.damaged ? ATJS.damageText() : "";
+        // The export's own row is written once the file is: it is not among the rows exported.
+        try {
+            total = storeError !== "" ? 0 : ATJS.dbCountByPage(startTime, endTime, handler, UserOpts.language);
+        } catch (err) {
+            total = 0;
+            storeError = ATJS.readFailureText(err);
+        }
+        infoStr = storeError !== "" ? storeError : summary(total);
     }
 
-    // The report file chosen (a URL or a path); a name without ".pdf" gets it.
+    function tell(ok, text) {
+        var message = Popups.message(dialog.Overlay.overlay, ok ? "qrc:/Image/success.png" : "qrc:/Image/error.png", qsTr("Tips"),
+                                     text, false, ok ? undefined : 240);
+        if (message)
+            message.accepted.connect(function() { dialog.close() });
+    }
+
+    // The report file chosen (a URL or a path); a name without ".pdf" gets it. A file that is
+    // there already is replaced only when the operator says so. Returns the export's result,
+    // or undefined while the question is open (lastResult follows the answer).
     function fileChosen(fileUrl) {
         var path = Paths.urlToLocalPath(fileUrl);
         if (!/\.pdf$/i.test(path))
             path += ".pdf";
         var url = Paths.localPathToUrl(path);
-        var folder = url.substring(0, url.lastIndexOf("/"));
         if (!Guard.has(Guard.currentUser(), "authAuditTrailExport")) {
             Guard.refuse("审计追踪导出", "audit trail export");
             lastResult = false;
             return false;
         }
-        Audit.write(ATJS.ModuleType.System, "审计追踪导出: " + folder, "Audit trail export: " + folder);
-        var rows = ATJS.dbReadInfo(startTime, endTime, handler, UserOpts.language);
-        var ok = MainCtrl.exportAuditTrail(url, rows, infoStr);
-        if (!ok)
+        // A folder of that name is no report to replace: the export then fails and says why.
+        if (!LocalFolders.exists(path) || LocalFolders.isFolder(path))
+            return exportTo(url);
+        lastResult = undefined;
+        var question = Popups.message(dialog.Overlay.overlay, "qrc:/Image/warning.png", qsTr("Tips"),
+                                      qsTr("The file already exists. Replace it?") + "\n" + path, true, 200);
+        if (!question)
+            return false;
+        question.accepted.connect(function() { dialog.exportTo(url) });
+        question.rejected.connect(function() { dialog.lastResult = false });
+        return undefined;
+    }
+    // Reads the rows, writes the report and then records the export: the row says what was
+    // done, never what was only tried.
+    function exportTo(url) {
+        var folder = url.substring(0, url.lastIndexOf("/"));
+        var rows = null;
+        var reason = storeError;
+        if (reason === "") {
+            try {
+                rows = ATJS.dbReadInfo(startTime, endTime, handler, UserOpts.language);
+            } catch (err) {
+                reason = ATJS.readFailureText(err);
+            }
+        }
+        var ok = false;
+        if (rows !== null) {
+            // The summary counts what the report holds.
+            total = rows.length;
+            infoStr = summary(total);
+            ok = MainCtrl.exportAuditTrail(url, rows, infoStr);
+            if (!ok)
+                reason = MainCtrl.auditTrailExportError();
+        }
+        if (ok)
+            Audit.write(ATJS.ModuleType.System, "审计追踪导出: " + folder, "Audit trail export: " + folder);
+        else
             Audit.write(ATJS.ModuleType.System, "审计追踪导出失败: " + url, "Audit trail export failed: " + url);
         lastResult = ok;
-        var message = Popups.message(dialog.Overlay.overlay, ok ? "qrc:/Image/success.png" : "qrc:/Image/error.png", qsTr("Tips"),
-                                     ok ? qsTr("Exoport success!") : qsTr("Export failed. Please close pdf first"), false);
-        if (message)
-            message.accepted.connect(function() { dialog.close() });
+        tell(ok, ok ? qsTr("Exoport success!") : qsTr("Export failed.") + "\n" + reason);
         return ok;
     }
 
@@ -124,7 +174,7 @@ Dialog {
             wrapMode: Text.WordWrap
             font.family: Style.fontFamily
             font.pixelSize: Style.fontNormal
-            color: Style.textDark
+            color: dialog.storeError !== "" ? "#D9363E" : Style.textDark
         }
         Text {
             anchors.top: info.bottom
@@ -138,6 +188,7 @@ Dialog {
         }
         NormalBlueButton {
             objectName: "exportButton"
+            enabled: dialog.storeError === ""
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             text: qsTr("Export")

@@ -21,24 +21,63 @@ var initialised = false;
 // Set when the file fails SQLite's quick check at open: nothing is written into it then, so that
 // what a recovery can still read is kept as it was found.
 var damaged = false;
-// Events whose rows found no room (a full disk): written, with their own time, before the next
-// event, so that a full disk delays them instead of losing them. Bounded: a disk that stays full
-// keeps only the latest.
+// Events whose rows could not be written yet (a full disk, another program holding the file):
+// written, with their own time, before the next event, so that they are delayed instead of
+// lost. Bounded: a store that stays unavailable keeps only the latest, and the operator is told
+// of each one dropped.
 var pending = [];
 var kMaxPending = 1000;
 var damageTold = false;
+var busyTold = false;
+// The GUI thread waits about this long for another program's lock before it gives up (the
+// engine's own default, five seconds per statement, freezes the window at every audited click).
+var kBusyTimeoutMs = 1000;
+// Checks of a file locked at start, each waiting kBusyTimeoutMs.
+var kStartAttempts = 3;
+var connectionReady = false;
 
 // Once the window can show it (the store may be opened before the window is complete).
 function tellDamaged() {
     if (damageTold)
         return;
-    damageTold = Popups.notify("qrc:/Image/error.png", qsTr("Error"),
-                               qsTr("The audit trail store is damaged; no audit event is written into it until it is repaired or replaced."))
-            !== null;
+    damageTold = Popups.notify("qrc:/Image/error.png", qsTr("Error"), damageText()) !== null;
+}
+function damageText() {
+    return qsTr("The audit trail store is damaged; no audit event is written into it until it is repaired or replaced.");
+}
+
+function errorText(err) {
+    return String(err && err.message !== undefined ? err.message : err);
+}
+// Another connection holds the file (SQLite's "database is locked").
+function isBusy(err) {
+    return /database is locked|database table is locked|database is busy/i.test(errorText(err));
+}
+// SQLite's "corrupt" and "not a database": the only failures that mean damage.
+function isDamage(err) {
+    return /malformed|not a database|corrupt/i.test(errorText(err));
+}
+
+// What the operator is told when a read failed with err.
+function readFailureText(err) {
+    if (damaged || isDamage(err))
+        return damageText();
+    if (isBusy(err))
+        return qsTr("The audit trail store is busy (another program is using it); try again shortly.");
+    return qsTr("The audit trail store cannot be read: ") + errorText(err);
 }
 
 function dbGetHandle() {
-    return Sql.LocalStorage.openDatabaseSync("AuditTrailDB", "1.0", "Save AuditTrail information", 100000000);
+    var db = Sql.LocalStorage.openDatabaseSync("AuditTrailDB", "1.0", "Save AuditTrail information", 100000000);
+    if (!connectionReady) {
+        try {
+            db.transaction(function(tx) { tx.executeSql("PRAGMA busy_timeout = " + kBusyTimeoutMs) });
+            connectionReady = true;
+        } catch (err) {
+            console.log("AuditTrailDB busy_timeout not set: " + err);
+        }
+    }
+    return db;
 }
 
 function two(v) { return v < 10 ? "0" + v : String(v) }
@@ -48,10 +87,9 @@ function localTime() {
             + two(d.getHours()) + ":" + two(d.getMinutes()) + ":" + two(d.getSeconds());
 }
 
-// Creates the table and the indexes the page's reads need: one language newest first, one
-// language in a time range, one language of one handler.
-// What PRAGMA quick_check finds wrong (nothing for a sound file); reads every page, writes none.
-function integrityProblems(db) {
+// What PRAGMA quick_check makes of the file: { state: "sound", "damaged", "busy" (another
+// connection holds it) or "unreadable", problems: [...] }. Reads every page, writes none.
+function checkStore(db) {
     var problems = [];
     try {
         // The engine refuses a pragma in a read transaction; this one writes nothing either way.
@@ -64,21 +102,36 @@ function integrityProblems(db) {
             }
         });
     } catch (err) {
-        problems.push(String(err));
+        return { state: isBusy(err) ? "busy" : isDamage(err) ? "damaged" : "unreadable", problems: [errorText(err)] };
     }
-    return problems;
+    return { state: problems.length > 0 ? "damaged" : "sound", problems: problems };
 }
 
-function dbInit() {
+// Checks the file and creates the table and the indexes the page's reads need (one language
+// newest first, one language in a time range, one language of one handler). A file another
+// program holds is checked again up to attempts times (default: once); when it stays held, or
+// cannot be read, nothing is decided: the next use checks again.
+function dbInit(attempts) {
+    var tries = attempts === undefined ? kStartAttempts : Math.max(1, attempts);
+    var check = null;
+    for (var attempt = 0; attempt < tries; ++attempt) {
+        check = checkStore(dbGetHandle());
+        if (check.state !== "busy")
+            break;
+    }
+    if (check.state === "damaged") {
+        damaged = true;
+        initialised = true;
+        console.error("AuditTrailDB完整性检查失败，文件未作改动。 " + check.problems.join("; "));
+        tellDamaged();
+        return;
+    }
+    if (check.state !== "sound") {
+        console.log("AuditTrailDB未能检查（" + (check.state === "busy" ? "被另一程序占用" : "无法读取") + "），稍后再试。 "
+                    + check.problems.join("; "));
+        return;
+    }
     try {
-        var problems = integrityProblems(dbGetHandle());
-        if (problems.length > 0) {
-            damaged = true;
-            initialised = true;
-            console.error("AuditTrailDB完整性检查失败，文件未作改动。 " + problems.join("; "));
-            tellDamaged();
-            return;
-        }
         dbGetHandle().transaction(function(tx) {
             tx.executeSql("CREATE TABLE IF NOT EXISTS AuditTrailTable (id INTEGER PRIMARY KEY AUTOINCREMENT, module TEXT, "
                           + "content TEXT, handler TEXT, dateTime DATETIME DEFAULT CURRENT_TIMESTAMP, languageId INTEGER)");
@@ -89,11 +142,24 @@ function dbInit() {
         initialised = true;
     } catch (err) {
         console.log("Error creating table in database: " + err);
+        // A read-only folder still lets the rows be read: a table that is there is used.
+        initialised = tableExists();
     }
+}
+function tableExists() {
+    var found = false;
+    try {
+        dbGetHandle().readTransaction(function(tx) {
+            found = tx.executeSql("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'AuditTrailTable'").rows.length > 0;
+        });
+    } catch (err) {
+        console.log("Error reading table in database: " + err);
+    }
+    return found;
 }
 function ensureInit() {
     if (!initialised)
-        dbInit();
+        dbInit(1);
 }
 
 function hasHandler(handler) {
@@ -127,8 +193,10 @@ function insertRow(tx, module, content, handler, languageId, time) {
 }
 
 // The two rows of one event (Chinese, then English) in one transaction: both are stored or
-// neither. A failure is logged as critical and shown to the operator. Returns true when
-// stored; undefined without a handler.
+// neither. Events kept from before are written first. An event the store cannot take now (a full
+// disk, another program holding the file) is kept for the next write and the operator told;
+// any other failure loses it, logged as critical and told. Returns true when stored; undefined
+// without a handler.
 function dbInsertPair(module, chinese, english, handler) {
     if (!hasHandler(handler))
         return undefined;
@@ -139,27 +207,70 @@ function dbInsertPair(module, chinese, english, handler) {
         return false;
     }
     var event = { module: module, chinese: chinese, english: english, handler: handler, time: localTime() };
+    if (!initialised) {
+        keep(event, "the store was not ready (held by another program or unreadable)", true);
+        return false;
+    }
     try {
         Atomic.run(dbGetHandle(), function(tx) {
             for (var i = 0; i < pending.length; ++i)
                 insertEvent(tx, pending[i]);
             insertEvent(tx, event);
         });
+        if (pending.length > 0)
+            console.log("audit events kept before written: " + pending.length);
         pending = [];
+        busyTold = false;
         return true;
     } catch (err) {
-        var noRoom = /full/i.test(String(err));
-        console.error("Error insert table in database: " + err + (noRoom ? " (audit event kept for the next write: "
-                                                                          : " (lost audit event: ")
-                      + module[1] + ", " + english + ", " + handler + ")");
-        if (noRoom) {
-            pending.push(event);
-            if (pending.length > kMaxPending)
-                pending.shift();
+        var busy = isBusy(err);
+        if (busy || /full/i.test(String(err))) {
+            keep(event, err, busy);
+        } else {
+            console.error("Error insert table in database: " + err + " (lost audit event: " + module[1] + ", " + english + ", "
+                          + handler + ")");
+            Popups.notify("qrc:/Image/error.png", qsTr("Error"), qsTr("The audit trail could not be written: ") + english);
         }
-        Popups.notify("qrc:/Image/error.png", qsTr("Error"),
-                      qsTr("The audit trail could not be written: ") + english);
         return false;
+    }
+}
+// Keeps event for the next write; the oldest kept event goes when too many wait.
+function keep(event, err, busy) {
+    console.error("Error insert table in database: " + err + " (audit event kept for the next write: " + event.module[1] + ", "
+                  + event.english + ", " + event.handler + ")");
+    pending.push(event);
+    if (pending.length > kMaxPending) {
+        var lost = pending.shift();
+        console.error("lost audit event: " + lost.module[1] + ", " + lost.english + ", " + lost.handler);
+        Popups.notify("qrc:/Image/error.png", qsTr("Error"), qsTr("The audit trail could not be written: ") + lost.english);
+    }
+    if (!busy) {
+        Popups.notify("qrc:/Image/error.png", qsTr("Error"), qsTr("The audit trail could not be written: ") + event.english);
+        return;
+    }
+    // Once while the store stays busy: a message at every click would bury the window.
+    if (!busyTold)
+        busyTold = Popups.notify("qrc:/Image/warning.png", qsTr("Warning"),
+                                 qsTr("The audit trail store is busy (another program is using it); the event is kept and written as soon as the store answers again."))
+                !== null;
+}
+// Writes the events kept from before, if any and if the store takes them now.
+function dbFlushPending() {
+    if (pending.length === 0 || damaged)
+        return;
+    ensureInit();
+    if (!initialised)
+        return;
+    try {
+        Atomic.run(dbGetHandle(), function(tx) {
+            for (var i = 0; i < pending.length; ++i)
+                insertEvent(tx, pending[i]);
+        });
+        console.log("audit events kept before written: " + pending.length);
+        pending = [];
+        busyTold = false;
+    } catch (err) {
+        console.log("audit events still kept: " + pending.length + " " + err);
     }
 }
 function insertEvent(tx, event) {

@@ -189,21 +189,34 @@ function dbVerifyPassword(userName, password) {
     var ok = isRecord(stored) ? Ctrl.MainCtrl.verifyPassword(String(password), stored) : stored === String(password);
     if (ok && Ctrl.MainCtrl.passwordNeedsRehash(stored)) {
         var record = Ctrl.MainCtrl.hashPassword(String(password));
+        // Stored again at a later login when the store cannot be written now.
         if (record !== "") {
-            dbGetHandle().transaction(function(tx) {
-                tx.executeSql("update userInfoTable set passWord = ? where userName = ?", [record, String(userName)]);
-            });
-            console.log("password of " + userName + " stored as a record");
+            try {
+                dbGetHandle().transaction(function(tx) {
+                    tx.executeSql("update userInfoTable set passWord = ? where userName = ?", [record, String(userName)]);
+                });
+                console.log("password of " + userName + " stored as a record");
+            } catch (err) {
+                console.log("Error update table in database: " + err);
+            }
         }
     }
     return ok;
 }
 
 // Login keeps the "Remember" choice (the user name only is remembered, never the password).
+// False when the store cannot be written (a read-only folder): the choice is then not kept,
+// which is no reason to refuse the login that sets it.
 function dbSetRemember(userName, isRemember) {
-    dbGetHandle().transaction(function(tx) {
-        tx.executeSql("update userInfoTable set isRemember = ? where userName = ?", [!!isRemember, String(userName)]);
-    });
+    try {
+        dbGetHandle().transaction(function(tx) {
+            tx.executeSql("update userInfoTable set isRemember = ? where userName = ?", [!!isRemember, String(userName)]);
+        });
+        return true;
+    } catch (err) {
+        console.log("Error update table in database: " + err);
+        return false;
+    }
 }
 
 function dbGetAllUserName() {

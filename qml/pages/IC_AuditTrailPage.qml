@@ -17,6 +17,8 @@ Rectangle {
     readonly property int size: 100
     property int total: 0
     property int pages: 0
+    // Why the rows cannot be shown (a damaged, busy or unreadable store); empty when they can.
+    property string storeError: ""
     // Filters applied by the last search.
     property string startTime: ""
     property string endTime: ""
@@ -34,8 +36,18 @@ Rectangle {
     function searchByPage() {
         audit_listModel.clear();
         var language = UserOpts.language;
-        ATJS.dbReadInfoByPage(current, size, startTime, endTime, search_handler, language, audit_listModel);
-        total = ATJS.dbCountByPage(startTime, endTime, search_handler, language);
+        // Events kept while the store was busy belong in the list.
+        ATJS.dbFlushPending();
+        storeError = ATJS.damaged ? ATJS.damageText() : "";
+        try {
+            ATJS.dbReadInfoByPage(current, size, startTime, endTime, search_handler, language, audit_listModel);
+            total = ATJS.dbCountByPage(startTime, endTime, search_handler, language);
+        } catch (err) {
+            console.log("audit trail not read: " + err);
+            audit_listModel.clear();
+            total = 0;
+            storeError = ATJS.readFailureText(err);
+        }
         pages = ATJS.pageCount(total, size);
         pageField.text = "";
         list.positionViewAtBeginning();
@@ -192,6 +204,19 @@ Rectangle {
             }
         }
         Rectangle { anchors.top: heading.bottom; width: parent.width; height: 1; color: Style.border }
+        Text {
+            objectName: "storeErrorText"
+            anchors.centerIn: list
+            width: list.width * 0.8
+            visible: page.storeError !== ""
+            text: page.storeError
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            font.family: Style.fontFamily
+            font.pixelSize: Style.fontLarge
+            color: "#D9363E"
+        }
         ListView {
             id: list
             objectName: "auditList"

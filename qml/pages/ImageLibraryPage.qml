@@ -24,6 +24,8 @@ Rectangle {
 
     // Set by each mode's page.
     property int pageMode: EnumOBJ.Gel
+    // Why the last search could not read the experiment table; empty when it could.
+    property string storeError: ""
     property var auditModule: ATJS.ModuleType.Images_Gel
     property bool gelLabels: false
     property bool fitsWithOrigin: false
@@ -85,6 +87,7 @@ Rectangle {
         detail.parameterList = [];
         dateModel.clear();
         dateList = MainCtrl.loadAllDate(pageMode, userField.text, expField.text, beginField.text, endField.text);
+        storeError = MainCtrl.libraryReadError(pageMode);
         if (dateList.length > 0)
             openLoading();
         for (var i = 0; i < dateList.length; ++i)
@@ -92,6 +95,8 @@ Rectangle {
     }
     function fillDate(i) {
         var texts = MainCtrl.loadByDate(pageMode, dateList[i], userField.text, expField.text);
+        if (storeError === "")
+            storeError = MainCtrl.libraryReadError(pageMode);
         var exps = [];
         var folders = [];
         for (var j = 0; j < texts.length; ++j) {

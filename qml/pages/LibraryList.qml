@@ -249,9 +249,16 @@ Rectangle {
         }
     }
     Text {
+        objectName: "emptyListText"
         anchors.centerIn: parent
-        visible: list.page.dateModel.count === 0
-        text: qsTr("No images in this period.")
+        width: parent.width * 0.8
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        textFormat: Text.PlainText
+        // An unreadable store is not an empty period.
+        visible: list.page.dateModel.count === 0 || list.page.storeError !== ""
+        text: list.page.storeError !== "" ? qsTr("The experiment store cannot be read; the library cannot list the images.") + "\n" + list.page.storeError
+                                          : qsTr("No images in this period.")
         font.family: Style.fontFamily
         font.pixelSize: Style.fontLarge
         color: Style.textLight

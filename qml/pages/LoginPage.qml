@@ -26,6 +26,7 @@ Rectangle {
     property bool dialogOpened: false
     property bool initFinished: demoVersion !== 0
     property var initDialog: null
+    property bool startupTold: false
     signal loginAccepted(string userName)
 
     function reloadUsers() {
@@ -101,6 +102,16 @@ Rectangle {
             showMessage("qrc:/Image/error.png", qsTr("Error"), qsTr(texts[code]) + (detail !== "" ? "\n" + detail : ""));
     }
 
+    // What start-up found wrong (folder, store), told once the window is up: it was found
+    // before any page existed.
+    function showStartupError() {
+        if (startupTold || MainCtrl.startupError === "")
+            return;
+        startupTold = true;
+        Popups.message(page.Overlay.overlay, "qrc:/Image/error.png", qsTr("Error"),
+                       qsTr("The program found a problem at start:") + "\n" + MainCtrl.startupError, false, 260);
+    }
+
     function login() {
         var name = userCombo.currentIndex < 0 ? "" : userModel.get(userCombo.currentIndex).userName;
         if (name === "" || !UMJS.dbVerifyPassword(name, passwordField.text)) {
@@ -108,6 +119,8 @@ Rectangle {
             return;
         }
         userInfo = UMJS.dbReadByUserName(name);
+        // A store that cannot be written (a read-only folder) forgets the choice; the login
+        // goes on.
         UMJS.dbSetRemember(name, rememberBox.checked);
         UserOpts.lastLoginUser = name;
         UserOpts.saveUserOptsByName(UserOpts.OPT_LastLoginUser);
@@ -133,10 +146,12 @@ Rectangle {
         function onCamInitFinish() {
             if (page.closeInitDialog())
                 page.errorHandler();
+            page.showStartupError();
         }
         function onErrorCodeChanged() {
             page.closeInitDialog();
             page.errorHandler();
+            page.showStartupError();
         }
     }
     Component.onCompleted: {
@@ -144,6 +159,8 @@ Rectangle {
         resetLoginPage();
         if (demoVersion === 0)
             showInitDialog();
+        else
+            showStartupError();
     }
 
     ListModel { id: userModel }

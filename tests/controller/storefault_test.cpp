@@ -1,5 +1,6 @@
 // A damaged experiment store (sound header, a page of rows overwritten) is told to the operator
-// at start-up, with the file, instead of only being logged.
+// at start-up, with the file, instead of only being logged: as the start-up problem the window
+// shows once it is up, not as a standing error code (no page exists yet to hear that signal).
 #include "controllertest.h"
 
 #include "testappdir.h"
@@ -40,15 +41,15 @@ private slots:
         file.close();
 
         ControllerRig rig;
-        QSignalSpy errors(rig.ctrl.get(), &IC_MainControl::errorCodeChanged);
+        QSignalSpy told(rig.ctrl.get(), &IC_MainControl::startupErrorChanged);
         rig.ctrl->initMachine();
-        QCOMPARE(rig.ctrl->errorCode(), EnumOBJ::StoreErr);
-        QCOMPARE(errors.size(), 1);
-        QVERIFY2(rig.ctrl->errorDetail().contains(QStringLiteral("实验数据库已损坏，未作改动：") + path),
-                 qPrintable(rig.ctrl->errorDetail()));
-        QVERIFY2(rig.ctrl->errorDetail().contains(QStringLiteral("The experiment store is damaged and left as it was: ")
-                                                  + path),
-                 qPrintable(rig.ctrl->errorDetail()));
+        QCOMPARE(rig.ctrl->errorCode(), EnumOBJ::NoErr);
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(rig.ctrl->startupError().contains(QStringLiteral("实验数据库已损坏，未作改动：") + path),
+                 qPrintable(rig.ctrl->startupError()));
+        QVERIFY2(rig.ctrl->startupError().contains(QStringLiteral("The experiment store is damaged and left as it was: ")
+                                                   + path),
+                 qPrintable(rig.ctrl->startupError()));
     }
 };
 

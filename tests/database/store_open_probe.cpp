@@ -12,8 +12,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const bool opened = WesternBlotExperimentDB::getInstance() && GelExperimentDB::getInstance()
         && MultExperimentDB::getInstance();
-    // What the operator would be told about a store that is not sound.
-    if (opened && !GelExperimentDB::getInstance()->isSound())
-        qWarning().noquote() << "told:" << GelExperimentDB::getInstance()->refusalText();
+    // What the operator would be told at start about a store that is not sound.
+    if (opened && !GelExperimentDB::getInstance()->startupText().isEmpty())
+        qWarning().noquote() << "told:" << GelExperimentDB::getInstance()->startupText();
     return opened ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSqlError>
@@ -258,4 +259,51 @@ TEST(StoreOpen, DamagedFileIsReportedOnceAndLeftAsItWas)
         EXPECT_TRUE(fileBytes(dbPath) == damaged);
         EXPECT_FALSE(QFile::exists(dbPath + QStringLiteral("-wal")));
     }
+}
+
+// Another program holds the file (BEGIN EXCLUSIVE) through the whole start: after a few seconds
+// the start goes on, the file is not called damaged and not touched, and the operator learns it
+// could not be checked. The next start that finds it free checks it and adds what is missing.
+TEST(StoreOpen, FileLockedAtStartIsNotTakenForDamaged)
+{
+    QTemporaryDir appDir;
+    ASSERT_TRUE(QDir().mkpath(appDir.filePath(QStringLiteral("Databases"))));
+    const QString dbPath = appDir.filePath(QStringLiteral("Databases/Experiment.db"));
+    {
+        RawFile file(dbPath);
+        for (const QString& table : kTables)
+            ASSERT_TRUE(file.exec(createStatement(table)));
+        ASSERT_EQ(file.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
+        ASSERT_TRUE(file.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+
+        QElapsedTimer started;
+        started.start();
+        const ProbeRun run = runProbe(appDir.path(), QStringLiteral("%{type} %{message}"));
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.status, QProcess::NormalExit);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_LT(started.elapsed(), 12000);
+        const QString all = run.lines.join(QLatin1Char('\n'));
+        EXPECT_FALSE(all.contains(QStringLiteral("完整性检查失败"))) << all.toStdString();
+        EXPECT_TRUE(all.contains(QStringLiteral("warning Experiment.db被另一程序占用，启动时未能检查，稍后再试。")))
+            << all.toStdString();
+        const QStringList told = run.lines.filter(QStringLiteral("warning told: "));
+        ASSERT_EQ(told.size(), 1) << all.toStdString();
+        EXPECT_TRUE(told.first().contains(
+            QStringLiteral("The experiment store was in use by another program and could not be checked at start: ")
+            + QDir::toNativeSeparators(dbPath)))
+            << told.first().toStdString();
+        EXPECT_FALSE(told.first().contains(QStringLiteral("damaged"))) << told.first().toStdString();
+        ASSERT_TRUE(file.exec(QStringLiteral("COMMIT")));
+        EXPECT_EQ(file.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
+    }
+
+    const ProbeRun again = runProbe(appDir.path(), QStringLiteral("%{type} %{message}"));
+    ASSERT_TRUE(again.finished);
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_TRUE(again.lines.filter(QStringLiteral("told: ")).isEmpty()) << again.lines.join('\n').toStdString();
+    RawFile file(dbPath);
+    EXPECT_EQ(file.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+    EXPECT_EQ(file.scalar(QStringLiteral("select count(*) from sqlite_master where type = 'index' and sql is not null")).toInt(),
+              9);
 }

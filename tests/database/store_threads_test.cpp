@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QSemaphore>
 #include <QThread>
 
@@ -222,4 +223,42 @@ TEST(StoreThreads, AThreadsConnectionsGoWhenItEnds)
     EXPECT_TRUE(waitFor([&] { return QSqlDatabase::connectionNames().size() == before; }, 5000));
     // the names a thread used are never handed to another live thread
     EXPECT_TRUE(QSqlDatabase::connectionNames().contains(QStringLiteral("GelExperiment")));
+}
+
+// Another program holds the file: the GUI thread's write gives up after about a second and the
+// refusal says the store is busy; a capture thread's write waits the holder out.
+TEST(StoreThreads, TheGuiThreadGivesUpSoonWhileAWorkerWaits)
+{
+    clearAll();
+    auto* gel = GelExperimentDB::getInstance();
+    QSemaphore locked, release;
+    std::thread holder([&] {
+        StoreTransaction transaction(gel->database(), StoreTransaction::Write);
+        locked.release();
+        release.tryAcquire(1, 30000);
+    });
+    ASSERT_TRUE(locked.tryAcquire(1, 10000));
+
+    auto onGui = makeRecord<GelExperimentRecord>("G-gui", "u", "2026-03-01 09:00:00", "");
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_FALSE(gel->insertExperiment(&onGui));
+    EXPECT_LT(waited.elapsed(), 4000);
+    EXPECT_TRUE(gel->refusalText().contains(QStringLiteral("The experiment store is busy"))) << gel->refusalText().toStdString();
+    EXPECT_TRUE(gel->refusalText().contains(QStringLiteral("实验数据库正被另一程序使用"))) << gel->refusalText().toStdString();
+
+    auto onWorker = makeRecord<GelExperimentRecord>("G-worker", "u", "2026-03-01 09:00:01", "");
+    std::atomic<bool> done{false};
+    bool inserted = false;
+    std::thread worker([&] {
+        inserted = gel->insertExperiment(&onWorker);
+        done = true;
+    });
+    // Still waiting well past the GUI thread's second.
+    EXPECT_FALSE(waitFor([&] { return done.load(); }, 2500));
+    release.release();
+    worker.join();
+    holder.join();
+    EXPECT_TRUE(inserted);
+    EXPECT_EQ(scalar(gel, "SELECT group_concat(name) FROM GelExperiment").toString(), QStringLiteral("G-worker"));
 }

@@ -227,17 +227,19 @@ ShellTestCase {
         compare(combo.currentIndex, -1);
     }
 
+    // The summary, the report's header and the report's rows count the same rows; the export is
+    // recorded once the file is written.
     function test_exportWritesTheReport() {
         part(page, "startField").text = "2030-01-01 00:00:00";
         chooseHandler("tf1");
         click(part(page, "exportButton"));
         var dialog = part(page, "auditTrailExport");
         tryCompare(dialog, "opened", true);
-        // The row recording the export is counted too.
-        compare(dialog.infoStr, "  Find from 2030-01-01 00:00:00 to now, handler is tf1 , total 4 pieces of data.");
-        dialog.updateInfo("", "", "");
-        var expected = ATJS.dbCountByPage("", "", "", UserOpts.English) + 1;
-        compare(dialog.infoStr, "  Find total " + expected + " pieces of data.");
+        compare(dialog.infoStr, "  Find from 2030-01-01 00:00:00 to now, handler is tf1 , total 3 pieces of data.");
+        // One-line rows: 37 fill the first page, 39 each further page.
+        dialog.updateInfo("", "", "pg101");
+        var expected = 101;
+        compare(dialog.infoStr, "  Find handler is pg101 , total 101 pieces of data.");
 
         var path = testProbe.appDir() + "/audit report.pdf";
         var mark = auditMark();
@@ -247,26 +249,69 @@ ShellTestCase {
         var info = testProbe.run("pdfinfo", [path]);
         var pages = parseInt(/Pages:\s+(\d+)/.exec(info)[1], 10);
         compare(pages, 1 + Math.ceil(Math.max(0, expected - 37) / 39));
-        // Newest first: the first row is the export itself.
         var text = testProbe.run("pdftotext", ["-layout", path, "-"]);
+        verify(text.indexOf("total " + expected + " pieces of data.") >= 0, text.substring(0, 600));
+        // Newest first: the export's own row came after the file and is not in it.
         var afterHeadings = text.substring(text.indexOf("operateTime") + "operateTime".length).trim();
-        verify(afterHeadings.indexOf("1") === 0 && afterHeadings.split("\n")[0].indexOf("Audit trail export: file://") > 0,
+        verify(afterHeadings.indexOf("1") === 0 && afterHeadings.split("\n")[0].indexOf("Audit trail export") < 0,
                afterHeadings.split("\n")[0]);
         compare(takeMessage(), "Exoport success!");
         tryCompare(dialog, "visible", false);
         testProbe.run("cp", [path, testProbe.screensDir() + "/audit_report.pdf"]);
     }
 
-    // A failed export keeps its "export" row and adds one saying it failed.
-    function test_failedExportIsRecorded() {
+    // A report of that name is replaced only on "Yes"; "No" writes nothing, also no audit row.
+    function test_existingReportIsReplacedOnlyOnYes() {
         var dialog = part(page, "auditTrailExport");
         dialog.updateInfo("", "", "");
-        var url = "file:///nonexistent-folder/r.pdf";
+        dialog.open();
+        var path = testProbe.appDir() + "/replace me.pdf";
+        testProbe.run("sh", ["-c", "printf 'older report' > '" + path + "'"]);
+        var url = "file://" + encodeURI(path);
+        var answers = [["noButton", false], ["yesButton", true]];
+        for (var i = 0; i < answers.length; ++i) {
+            var mark = auditMark();
+            compare(dialog.fileChosen(url), undefined);
+            var question = messageSaying(window, "The file already exists. Replace it?\n" + path);
+            click(findChild(question.contentItem, answers[i][0]));
+            tryVerify(function() { return dialog.lastResult !== undefined }, 10000);
+            compare(dialog.lastResult, answers[i][1]);
+            if (!answers[i][1]) {
+                compare(testProbe.run("cat", [path]), "older report");
+                compare(auditSince(mark).length, 0);
+            } else {
+                compare(takeMessage(), "Exoport success!");
+                verify(testProbe.run("pdfinfo", [path]).indexOf("Pages:") >= 0);
+                compare(auditSince(mark).length, 2);
+            }
+        }
+    }
+
+    // A failed export is recorded as failed only, and the message names the cause.
+    function test_failedExportIsRecorded_data() {
+        return [
+            { tag: "missing folder", url: "file:///nonexistent-folder/r.pdf",
+              cause: "The folder is missing and cannot be created: /nonexistent-folder" },
+            { tag: "a folder of that name", url: "", cause: "The file is in use or cannot be replaced: " }
+        ];
+    }
+    function test_failedExportIsRecorded(row) {
+        var url = row.url;
+        var cause = row.cause;
+        if (url === "") {
+            var folder = testProbe.appDir() + "/taken.pdf";
+            testProbe.run("mkdir", ["-p", folder]);
+            url = "file://" + folder;
+            cause += folder;
+        }
+        var dialog = part(page, "auditTrailExport");
+        dialog.updateInfo("", "", "");
         var mark = auditMark();
         compare(dialog.fileChosen(url), false);
         compare(auditSince(mark).filter(function(r) { return r.languageId === 1 }).map(function(r) { return r.content }),
-                ["Audit trail export: file:///nonexistent-folder", "Audit trail export failed: " + url]);
-        compare(takeMessage(), "Export failed. Please close pdf first");
+                ["Audit trail export failed: " + url]);
+        var text = takeMessage();
+        verify(text.indexOf("Export failed.\n") === 0 && text.indexOf(cause) > 0, text);
     }
 
     // Without the export right the export is refused even when called.

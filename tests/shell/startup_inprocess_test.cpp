@@ -100,6 +100,10 @@ private slots:
         ctrl->initDevice();
         QCOMPARE(changed.count(), 1);
         QCOMPARE(ctrl->errorCode(), EnumOBJ::MachineErr);
+        // The message names the file and the value it read.
+        const QString file = QDir::toNativeSeparators(qEnvironmentVariable("TAVRILL_APP_DIR") + QStringLiteral("/machine.ini"));
+        QCOMPARE(ctrl->errorDetail(), QStringLiteral("仪器型号未知：\"S70\"（") + file + QStringLiteral("） / Unknown instrument model \"S70\" in ")
+                                          + file);
 
         QQmlEngine engine;
         QQmlComponent page(&engine);

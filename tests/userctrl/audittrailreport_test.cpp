@@ -2,6 +2,7 @@
 // pdftotext for the text.
 #include "audittrailreport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -102,25 +103,52 @@ private slots:
                  qPrintable(firstRow));
     }
 
-    void cellsTooWideEndInAnEllipsis()
+    // A record is never shortened: the content wraps onto further lines, the row grows, and the
+    // rows after it move down (37 one-line rows fill the first page, so one wrapped row pushes
+    // the last onto a second page).
+    void contentWrapsInsteadOfBeingCut_data()
     {
-        QVariantList list = rows(1);
+        QTest::addColumn<QString>("content");
+        QTest::newRow("words") << QStringLiteral("Setting changed: exposure 1.5 s to 3 s, gain 2 to 4, binning 2x2 to 4x4, "
+                                                 "light UV302 to white, filter 1 to 3, path D:/images to E:/archive/gel TAILMARK");
+        QTest::newRow("one long word") << QStringLiteral("w").repeated(400) + QStringLiteral("TAILMARK");
+        QTest::newRow("Chinese") << QStringLiteral("设置修改：曝光时间由1.5秒改为3秒，增益由2改为4，合并由2x2改为4x4，光源由紫外改为白光，滤光片由1号改为3号，路径改为新的归档文件夹尾标");
+    }
+    void contentWrapsInsteadOfBeingCut()
+    {
+        QFETCH(QString, content);
+        QVariantList list = rows(37);
         QVariantMap row = list[0].toMap();
-        const QString longText = QStringLiteral("w").repeated(400) + QStringLiteral("TAILMARK");
-        row[QStringLiteral("content")] = longText;
+        row[QStringLiteral("content")] = content;
         list[0] = row;
         const QString path = dir.filePath(QStringLiteral("long.pdf"));
         QVERIFY(AuditTrailReport::write(path, list, QString(), QStringLiteral("tester"), nullptr));
         const QString text = pdfText(path);
-        QVERIFY(text.contains(QStringLiteral("www…")));
-        QVERIFY(!text.contains(QStringLiteral("TAILMARK")));
+        QVERIFY2(!text.contains(QChar(0x2026)) && !text.contains(QStringLiteral("...")), qPrintable(text.left(3000)));
+        // Every character of the record is there, in order, whatever the line breaks.
+        QString flat = text;
+        flat.remove(QRegularExpression(QStringLiteral("\\s")));
+        // The cells beside the content's first line.
+        flat.remove(QStringLiteral("admin2026-03-0405:06:07"));
+        QString wanted = content;
+        wanted.remove(QRegularExpression(QStringLiteral("\\s")));
+        QVERIFY2(flat.contains(wanted), qPrintable(text.left(3000)));
+        QCOMPARE(pdfPages(path), 2);
+        QVERIFY(text.contains(QStringLiteral("row 37")));
+        // Kept to be looked at.
+        QDir().mkpath(QStringLiteral(TAVRILL_SCREENS_DIR));
+        const QString kept = QStringLiteral(TAVRILL_SCREENS_DIR "/audit_report_wrapped_%1.pdf").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
+        QFile::remove(kept);
+        QFile::copy(path, kept);
 
         const QFont font(QStringLiteral("Helvetica"), 10);
         const QFontMetrics metrics(font);
+        const QStringList lines = AuditTrailReport::wrapped(content, metrics, 300);
+        QVERIFY(lines.size() > 1);
+        for (const QString& line : lines)
+            QVERIFY2(metrics.horizontalAdvance(line) <= 300 || line.size() == 1, qPrintable(line));
+        QCOMPARE(AuditTrailReport::wrapped(QString(), metrics, 300), QStringList{QString()});
         QCOMPARE(AuditTrailReport::elided(QStringLiteral("short"), metrics, 1000), QStringLiteral("short"));
-        const QString cut = AuditTrailReport::elided(longText, metrics, 200);
-        QVERIFY(cut.endsWith(QChar(0x2026)));
-        QVERIFY(metrics.horizontalAdvance(cut) <= 200);
     }
 
     void fileUrlAndPathNameTheSameFile()
@@ -133,13 +161,24 @@ private slots:
         QCOMPARE(pdfPages(path), 1);
     }
 
-    // A file that cannot be written is reported, and an older report of that name is kept whole.
+    // A file that cannot be written is reported with its cause, and nothing is left behind.
+    void failedWritesAreReported_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("missing folder") << dir.filePath(QStringLiteral("missing/folder/r.pdf"))
+                                        << QStringLiteral("The folder is missing and cannot be created: ") + dir.filePath(QStringLiteral("missing/folder"));
+        QTest::newRow("a folder of that name") << dir.path()
+                                               << QStringLiteral("The file is in use or cannot be replaced: ") + dir.path();
+        QTest::newRow("no name") << QString() << QStringLiteral("No file name was given");
+    }
     void failedWritesAreReported()
     {
-        QVERIFY(!AuditTrailReport::write(dir.filePath(QStringLiteral("missing/folder/r.pdf")), rows(2), QString(),
-                                         QStringLiteral("t"), nullptr));
-        QVERIFY(!AuditTrailReport::write(dir.path(), rows(2), QString(), QStringLiteral("t"), nullptr));
-        QVERIFY(!AuditTrailReport::write(QString(), rows(2), QString(), QStringLiteral("t"), nullptr));
+        QFETCH(QString, target);
+        QFETCH(QString, cause);
+        QString reason;
+        QVERIFY(!AuditTrailReport::write(target, rows(2), QString(), QStringLiteral("t"), nullptr, &reason));
+        QVERIFY2(reason.contains(cause), qPrintable(reason));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("missing"))));
     }
 };

@@ -1,0 +1,95 @@
+import QtQuick 2.15
+import QtTest 1.15
+import an.qt.UserOpts 1.0
+import "qrc:/js/ATDatabase.js" as ATJS
+import "qrc:/js/Audit.js" as Audit
+
+// Another program holding the audit-trail file (BEGIN EXCLUSIVE from the sqlite3 shell): at
+// start it is waited for and not taken for damage; later an event that cannot be written is kept
+// and written when the file is free again, and the window is never held for long.
+ShellTestCase {
+    name: "AuditBusy"
+    property var window: null
+    property string file: ""
+    property string fifo: ""
+    property real startMs: 0
+
+    function locked() {
+        return testProbe.run("sh", ["-c", "sqlite3 -batch '" + file + "' 'BEGIN IMMEDIATE; ROLLBACK;' 2>&1 | grep -q locked && echo locked"])
+                .indexOf("locked") === 0;
+    }
+    // The holder keeps its exclusive lock until release() writes into its pipe.
+    function hold() {
+        fifo = testProbe.appDir() + "/release-" + Date.now();
+        testProbe.run("mkfifo", [fifo]);
+        testProbe.run("sh", ["-c", "{ { echo 'BEGIN EXCLUSIVE;'; cat '" + fifo + "'; echo 'COMMIT;'; } | sqlite3 -batch '" + file
+                                   + "'; } </dev/null >/dev/null 2>&1 & echo started"]);
+        tryVerify(locked, 10000, "the other program holds the file");
+    }
+    function release() {
+        testProbe.run("sh", ["-c", "echo go > '" + fifo + "'"]);
+        tryVerify(function() { return !locked() }, 10000, "the other program let go");
+    }
+
+    function setUpFile() {
+        var folder = testProbe.appDir() + "/Databases";
+        file = folder + "/" + Qt.md5("AuditTrailDB") + ".sqlite";
+        testProbe.run("mkdir", ["-p", folder]);
+        // The file of an earlier start, with its table and a row.
+        testProbe.sqlite("AuditTrailDB",
+                         "CREATE TABLE AuditTrailTable (id INTEGER PRIMARY KEY AUTOINCREMENT, module TEXT, content TEXT, "
+                         + "handler TEXT, dateTime DATETIME DEFAULT CURRENT_TIMESTAMP, languageId INTEGER);"
+                         + "INSERT INTO AuditTrailTable (module, content, handler, languageId, dateTime) "
+                         + "VALUES ('System', 'earlier', 'admin', 1, '2030-01-01 00:00:00');");
+        var ini = "Databases/" + Qt.md5("AuditTrailDB") + ".ini";
+        testProbe.setIniValue(ini, "Name", "AuditTrailDB");
+        testProbe.setIniValue(ini, "Version", "1.0");
+        testProbe.setIniValue(ini, "Description", "Save AuditTrail information");
+        testProbe.setIniValue(ini, "EstimatedSize", "100000000");
+        testProbe.setIniValue(ini, "Driver", "QSQLITE");
+        // Held while the window opens the store.
+        hold();
+        startMs = Date.now();
+        window = makeWindow(false);
+        startMs = Date.now() - startMs;
+        release();
+    }
+    function tearDownFile() { if (window) window.destroy() }
+
+    function rows(content) {
+        return testProbe.sqlite("AuditTrailDB", "SELECT content FROM AuditTrailTable WHERE languageId = 1 ORDER BY id").split("\n");
+    }
+
+    function test_a_lockAtStartIsNoDamage() {
+        // A few seconds at most, and no message: the file was only held, not damaged.
+        verify(startMs < 10000, startMs);
+        compare(ATJS.damaged, false);
+        compare(overlayDialog(window, "customMessageDialog"), null);
+        verify(testProbe.logCount("完整性检查失败") === 0);
+        logIn(window);
+        compare(rows(), ["earlier", "User Login"]);
+        compare(overlayDialog(window, "customMessageDialog"), null);
+    }
+
+    function test_b_eventWhileHeldIsKeptAndWrittenLater() {
+        hold();
+        testProbe.expectWarning("Error insert table in database: ");
+        var started = Date.now();
+        compare(Audit.write(ATJS.ModuleType.Setting, "占用时", "while held"), false);
+        // The click's wait is short.
+        verify(Date.now() - started < 3000, Date.now() - started);
+        var message = messageSaying(window, "The audit trail store is busy (another program is using it); the event is kept and written as soon as the store answers again.");
+        click(findChild(message.contentItem, "okButton"));
+        tryVerify(function() { return overlayDialog(window, "customMessageDialog") === null });
+        // Told once while it stays held.
+        testProbe.expectWarning("Error insert table in database: ");
+        compare(Audit.write(ATJS.ModuleType.Setting, "仍占用", "still held"), false);
+        compare(overlayDialog(window, "customMessageDialog"), null);
+        release();
+
+        compare(Audit.write(ATJS.ModuleType.Setting, "之后", "after"), true);
+        compare(rows(), ["earlier", "User Login", "while held", "still held", "after"]);
+        compare(testProbe.sqlite("AuditTrailDB", "SELECT group_concat(content, '|') FROM AuditTrailTable WHERE languageId = 0 AND id > 2"),
+                "占用时|仍占用|之后");
+    }
+}
