@@ -289,7 +289,15 @@ ShellTestCase {
         // As the "-" button does (its valueModified brings valueEdited).
         millis.value = 0;
         millis.valueModified();
-        compare(takeMessages(window), ["The camera cannot expose for 0 ms."]);
+        var dialog = messageSaying(window, "The camera cannot expose for 0 ms.");
+        var path = testProbe.screensDir() + "/en_mult_zero_exposure.png";
+        var saved = null;
+        verify(window.contentItem.parent.grabToImage(function(result) { saved = result.saveToFile(path) }));
+        tryVerify(function() { return saved !== null }, 5000);
+        verify(saved, path);
+        dialog.close();
+        tryVerify(function() { return overlayDialog(window, "customMessageDialog") !== dialog }, 5000);
+        compare(overlayDialog(window, "customMessageDialog"), null, "one message");
         compare(boxes(), [0, 0, 40]);
         compare(CamOpts.multTSCurExposurePre, 40);
         compare(testProbe.iniValue("Ini/camOption.ini", "CamOption/MultTSCurExposurePre"), "40");
