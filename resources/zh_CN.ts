@@ -650,6 +650,17 @@
         </message>
     </context>
     <context>
+        <name>OptionSave</name>
+        <message>
+            <source>Error</source>
+            <translation>错误</translation>
+        </message>
+        <message>
+            <source>Save failed: the settings file could not be written.</source>
+            <translation>保存失败：设置文件无法写入。</translation>
+        </message>
+    </context>
+    <context>
         <name>IC_AuditTrailPage</name>
         <message>
             <source>Id</source>
@@ -1064,6 +1075,18 @@
         <message>
             <source>The cabinet did not answer the light command.</source>
             <translation>机箱未应答灯光指令。</translation>
+        </message>
+        <message>
+            <source>The camera cannot expose for 0 ms.</source>
+            <translation>相机无法以0毫秒曝光。</translation>
+        </message>
+        <message>
+            <source>Error</source>
+            <translation>错误</translation>
+        </message>
+        <message>
+            <source>The exposure could not be saved.</source>
+            <translation>曝光时间无法保存。</translation>
         </message>
     </context>
     <context>

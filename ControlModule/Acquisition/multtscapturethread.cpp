@@ -63,7 +63,13 @@ void MultTSCaptureThread::run()
         emit sig_CamErrorOccur();
         return;
     }
-    cam->setExposureTime(expCap);
+    if (!cam->setExposureTime(expCap)) {
+        // The camera keeps the exposure it had: the frame is exposed, listed and recorded with it.
+        const double used = cam->getExposureTime();
+        qWarning() << "multi-fluorescence capture: the camera refused the exposure" << expCap << "ms and keeps" << used
+                   << "ms";
+        expCap = used;
+    }
 
     acq::CameraRun run(cam, &frame);
     if (!run.start(captureMutex, true)) {

@@ -51,7 +51,8 @@ private:
     // The row's four texts and the report of the saved picture.
     void recordAndReport(const QString& imageName, int factor);
 
-    const double expCap;
+    // What the capture asked for; the camera's own exposure when it refused that.
+    double expCap;
     const int lightType;
     ASyncSerialPortThread* serialPortThread;
     H695ICECamCtrl* h695ICECamCtrl;

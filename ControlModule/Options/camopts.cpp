@@ -53,6 +53,8 @@ constexpr double kLastBinning = 7;
 constexpr double kLastGainIndex = 3;
 constexpr double kMaxGain = 255;
 constexpr double kMaxExposureMs = 3600000;
+// The Tucsen camera refuses shorter exposures (and keeps the one it had).
+constexpr double kMinTucsenExposureMs = 0.1;
 constexpr double kMaxLensPosition = 100000;
 // Default preview exposures, one per binning (eight, or six for the six-level cameras).
 const char* const kExposures = "200,50,15,6,3,1,1,1";
@@ -64,12 +66,12 @@ void setTsModeLimits(OptionStore<CamOpts>& store, int first, int gainIndex)
 {
     store.setLimits({
         {first + 0, 0, kLastBinning, 1},                       // default binning
-        {first + 1, 0, kMaxExposureMs, QString(kExposures)},   // default exposures
-        {first + 2, 0, kMaxExposureMs, QString(kExposures6)},  // the same, six levels
+        {first + 1, kMinTucsenExposureMs, kMaxExposureMs, QString(kExposures)},  // default exposures
+        {first + 2, kMinTucsenExposureMs, kMaxExposureMs, QString(kExposures6)}, // the same, six levels
         {first + 3, 0, kMaxGain, 45},                          // default gain
         {first + 4, 0, kLastGainIndex, gainIndex},             // default gain level
         {first + 5, 0, kLastBinning, 1},                       // current binning
-        {first + 6, 0, kMaxExposureMs, 50.0},                  // current exposure
+        {first + 6, kMinTucsenExposureMs, kMaxExposureMs, 50.0}, // current exposure
         {first + 7, 0, kMaxGain, 45},                          // current gain
         {first + 8, 0, kLastGainIndex, gainIndex},             // current gain level
     });
@@ -105,9 +107,9 @@ QString CamOpts::filePath() const
     return m_store.fileName();
 }
 
-void CamOpts::saveCamOptsByName(CamOpts::CamOptType camOptType)
+bool CamOpts::saveCamOptsByName(CamOpts::CamOptType camOptType)
 {
-    m_store.save(camOptType);
+    return m_store.save(camOptType);
 }
 
 void CamOpts::loadCamOptsByName(CamOpts::CamOptType camOptType)
@@ -175,7 +177,7 @@ void CamOpts::initGelTSDefaults(bool isS20Mini)
 {
     m_store.setLimits({
         {GelTS_CurBinning, 0, kLastBinning, isS20Mini ? 0 : 1},
-        {GelTS_CurExposurePre, 0, kMaxExposureMs, isS20Mini ? 200.0 : 50.0},
+        {GelTS_CurExposurePre, kMinTucsenExposureMs, kMaxExposureMs, isS20Mini ? 200.0 : 50.0},
     });
     m_store.applyDefaults({
         {GelTS_DefBinning, 1},

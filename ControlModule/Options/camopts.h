@@ -106,7 +106,8 @@ public:
     explicit CamOpts(const QString& iniPath, QObject* parent = nullptr);
     ~CamOpts() override;
 
-    Q_INVOKABLE void saveCamOptsByName(CamOpts::CamOptType camOptType);
+    // False when the file could not be written (it keeps its value; memory keeps the new one).
+    Q_INVOKABLE bool saveCamOptsByName(CamOpts::CamOptType camOptType);
     Q_INVOKABLE void loadCamOptsByName(CamOpts::CamOptType camOptType);
     Q_INVOKABLE void saveDefWBTSCamOpts();
     Q_INVOKABLE void loadDefWBTSCamOpts();

@@ -119,7 +119,9 @@ void applyDefaults(EnumOBJ::MachineName machineName, UserOpts& userOpts, CamOpts
 void capLightAutoShutDownTime(UserOpts& userOpts)
 {
     userOpts.loadUserOptsByName(UserOpts::OPT_LightAutoShutDownTime);
-    if (userOpts.lightAutoShutDownTime() > kMaxLightAutoShutDownTime) {
+    // At the cap as well: a stored number past every range loads as the default, the cap itself,
+    // and the file gets the cap too.
+    if (userOpts.lightAutoShutDownTime() >= kMaxLightAutoShutDownTime) {
         userOpts.setLightAutoShutDownTime(kMaxLightAutoShutDownTime);
         userOpts.saveUserOptsByName(UserOpts::OPT_LightAutoShutDownTime);
     }

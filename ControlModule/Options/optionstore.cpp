@@ -58,7 +58,19 @@ void OptionFile::read(const char* key, const Slot& slot, OptionRule rule)
 
 bool OptionFile::sync()
 {
+    // A failed write leaves the toolkit's status at an error for good: a fresh object on the
+    // same file (whose pending changes it shares) judges this write alone.
+    if (m_settings->status() != QSettings::NoError)
+        m_settings = std::make_unique<QSettings>(m_settings->fileName(), QSettings::IniFormat);
     return OptionsIo::sync(*m_settings);
+}
+
+void OptionFile::restore(const char* key, const QVariant& before)
+{
+    if (before.isValid())
+        setValue(key, before);
+    else
+        m_settings->remove(path(key));
 }
 
 void OptionFile::assign(const Slot& slot, const QVariant& value)
@@ -102,8 +114,8 @@ void OptionFile::keepInLimit(const char* key, const Slot& slot, const OptionLimi
                 return listWithinLimit(stored, limit);
             else if constexpr (std::is_same_v<T, bool>)
                 return true;
-            else if (!ok || !std::isfinite(number))
-                return true; // unreadable text: the conversion already gave the plain value
+            else if (!ok)
+                return withinLimit(double(*member), limit); // judged by what the conversion gave
             else
                 return withinLimit(number, limit) && withinLimit(double(*member), limit);
         },

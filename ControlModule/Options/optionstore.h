@@ -32,7 +32,9 @@ struct OptionEntry {
 
 // The values a stored option may take: a number in [low, high], or for a text a list of such
 // numbers separated by commas. A load that finds anything else (but an empty text, which the
-// entry's rule handles) puts fallback in the member and logs it; the file stays as it is.
+// entry's rule handles) puts fallback in the member and logs it; the file stays as it is. A
+// text that is no number counts by the value its conversion gave; nan and inf are never in a
+// limit.
 struct OptionLimit {
     int index;
     double low;
@@ -71,6 +73,9 @@ public:
     void read(const char* key, const Slot& slot, OptionRule rule);
     // Writes pending changes to disk; logs and returns false when the file could not be written.
     bool sync();
+    // Puts back what the key held before a write the file did not take (invalid: no key), so
+    // that no later flush writes it behind the caller's back.
+    void restore(const char* key, const QVariant& before);
 
     // The member conversion of OptionsIo::assign for a slot of any type.
     static void assign(const Slot& slot, const QVariant& value);
@@ -81,7 +86,8 @@ private:
     QString path(const char* key) const;
 
     mutable QMutex m_mutex;
-    const std::unique_ptr<QSettings> m_settings;
+    // Replaced after a failed write: the toolkit keeps reporting an error once it had one.
+    std::unique_ptr<QSettings> m_settings;
     const QString m_group;
 };
 
@@ -115,13 +121,20 @@ public:
     }
 
     // Writes the member under its key and flushes the file; an index outside the table
-    // writes nothing.
-    void save(int index)
+    // writes nothing. False when the file could not be written: it keeps the value it had, and
+    // so does the next load, while the member keeps the new one.
+    bool save(int index)
     {
         QMutexLocker locker(&mutex());
-        if (const Entry* found = entry(index))
-            write(found->key, slotOf(*found));
-        sync();
+        const Entry* found = entry(index);
+        if (!found)
+            return sync();
+        const QVariant before = value(found->key);
+        write(found->key, slotOf(*found));
+        if (sync())
+            return true;
+        restore(found->key, before);
+        return false;
     }
 
     // Reads the key into the member by the entry's rule and the option's limit; an index

@@ -4,6 +4,62 @@
 
 namespace {
 constexpr double kHistLevelPercentDefault = 0.001;
+
+// The numbers a user option may hold: what the pages' controls offer, the defaults otherwise.
+// A file holding another (hand-edited, another version's, nan) gives the option its default.
+constexpr double kMaxExposureMs = 3600000; // an hour, past any exposure a page offers
+constexpr double kLastLensPosition = 65535; // the lens reports 16-bit positions
+constexpr double kLensMargin = 200;        // the focus limits lie this far inside the lens's
+constexpr double kRoiReach = 65535;        // region offsets, either way
+constexpr double kLastFilterButton = 7;
+constexpr double kMaxMultiCapCount = 99;
+constexpr double kMaxTimeInUnit = 999; // milliseconds; seconds and minutes stop at 59
+
+void setLimits(OptionStore<UserOpts>& store)
+{
+    using U = UserOpts;
+    store.setLimits({
+        {U::OPT_Language, U::Chinese, U::English, int(U::Chinese)},
+        {U::OPT_ImageShowMode, U::Center, U::Fill, int(U::Center)},
+        {U::OPT_ImageCleanTime, 7, 60, 7},
+        {U::OPT_LightAutoShutDownTime, 0, 10, 3}, // the settings page shows a 0 as 1
+        {U::OPT_SampleImageBkColor, U::White, U::Black, int(U::White)},
+        {U::OPT_IntelligentAnalysis, U::CloseSensitivity, U::OpenSensitivity, int(U::CloseSensitivity)},
+        // 0 is the preview exposure.
+        {U::OPT_SingleCapExpTime, 0, kMaxExposureMs, 1000},
+        {U::OPT_MultiCapCount, 2, kMaxMultiCapCount, 2},
+        {U::OPT_MultiCapFirstTime, 1, kMaxTimeInUnit, 1},
+        {U::OPT_MultiCapDeltaTime, 1, kMaxTimeInUnit, 1},
+        {U::OPT_MultiCapFirstTimeUnit, U::Millisecond, U::Minute, int(U::Second)},
+        {U::OPT_MultiCapDeltaTimeUnit, U::Millisecond, U::Minute, int(U::Second)},
+        {U::OPT_MultiCapExpTimes, 1, kMaxExposureMs, QString()},
+        {U::OPT_FocusCurrentAddr, 0, kLastLensPosition, 10},
+        {U::OPT_FocusMin, -kLensMargin, kLastLensPosition + kLensMargin, 1000},
+        {U::OPT_FocusMax, -kLensMargin, kLastLensPosition + kLensMargin, 3500},
+        {U::OPT_BluePercent, 0, 100, 100},
+        {U::OPT_CurFocusValue, 0, kLastLensPosition, 0},
+        {U::OPT_AfOffset, -200, 200, 0},
+        {U::OPT_LastFocusGel, 0, kLastLensPosition, 1500},
+        {U::OPT_LastFocusUpWb, 0, kLastLensPosition, 1700},
+        {U::OPT_LastFocusDownWb, 0, kLastLensPosition, 1500},
+        {U::OPT_LastFocusFul, 0, kLastLensPosition, 1500},
+        {U::OPT_FocusPosition, 0, 1, 0},
+        {U::OPT_SharpenLevel, 0, 100, 0},
+        {U::OPT_CurFocusGel, 0, kLastLensPosition, 1500},
+        {U::OPT_CurFocusWB, 0, kLastLensPosition, 1500},
+        {U::OPT_CurFocusFul, 0, kLastLensPosition, 1500},
+        {U::OPT_GrayTarget, 50, 200, 100},
+        {U::OPT_AverageGrayThd, 1, 500, 5},
+    });
+    for (U::UserOptType position : {U::OPT_WhiteLightFilterPos, U::OPT_UV302nmFilterPos, U::OPT_R625nmFilterPos,
+                                    U::OPT_G520nmFilterPos, U::OPT_B470nmFilterPos, U::OPT_IR660nmFilterPos,
+                                    U::OPT_IR740nmFilterPos, U::OPT_UV254nmFilterPos, U::OPT_UV365nmFilterPos,
+                                    U::OPT_BlueFilterPos})
+        store.setLimits({{position, 0, kLastFilterButton, 0}});
+    for (U::UserOptType offset : {U::OPT_GelX, U::OPT_GelY, U::OPT_GelW, U::OPT_GelH, U::OPT_WBX, U::OPT_WBY,
+                                  U::OPT_WBW, U::OPT_WBH, U::OPT_FluX, U::OPT_FluY, U::OPT_FluW, U::OPT_FluH})
+        store.setLimits({{offset, -kRoiReach, kRoiReach, 0}});
+}
 } // namespace
 
 // In index order, 3 to 88 without gaps. histLevelPercent is loaded by its own rule.
@@ -105,6 +161,7 @@ UserOpts::UserOpts(const QString& iniPath, QObject* parent)
     : QObject(parent)
     , m_store(this, iniPath, QStringLiteral("UserOption"), s_entries)
 {
+    setLimits(m_store);
     for (UserOptType index : {OPT_IsExposure, OPT_IsAutoStretch, OPT_IsAutoKeyboard, OPT_IsExportWatermark,
                               OPT_ColorMarkerVisible, OPT_IsBeautifyPictures, OPT_IsChangPathEveryTime,
                               OPT_FocusPosition, OPT_SharpenLevel, OPT_LastFocusDownWb, OPT_LastFocusUpWb,
@@ -120,9 +177,9 @@ QString UserOpts::filePath() const
     return m_store.fileName();
 }
 
-void UserOpts::saveUserOptsByName(UserOpts::UserOptType userOptType)
+bool UserOpts::saveUserOptsByName(UserOpts::UserOptType userOptType)
 {
-    m_store.save(userOptType);
+    return m_store.save(userOptType);
 }
 
 void UserOpts::loadUserOptsByName(UserOpts::UserOptType userOptType)

@@ -215,7 +215,8 @@ public:
     explicit UserOpts(const QString& iniPath, QObject* parent = nullptr);
     ~UserOpts() override;
 
-    Q_INVOKABLE void saveUserOptsByName(UserOpts::UserOptType userOptType);
+    // False when the file could not be written (it keeps its value; memory keeps the new one).
+    Q_INVOKABLE bool saveUserOptsByName(UserOpts::UserOptType userOptType);
     Q_INVOKABLE void loadUserOptsByName(UserOpts::UserOptType userOptType);
     Q_INVOKABLE void loadFocusOpts();
     Q_INVOKABLE void saveFocusOpts();

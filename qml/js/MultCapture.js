@@ -48,8 +48,12 @@ function splitExposure(totalMs) {
     return { m: Math.min(59, Math.floor(total / 60000)), s: Math.floor(total / 1000) % 60, ms: total % 1000 };
 }
 function joinExposure(m, s, ms) { return m * 60000 + s * 1000 + ms }
-// After a capture, or when the page is reset, a preview exposure above 3 s goes back to 0.
-function previewExposureAfterCapture(totalMs) { return totalMs > 3000 ? 0 : totalMs }
+// The longest exposure the preview keeps after a capture or when the page is reset: a longer one
+// comes down to it. Never to 0, which the camera refuses (keeping the long one it had).
+var longestPreviewMs = 3000;
+function previewExposureAfterCapture(totalMs) { return totalMs > longestPreviewMs ? longestPreviewMs : totalMs }
+// The camera takes no exposure below 0.1 ms.
+function exposureRefused(totalMs) { return !(totalMs >= 0.1) }
 function exposureAudit(m, s, ms) {
     return ["曝光时间设置: " + m + "分" + s + "秒" + ms + "毫秒", "Exposure Setting: " + m + "m" + s + "s" + ms + "ms"];
 }
@@ -86,6 +90,12 @@ function deletePlan(entries) {
         }
     }
     return { error: "", calls: calls };
+}
+// The audit texts of a merge of count images (2 to 5).
+function mergeAudit(count) {
+    var zh = ["两", "三", "四", "五"][count - 2] || String(count);
+    var en = ["two", "three", "four", "five"][count - 2] || String(count);
+    return ["合并" + zh + "张图片", "Merge " + en + " images"];
 }
 // Merge of the checked entries: "binning" when their binnings differ, "count" unless 2 to 5 are
 // checked, else "" and the checked indexes.

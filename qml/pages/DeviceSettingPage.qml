@@ -12,6 +12,7 @@ import "../js/ATDatabase.js" as ATJS
 import "../js/CheckLoginFunctions.js" as CLJS
 import "../js/Popups.js" as Popups
 import "../js/Choosers.js" as Choosers
+import "../js/OptionSave.js" as OptionSave
 import an.qt.LocalFolders 1.0
 
 // Device settings: language, image folder and clean-up, light shut-down, capture on close,
@@ -23,7 +24,9 @@ Item {
 
     function setLanguage(language) {
         UserOpts.language = language;
-        UserOpts.saveUserOptsByName(UserOpts.OPT_Language);
+        // The language shown stays the one the next start comes up with.
+        if (!OptionSave.save(UserOpts.OPT_Language))
+            language = UserOpts.language;
         applyLanguage(language);
     }
     function applyLanguage(language) {
@@ -49,15 +52,19 @@ Item {
         CLJS.showCheckLogin(function() {
             var path = Paths.urlToLocalPath(folderUrl);
             UserOpts.imageSavePath = path;
-            UserOpts.saveUserOptsByName(UserOpts.OPT_ImageSavePath);
-            imagePathText.text = path;
-            Audit.write(ATJS.ModuleType.Setting, "修改图片路径: " + path, "Modify the image path: " + path);
+            var saved = OptionSave.save(UserOpts.OPT_ImageSavePath);
+            imagePathText.text = UserOpts.imageSavePath;
+            if (saved)
+                Audit.write(ATJS.ModuleType.Setting, "修改图片路径: " + path, "Modify the image path: " + path);
         });
     }
     function imageCleanChosen(on) {
         CLJS.showCheckLogin(function() {
             UserOpts.imageClean = on;
-            UserOpts.saveUserOptsByName(UserOpts.OPT_ImageClean);
+            if (!OptionSave.save(UserOpts.OPT_ImageClean)) {
+                imageCleanPair.setValue(UserOpts.imageClean);
+                return;
+            }
             Audit.write(ATJS.ModuleType.Setting,
                         "图像清理: " + Audit.openClose(on) + " 时间:" + UserOpts.imageCleanTime + "天",
                         "Image Clean: " + Audit.openCloseEn(on) + " Time:" + UserOpts.imageCleanTime + "days");
@@ -66,14 +73,21 @@ Item {
         });
     }
     function saveImageCleanTime() {
+        if (UserOpts.imageCleanTime === imageCleanBox.value)
+            return;
         UserOpts.imageCleanTime = imageCleanBox.value;
-        UserOpts.saveUserOptsByName(UserOpts.OPT_ImageCleanTime);
+        if (!OptionSave.save(UserOpts.OPT_ImageCleanTime))
+            imageCleanBox.value = Rules.imageCleanDays(UserOpts.imageCleanTime);
     }
     function confirmLightShutdown() {
         CLJS.showCheckLogin(function() {
             var minutes = lightBox.value;
             UserOpts.lightAutoShutDownTime = minutes;
-            UserOpts.saveUserOptsByName(UserOpts.OPT_LightAutoShutDownTime);
+            if (!OptionSave.save(UserOpts.OPT_LightAutoShutDownTime)) {
+                lightBox.value = Rules.lightShutdownMinutes(UserOpts.lightAutoShutDownTime,
+                                                            Config.lightShutdownMaximum(MainCtrl));
+                return;
+            }
             MainCtrl.lightAutoShutDown(minutes);
             Audit.write(ATJS.ModuleType.Setting, "修改光源自动关闭时间: " + minutes + "分钟",
                         "Modify Light Auto Shutdown: " + minutes + "M");
@@ -84,16 +98,22 @@ Item {
     function signatureChosen(on) {
         CLJS.showCheckLogin(function() {
             UserOpts.isSignature = on;
-            UserOpts.saveUserOptsByName(UserOpts.OPT_IsSignature);
+            if (!OptionSave.save(UserOpts.OPT_IsSignature)) {
+                signaturePair.setValue(UserOpts.isSignature);
+                return;
+            }
             Audit.write(ATJS.ModuleType.Setting, "电子签名: " + Audit.openClose(on),
                         "Electornic Signature: " + Audit.openCloseEn(on));
         }, function() {
             signaturePair.setValue(UserOpts.isSignature);
         });
     }
-    function switchChosen(option, property, on, chinese, english) {
+    function switchChosen(pair, option, property, on, chinese, english) {
         UserOpts[property] = on;
-        UserOpts.saveUserOptsByName(option);
+        if (!OptionSave.save(option)) {
+            pair.setValue(UserOpts[property]);
+            return;
+        }
         Audit.write(ATJS.ModuleType.Setting, chinese + Audit.openClose(on), english + Audit.openCloseEn(on));
     }
     function afOffsetChanged(value) {
@@ -101,7 +121,8 @@ Item {
         if (kept !== value)
             afOffsetBox.value = kept;
         UserOpts.afOffset = kept;
-        UserOpts.saveUserOptsByName(UserOpts.OPT_AfOffset);
+        if (!OptionSave.save(UserOpts.OPT_AfOffset))
+            afOffsetBox.value = UserOpts.afOffset;
     }
     function loadOptions() {
         var loads = [UserOpts.OPT_Language, UserOpts.OPT_IsChangPathEveryTime, UserOpts.OPT_ImageClean,
@@ -118,10 +139,12 @@ Item {
         watermarkPair.setValue(UserOpts.isExportWatermark);
         beautifyPair.setValue(UserOpts.isBeautifyPictures);
 
+        // The file gets the days shown (the store gives a value outside the range as 7 in memory
+        // only).
         var days = Rules.imageCleanDays(UserOpts.imageCleanTime);
         imageCleanBox.value = days;
-        if (days !== UserOpts.imageCleanTime)
-            saveImageCleanTime();
+        UserOpts.imageCleanTime = days;
+        UserOpts.saveUserOptsByName(UserOpts.OPT_ImageCleanTime);
         var minutes = Rules.lightShutdownMinutes(UserOpts.lightAutoShutDownTime, Config.lightShutdownMaximum(MainCtrl));
         lightBox.value = minutes;
         if (UserOpts.lightAutoShutDownTime < 1) {
@@ -223,7 +246,8 @@ Item {
                     enabled: !!AuthorityComponent.authImageSavePath
                     onChosen: {
                         UserOpts.isChangPathEveryTime = yes;
-                        UserOpts.saveUserOptsByName(UserOpts.OPT_IsChangPathEveryTime);
+                        if (!OptionSave.save(UserOpts.OPT_IsChangPathEveryTime))
+                            setValue(UserOpts.isChangPathEveryTime);
                     }
                 }
             }
@@ -303,7 +327,7 @@ Item {
                     id: autoCapturePair
                     objectName: "autoCapturePair"
                     enabled: !!AuthorityComponent.authAutoCaptureOnClose
-                    onChosen: page.switchChosen(UserOpts.OPT_AutoCapture, "autoCapture", yes, "关门自动采集: ",
+                    onChosen: page.switchChosen(autoCapturePair, UserOpts.OPT_AutoCapture, "autoCapture", yes, "关门自动采集: ",
                                                 "Auto Capture On Close: ")
                 }
             }
@@ -335,7 +359,7 @@ Item {
                     id: keyboardPair
                     objectName: "keyboardPair"
                     enabled: !!AuthorityComponent.authAutoKeyboard
-                    onChosen: page.switchChosen(UserOpts.OPT_IsAutoKeyboard, "isAutoKeyboard", yes, "自动键盘: ",
+                    onChosen: page.switchChosen(keyboardPair, UserOpts.OPT_IsAutoKeyboard, "isAutoKeyboard", yes, "自动键盘: ",
                                                 "Auto Keyboard: ")
                 }
             }
@@ -345,7 +369,7 @@ Item {
                     id: watermarkPair
                     objectName: "watermarkPair"
                     enabled: !!AuthorityComponent.authExportWatermark
-                    onChosen: page.switchChosen(UserOpts.OPT_IsExportWatermark, "isExportWatermark", yes,
+                    onChosen: page.switchChosen(watermarkPair, UserOpts.OPT_IsExportWatermark, "isExportWatermark", yes,
                                                 "导出水印: ", "Export Watermark: ")
                 }
             }
@@ -355,7 +379,7 @@ Item {
                     id: beautifyPair
                     objectName: "beautifyPair"
                     enabled: !!AuthorityComponent.authBeautifyPictures
-                    onChosen: page.switchChosen(UserOpts.OPT_IsBeautifyPictures, "isBeautifyPictures", yes,
+                    onChosen: page.switchChosen(beautifyPair, UserOpts.OPT_IsBeautifyPictures, "isBeautifyPictures", yes,
                                                 "图片优化: ", "BeautifyPictures: ")
                 }
             }

@@ -8,6 +8,7 @@ import "../js/Audit.js" as Audit
 import "../js/ATDatabase.js" as ATJS
 import "../js/CheckLoginFunctions.js" as CLJS
 import "../js/Popups.js" as Popups
+import "../js/OptionSave.js" as OptionSave
 
 // The titles that head an exported report.
 Item {
@@ -19,9 +20,12 @@ Item {
             var main = mainField.text;
             var sub = subField.text;
             UserOpts.mainTitle = main;
-            UserOpts.saveUserOptsByName(UserOpts.OPT_MainTitle);
             UserOpts.subTitle = sub;
-            UserOpts.saveUserOptsByName(UserOpts.OPT_SubTitle);
+            if (!OptionSave.save([UserOpts.OPT_MainTitle, UserOpts.OPT_SubTitle])) {
+                mainField.text = UserOpts.mainTitle;
+                subField.text = UserOpts.subTitle;
+                return;
+            }
             Popups.message(page.Overlay.overlay, "qrc:/Image/success.png", qsTr("Success"), qsTr("Save success!"), false);
             Audit.write(ATJS.ModuleType.Setting, "主标题修改: " + main + "  副标题修改:" + sub,
                         "Modify main title: " + main + "  Modify subtitle:" + sub);

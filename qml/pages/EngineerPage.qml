@@ -9,6 +9,7 @@ import "../js/NumberRules.js" as Rules
 import "../js/Audit.js" as Audit
 import "../js/ATDatabase.js" as ATJS
 import "../js/Popups.js" as Popups
+import "../js/OptionSave.js" as OptionSave
 
 // The engineer interface: behind a fixed password, the capture ranges, focus start positions,
 // exposure targets and the colour-marker switch.
@@ -65,35 +66,43 @@ Item {
             }
             values.push(result.value);
         }
+        var options = [];
         for (i = 0; i < entries.length; ++i) {
             UserOpts[entries[i][2]] = values[i];
-            UserOpts.saveUserOptsByName(entries[i][1]);
+            options.push(entries[i][1]);
+        }
+        if (!OptionSave.save(options)) {
+            fillForm();
+            return false;
         }
         lock();
         return true;
     }
+    // Region offsets: the range the option store keeps.
+    function roi(entries) { return entries.map(function(e) { return e.concat([-65535, 65535]) }) }
     function saveGelRange() {
-        if (!saveGroup([[gelX, UserOpts.OPT_GelX, "gelX"], [gelY, UserOpts.OPT_GelY, "gelY"],
-                        [gelW, UserOpts.OPT_GelW, "gelW"], [gelH, UserOpts.OPT_GelH, "gelH"]]))
+        if (!saveGroup(roi([[gelX, UserOpts.OPT_GelX, "gelX"], [gelY, UserOpts.OPT_GelY, "gelY"],
+                            [gelW, UserOpts.OPT_GelW, "gelW"], [gelH, UserOpts.OPT_GelH, "gelH"]])))
             return;
         // A new gel range makes the stored flat-field references useless.
         UserOpts.isFFCOpen = false;
-        UserOpts.saveUserOptsByName(UserOpts.OPT_IsFFCOpen);
+        OptionSave.save(UserOpts.OPT_IsFFCOpen);
         MainCtrl.removeCorrectionData();
     }
     function saveWbRange() {
-        saveGroup([[wbX, UserOpts.OPT_WBX, "wbX"], [wbY, UserOpts.OPT_WBY, "wbY"],
-                   [wbW, UserOpts.OPT_WBW, "wbW"], [wbH, UserOpts.OPT_WBH, "wbH"]]);
+        saveGroup(roi([[wbX, UserOpts.OPT_WBX, "wbX"], [wbY, UserOpts.OPT_WBY, "wbY"],
+                       [wbW, UserOpts.OPT_WBW, "wbW"], [wbH, UserOpts.OPT_WBH, "wbH"]]));
     }
     function saveFluRange() {
-        saveGroup([[fluX, UserOpts.OPT_FluX, "fluX"], [fluY, UserOpts.OPT_FluY, "fluY"],
-                   [fluW, UserOpts.OPT_FluW, "fluW"], [fluH, UserOpts.OPT_FluH, "fluH"]]);
+        saveGroup(roi([[fluX, UserOpts.OPT_FluX, "fluX"], [fluY, UserOpts.OPT_FluY, "fluY"],
+                       [fluW, UserOpts.OPT_FluW, "fluW"], [fluH, UserOpts.OPT_FluH, "fluH"]]));
     }
     function saveFocus() {
-        saveGroup([[focusGel, UserOpts.OPT_LastFocusGel, "lastFocusGel"],
-                   [focusUpWb, UserOpts.OPT_LastFocusUpWb, "lastFocusUpWb"],
-                   [focusDownWb, UserOpts.OPT_LastFocusDownWb, "lastFocusDownWb"],
-                   [focusFul, UserOpts.OPT_LastFocusFul, "lastFocusFul"]]);
+        // Lens positions are 16-bit.
+        saveGroup([[focusGel, UserOpts.OPT_LastFocusGel, "lastFocusGel", 0, 65535],
+                   [focusUpWb, UserOpts.OPT_LastFocusUpWb, "lastFocusUpWb", 0, 65535],
+                   [focusDownWb, UserOpts.OPT_LastFocusDownWb, "lastFocusDownWb", 0, 65535],
+                   [focusFul, UserOpts.OPT_LastFocusFul, "lastFocusFul", 0, 65535]]);
     }
     function saveGrayTarget() {
         saveGroup([[grayTarget, UserOpts.OPT_GrayTarget, "grayTarget", 50, 200]]);
@@ -105,18 +114,25 @@ Item {
             return;
         }
         UserOpts.averageGrayThd = result.value;
-        UserOpts.saveUserOptsByName(UserOpts.OPT_AverageGrayThd);
+        if (!OptionSave.save(UserOpts.OPT_AverageGrayThd)) {
+            averageGray.text = String(UserOpts.averageGrayThd);
+            return;
+        }
         MainCtrl._GelTS20BWSetAverageGrayThd(result.value);
         lock();
     }
     function saveColorMarker() {
         var on = colorMarkerPair.yes;
         UserOpts.colorMarkerVisible = on;
+        var options = [UserOpts.OPT_ColorMarkerVisible];
         if (!on) {
             UserOpts.colorMarker = false;
-            UserOpts.saveUserOptsByName(UserOpts.OPT_ColorMarker);
+            options.unshift(UserOpts.OPT_ColorMarker);
         }
-        UserOpts.saveUserOptsByName(UserOpts.OPT_ColorMarkerVisible);
+        if (!OptionSave.save(options)) {
+            colorMarkerPair.setValue(UserOpts.colorMarkerVisible);
+            return;
+        }
         Audit.write(ATJS.ModuleType.Setting, "彩色Marker: " + Audit.openClose(on), "Color Marker: " + Audit.openCloseEn(on));
         lock();
     }

@@ -284,9 +284,10 @@ QtObject {
         for (var i = 0; i < plan.indexes.length; ++i)
             files.push(imageModel.get(plan.indexes[i]).path);
         var name = ops()._MultTSMergeImage(files);
-        audited("合并两张图片", "Merge two images");
         if (name === "")
             return;
+        var texts = Mult.mergeAudit(files.length);
+        audited(texts[0], texts[1]);
         for (var k = 0; k < imageModel.count; ++k)
             imageModel.setProperty(k, "marked", false);
         appendFile(name, imageModel.get(plan.indexes[0]).bin);

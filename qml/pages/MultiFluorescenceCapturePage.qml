@@ -92,29 +92,48 @@ Item {
         loadingExposure = false;
     }
     function exposureEdited() {
-        if (!loadingExposure)
+        if (!loadingExposure && exposureTotal() !== CamOpts.multTSCurExposurePre)
             storePreviewExposure();
     }
-    // Once per edited value, not per keystroke.
+    // Once per edited value, not per keystroke. A button press reports the edit before the
+    // change: the value is stored first, and one refused is not audited.
     function exposureAudit() {
         if (loadingExposure)
+            return;
+        if (exposureTotal() !== CamOpts.multTSCurExposurePre && !storePreviewExposure())
             return;
         var m = view.minuteBox.value, s = view.secondBox.value, ms = view.milliBox.value;
         var texts = Mult.exposureAudit(m, s, ms);
         audit(texts[0], texts[1]);
     }
+    // False when the exposure was refused: the camera would not take it, or it could not be
+    // stored. The operator is told, and the boxes show the stored exposure again.
     function storePreviewExposure() {
         var total = exposureTotal();
+        if (Mult.exposureRefused(total)) {
+            message(qsTr("Warning"), qsTr("The camera cannot expose for 0 ms."));
+            showPreviewExposure(CamOpts.multTSCurExposurePre);
+            return false;
+        }
+        var before = CamOpts.multTSCurExposurePre;
         CamOpts.multTSCurExposurePre = total;
-        CamOpts.saveCamOptsByName(CamOpts.MultTS_CurExposurePre);
+        if (!CamOpts.saveCamOptsByName(CamOpts.MultTS_CurExposurePre)) {
+            CamOpts.multTSCurExposurePre = before;
+            showPreviewExposure(before);
+            Popups.message(page.Overlay.overlay, "qrc:/Image/error.png", qsTr("Error"),
+                           qsTr("The exposure could not be saved."), false);
+            return false;
+        }
         if (!captureFinished)
             MainCtrl._MultTSPreExpChanged(total);
+        return true;
     }
     // After a capture and when the page is reset, a long exposure does not stay for the preview.
     function limitPreviewExposure() {
         var total = exposureTotal();
-        if (Mult.previewExposureAfterCapture(total) !== total) {
-            showPreviewExposure(0);
+        var kept = Mult.previewExposureAfterCapture(total);
+        if (kept !== total) {
+            showPreviewExposure(kept);
             storePreviewExposure();
         }
     }
@@ -170,6 +189,7 @@ Item {
         singleImageCaped = false;
         updateExpInfo = false;
         buttonCaptureClicked = false;
+        captureAuditPending = false;
         reCaptureClicked = false;
         histogramShow = false;
         colorAMergeCount = 0;
@@ -334,13 +354,23 @@ Item {
     // ---- capture --------------------------------------------------------------------------------
     function binningText(language) { return cameraBar.binningText(language) }
     function gainText(language) { return fl9bw ? cameraBar.gainLevelText(language) : String(CamOpts.multTSCurGain) }
-    function startCapture() { MainCtrl._MultTSCaptureStart(CamOpts.multTSCurExposurePre, curLightType) }
+    // The clicked capture's audit row waits for its start: it names the exposure the capture
+    // takes, the one automatic exposure found when it ran first.
+    property bool captureAuditPending: false
+    function startCapture() {
+        var exposure = CamOpts.multTSCurExposurePre;
+        if (captureAuditPending) {
+            captureAuditPending = false;
+            var shown = Math.round(exposure);
+            audit("点击采集: 预览曝光时间：" + shown + "ms 像素合并: " + binningText("zh") + " 增益：" + gainText("zh"),
+                  "Capture Clicked: Preview exposure: " + shown + "ms Binning:" + binningText("en") + " Gain: " + gainText("en"));
+        }
+        MainCtrl._MultTSCaptureStart(exposure, curLightType);
+    }
     function captureClicked() {
         CLJS.showCheckLogin(function() {
             recordOnce();
-            var exposure = Math.round(CamOpts.multTSCurExposurePre);
-            audit("点击采集: 预览曝光时间：" + exposure + "ms 像素合并: " + binningText("zh") + " 增益：" + gainText("zh"),
-                  "Capture Clicked: Preview exposure: " + exposure + "ms Binning:" + binningText("en") + " Gain: " + gainText("en"));
+            captureAuditPending = true;
             if (aeBox.checked) {
                 buttonCaptureClicked = true;
                 startAutoExposure(true);

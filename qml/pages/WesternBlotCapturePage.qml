@@ -258,15 +258,19 @@ Item {
     function captureClicked() {
         CLJS.showCheckLogin(function() {
             var exposure = Math.round(cameraBar.previewExposure());
-            audit("点击采集: 预览曝光时间：" + exposure + "ms 像素合并： " + cameraBar.binningText() + " 增益：" + cameraBar.gainText(),
-                  "Capture Clicked: Preview exposure: " + exposure + "ms Binning:" + cameraBar.binningText() + " Gain: "
-                  + cameraBar.gainText());
-            startCapture();
+            // Written once the capture passed its checks: a capture a warning stopped was not one.
+            startCapture(function() {
+                audit("点击采集: 预览曝光时间：" + exposure + "ms 像素合并： " + cameraBar.binningText() + " 增益：" + cameraBar.gainText(),
+                      "Capture Clicked: Preview exposure: " + exposure + "ms Binning:" + cameraBar.binningText() + " Gain: "
+                      + cameraBar.gainText());
+            });
         });
     }
-    // False when a warning stopped it.
-    function startCapture() {
+    // False when a warning stopped it; starting, calls started() first when given.
+    function startCapture(started) {
         if (singleCaptureVisible) {
+            if (started)
+                started();
             captureStart(mode.aesChecked);
             return true;
         }
@@ -285,6 +289,8 @@ Item {
             warn(qsTr("Exposure time must less than one hour!"));
             return false;
         }
+        if (started)
+            started();
         captureStart(false);
         return true;
     }
@@ -331,8 +337,9 @@ Item {
         previewing = false;
     }
     function onEstimateTime(t) {
+        // The estimate is no operator's setting: stored, not audited as one.
         mode.showSingleTime(t);
-        mode.saveSingleTime();
+        mode.storeSingleTime();
     }
     // "Back" and "ReCapture": the live view again, the list emptied.
     function backToPreview(retake) {

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QMutex>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -178,6 +179,29 @@ TEST_F(MultCapture, RowEntriesFollowTheCameraAndTheExposure)
         EXPECT_EQ(r->binning, c.binning);
         EXPECT_EQ(r->gain, c.gainText);
         EXPECT_EQ(r->exposureTime, c.exposureText);
+    }
+}
+
+// An exposure the camera refuses (0 ms, nan): it keeps the one it had, and the frame is listed,
+// reported and recorded with that one, not with what was asked for.
+TEST_F(MultCapture, RefusedExposureIsRecordedAsTheCameraTookIt)
+{
+    const double asked[] = {0.0, std::nan("")};
+    int n = 0;
+    for (double exposure : asked) {
+        SCOPED_TRACE(exposure);
+        insertExperiment(QStringLiteral("Mult-refused-%1").arg(++n));
+        light(kBlue.lamp, kBlue.filterPos);
+        ASSERT_TRUE(ctrl->setExposureTime(86.45));
+        MultRecorder rec;
+        MultTSCaptureThread thread(exposure, kBlue.lightType);
+        start(thread, rec);
+        ASSERT_TRUE(runToEnd(thread));
+        EXPECT_DOUBLE_EQ(tucamtest::state().exposureMs, 86.45);
+        EXPECT_EQ(rec.events, QStringList({"image 2 86.45 45"}));
+        const auto r = row();
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->exposureTime, "86.45,");
     }
 }
 

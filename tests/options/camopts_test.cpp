@@ -139,10 +139,6 @@ private slots:
                                    << "0";
         QTest::newRow("text int") << QByteArray("[CamOption]\nWBTSCurGain=high\n") << int(CamOpts::WBTS_CurGain)
                                   << "0";
-        QTest::newRow("text double") << QByteArray("[CamOption]\nGelTSCurExposurePre=fast\n")
-                                     << int(CamOpts::GelTS_CurExposurePre) << "0";
-        QTest::newRow("nan double") << QByteArray("[CamOption]\nGelTSCurExposurePre=nan\n")
-                                    << int(CamOpts::GelTS_CurExposurePre) << "0";
         QTest::newRow("missing text") << QByteArray("[CamOption]\n") << int(CamOpts::WBQI_CurBinning) << "";
         QTest::newRow("unquoted list") << QByteArray("[CamOption]\nWBTSDefExposurePre=200,50,15\n")
                                        << int(CamOpts::WBTS_DefExposurePre) << "200,50,15";
@@ -196,6 +192,23 @@ private slots:
                                       << int(CamOpts::AutoFocusPosition) << "0";
         QTest::newRow("edges stay") << QByteArray("[CamOption]\nGelTSCurBinning=7\n") << false
                                     << int(CamOpts::GelTS_CurBinning) << "7";
+        // Exposures the camera refuses: it would keep the one it had while pages and rows show this.
+        QTest::newRow("nan exposure") << QByteArray("[CamOption]\nGelTSCurExposurePre=nan\n") << false
+                                      << int(CamOpts::GelTS_CurExposurePre) << "50";
+        QTest::newRow("inf exposure") << QByteArray("[CamOption]\nWBTSCurExposurePre=inf\n") << false
+                                      << int(CamOpts::WBTS_CurExposurePre) << "50";
+        QTest::newRow("-inf exposure") << QByteArray("[CamOption]\nMultTSCurExposurePre=-inf\n") << false
+                                       << int(CamOpts::MultTS_CurExposurePre) << "50";
+        QTest::newRow("zero exposure") << QByteArray("[CamOption]\nMultTSCurExposurePre=0\n") << false
+                                       << int(CamOpts::MultTS_CurExposurePre) << "50";
+        QTest::newRow("word exposure") << QByteArray("[CamOption]\nGelTSCurExposurePre=fast\n") << false
+                                       << int(CamOpts::GelTS_CurExposurePre) << "50";
+        QTest::newRow("list with nan") << QByteArray("[CamOption]\nWBTSDefExposurePre=\"200,nan,15\"\n") << false
+                                       << int(CamOpts::WBTS_DefExposurePre) << "200,50,15,6,3,1,1,1";
+        QTest::newRow("list with a zero") << QByteArray("[CamOption]\nMultTSDefExposurePre=\"200,0,15\"\n") << false
+                                          << int(CamOpts::MultTS_DefExposurePre) << "200,50,15,6,3,1,1,1";
+        QTest::newRow("shortest exposure stays") << QByteArray("[CamOption]\nMultTSCurExposurePre=0.1\n") << false
+                                                 << int(CamOpts::MultTS_CurExposurePre) << "0.1";
     }
 
     void outOfRangeValuesFallBackToTheDefault()

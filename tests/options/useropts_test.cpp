@@ -223,19 +223,19 @@ private slots:
         QTest::newRow("colorMarkerVisible empty") << "colorMarkerVisible" << QByteArray("=") << QVariant(false);
         QTest::newRow("bluePercent empty") << "bluePercent" << QByteArray("=") << QVariant(0);
         QTest::newRow("imageSavePath missing") << "imageSavePath" << QByteArray() << QVariant(QString());
-        // Garbage gives defined values.
-        QTest::newRow("int text") << "imageCleanTime" << QByteArray("abc") << QVariant(0);
-        QTest::newRow("int with unit") << "imageCleanTime" << QByteArray("7days") << QVariant(0);
+        // Garbage gives defined values: the conversion's 0, or the default where 0 is out of range.
+        QTest::newRow("int text") << "imageCleanTime" << QByteArray("abc") << QVariant(7);
+        QTest::newRow("int with unit") << "imageCleanTime" << QByteArray("30days") << QVariant(7);
         QTest::newRow("int fraction") << "singleCapExpTime" << QByteArray("1.5") << QVariant(0);
-        QTest::newRow("int overflow") << "singleCapExpTime" << QByteArray("99999999999") << QVariant(0);
-        QTest::newRow("int as list") << "multiCapCount" << QByteArray("1,2") << QVariant(0);
+        QTest::newRow("int overflow") << "singleCapExpTime" << QByteArray("99999999999") << QVariant(1000);
+        QTest::newRow("int as list") << "multiCapCount" << QByteArray("1,2") << QVariant(2);
         QTest::newRow("int quoted") << "multiCapCount" << QByteArray("\"4\"") << QVariant(4);
         QTest::newRow("bool 0") << "isSignature" << QByteArray("0") << QVariant(false);
         QTest::newRow("bool FALSE") << "isSignature" << QByteArray("FALSE") << QVariant(false);
         QTest::newRow("bool 1") << "isSignature" << QByteArray("1") << QVariant(true);
-        // Out of range is stored and loaded as it is; the pages enforce ranges.
-        QTest::newRow("language out of range") << "language" << QByteArray("7") << QVariant(7);
-        QTest::newRow("negative position") << "whiteLightFilterPos" << QByteArray("-3") << QVariant(-3);
+        // Out of range loads as the default (the file keeps it).
+        QTest::newRow("language out of range") << "language" << QByteArray("7") << QVariant(0);
+        QTest::newRow("negative position") << "whiteLightFilterPos" << QByteArray("-3") << QVariant(0);
         // An unquoted list reads back as the text it was.
         QTest::newRow("unquoted list text") << "multiCapExpTimes" << QByteArray("100,200,400")
                                            << QVariant(QStringLiteral("100,200,400"));
@@ -258,6 +258,83 @@ private slots:
                 store.loadUserOptsByName(c.index);
         }
         QCOMPARE(store.property(key.toLatin1()).toString(), expected.toString());
+    }
+
+    // A number no control offers (hand-edited, another version's, nan) loads as the option's
+    // default and is logged; the file keeps it. A capture would otherwise run and be recorded
+    // with it ("Exposure: -1000ms").
+    void outOfRangeNumbersLoadTheirDefault_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("negative first time") << "multiCapFirstTime" << QByteArray("-1") << "1";
+        QTest::newRow("zero step") << "multiCapDeltaTime" << QByteArray("0") << "1";
+        QTest::newRow("unknown first unit") << "multiCapFirstTimeUnit" << QByteArray("7") << "1";
+        QTest::newRow("negative step unit") << "multiCapDeltaTimeUnit" << QByteArray("-2") << "1";
+        QTest::newRow("one frame") << "multiCapCount" << QByteArray("1") << "2";
+        QTest::newRow("nan exposure") << "singleCapExpTime" << QByteArray("nan") << "1000";
+        QTest::newRow("inf exposure") << "singleCapExpTime" << QByteArray("inf") << "1000";
+        QTest::newRow("-inf first time") << "multiCapFirstTime" << QByteArray("-inf") << "1";
+        QTest::newRow("nan focus") << "lastFocusGel" << QByteArray("nan") << "1500";
+        QTest::newRow("focus past the lens") << "curFocusFul" << QByteArray("70000") << "1500";
+        QTest::newRow("grey target") << "grayTarget" << QByteArray("1000") << "100";
+        QTest::newRow("grey threshold") << "averageGrayThd" << QByteArray("0") << "5";
+        QTest::newRow("blue above 100") << "bluePercent" << QByteArray("150") << "100";
+        QTest::newRow("af offset") << "afOffset" << QByteArray("-500") << "0";
+        QTest::newRow("filter button") << "ir740nmFilterPos" << QByteArray("8") << "0";
+        QTest::newRow("clean-up days") << "imageCleanTime" << QByteArray("0") << "7";
+        QTest::newRow("region offset") << "wbW" << QByteArray("99999") << "0";
+        QTest::newRow("list with nan") << "multiCapExpTimes" << QByteArray("\"1000,nan\"") << "";
+        QTest::newRow("list with a negative") << "multiCapExpTimes" << QByteArray("\"1000,-5\"") << "";
+        // The edges of the ranges stay.
+        QTest::newRow("preview exposure") << "singleCapExpTime" << QByteArray("0") << "0";
+        QTest::newRow("longest first time") << "multiCapFirstTime" << QByteArray("999") << "999";
+        QTest::newRow("minutes") << "multiCapFirstTimeUnit" << QByteArray("2") << "2";
+        QTest::newRow("negative offset") << "afOffset" << QByteArray("-200") << "-200";
+        QTest::newRow("region moved left") << "wbX" << QByteArray("-300") << "-300";
+        QTest::newRow("list") << "multiCapExpTimes" << QByteArray("\"1000,2000\"") << "1000,2000";
+    }
+
+    void outOfRangeNumbersLoadTheirDefault()
+    {
+        QFETCH(QString, key);
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, expected);
+        writeFile(m_file, "[UserOption]\n" + key.toLatin1() + "=" + stored + "\n");
+        UserOpts store(m_file);
+        const QString before = rawValue(m_file, key).toString();
+        if (before != expected)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^设置值超出范围，使用默认值: UserOption/")
+                                                                  + key + QStringLiteral(" ")));
+        for (const KeyCase& c : keyCases()) {
+            if (key == QLatin1String(c.key))
+                store.loadUserOptsByName(c.index);
+        }
+        QCOMPARE(store.property(key.toLatin1()).toString(), expected);
+        QCOMPARE(rawValue(m_file, key).toString(), before);
+    }
+
+    // Every number has its range: nan, which no range holds, loads as the default everywhere.
+    void everyNumberHasARange_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("key");
+        for (const KeyCase& c : keyCases()) {
+            if (c.sample.type() == QVariant::Int)
+                QTest::newRow(c.key) << int(c.index) << QString::fromLatin1(c.key);
+        }
+    }
+
+    void everyNumberHasARange()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, key);
+        writeFile(m_file, "[UserOption]\n" + key.toLatin1() + "=nan\n");
+        UserOpts store(m_file);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^设置值超出范围，使用默认值: UserOption/")
+                                                              + key + QStringLiteral(" ")));
+        store.loadUserOptsByName(UserOpts::UserOptType(index));
     }
 
     void keepRuleKeepsTheLastLoadedValue()
@@ -413,8 +490,38 @@ private slots:
         UserOpts store(m_file);
         store.setLastLoginUser(QStringLiteral("admin"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("保存设置失败")));
-        store.saveUserOptsByName(UserOpts::OPT_LastLoginUser);
+        QVERIFY(!store.saveUserOptsByName(UserOpts::OPT_LastLoginUser));
         QCOMPARE(store.lastLoginUser(), QStringLiteral("admin"));
+    }
+
+    // A save the file does not take says so, and leaves nothing behind that a later save would
+    // write: the next start finds the value the file had, and saves work again once the file can
+    // be written.
+    void failedSaveReportsAndLeavesTheFileAsItWas()
+    {
+        writeFile(m_file, "[UserOption]\nmainTitle=Old\nisSignature=false\n");
+        UserOpts store(m_file);
+        // The file's place is taken by a folder: the toolkit cannot put its new file there.
+        const QString kept = m_file + QStringLiteral(".kept");
+        QVERIFY(QFile::rename(m_file, kept));
+        QVERIFY(QDir().mkdir(m_file));
+        store.setMainTitle(QStringLiteral("New"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("保存设置失败")));
+        QVERIFY(!store.saveUserOptsByName(UserOpts::OPT_MainTitle));
+        store.setSubTitle(QStringLiteral("Sub"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("保存设置失败")));
+        QVERIFY(!store.saveUserOptsByName(UserOpts::OPT_SubTitle));
+        QVERIFY(QDir().rmdir(m_file));
+        QVERIFY(QFile::rename(kept, m_file));
+
+        store.setIsSignature(true);
+        QVERIFY(store.saveUserOptsByName(UserOpts::OPT_IsSignature));
+        QCOMPARE(rawValue(m_file, QStringLiteral("isSignature")).toString(), QStringLiteral("true"));
+        QCOMPARE(rawValue(m_file, QStringLiteral("mainTitle")).toString(), QStringLiteral("Old"));
+        store.loadUserOptsByName(UserOpts::OPT_MainTitle);
+        QCOMPARE(store.mainTitle(), QStringLiteral("Old"));
+        // A key the file did not have stays away.
+        QVERIFY(!rawKeys(m_file).contains(QStringLiteral("subTitle")));
     }
 
     void garbageFileLoadsDefaultsAndStillSaves()
@@ -435,11 +542,12 @@ private slots:
     void concurrentSavesAndLoadsLoseNothing()
     {
         UserOpts store(m_file);
+        // Lens positions: their range holds every value the threads write.
         const UserOpts::UserOptType threadKeys[] = {
-            UserOpts::OPT_WhiteLightFilterPos, UserOpts::OPT_UV302nmFilterPos, UserOpts::OPT_R625nmFilterPos,
-            UserOpts::OPT_G520nmFilterPos,     UserOpts::OPT_B470nmFilterPos,  UserOpts::OPT_IR660nmFilterPos};
-        const char* propertyOf[] = {"whiteLightFilterPos", "uv302nmFilterPos", "r625nmFilterPos",
-                                    "g520nmFilterPos",     "b470nmFilterPos",  "ir660nmFilterPos"};
+            UserOpts::OPT_CurFocusGel,   UserOpts::OPT_CurFocusWB,      UserOpts::OPT_CurFocusFul,
+            UserOpts::OPT_LastFocusGel,  UserOpts::OPT_LastFocusUpWb,   UserOpts::OPT_LastFocusDownWb};
+        const char* propertyOf[] = {"curFocusGel",  "curFocusWB",    "curFocusFul",
+                                    "lastFocusGel", "lastFocusUpWb", "lastFocusDownWb"};
         constexpr int kRounds = 50;
         std::atomic<int> mismatches{0};
         std::vector<std::unique_ptr<QThread>> threads;

@@ -231,10 +231,11 @@ ShellTestCase {
         compare(part(page, "milliBox").displayText, "007");
     }
 
-    // A long exposure is not kept for the preview after its capture; 3 s is.
+    // A long exposure is not kept for the preview after its capture: it comes down to 3 s (never
+    // to 0, which the camera refuses); 3 s stays.
     function test_exposureAfterCapture_data() {
         return [
-            { tag: "5 s goes back to 0", exposure: 5000, after: [0, 0, 0] },
+            { tag: "5 s comes down to 3 s", exposure: 5000, after: [0, 3, 0] },
             { tag: "3 s stays", exposure: 3000, after: [0, 3, 0] }
         ];
     }
@@ -248,6 +249,70 @@ ShellTestCase {
         setPreviewExposure(30);
     }
 
+    // After a long channel (IR740 at 8645 ms) the next capture is exposed, listed and audited with
+    // one exposure: the one the camera took.
+    function test_captureAfterALongOneRecordsItsExposure() {
+        chooseLight(EnumOBJ.IR740nm);
+        tryVerify(function() { return !page.cameraDialog.visible && !page.filterDialog.visible }, 5000);
+        setPreviewExposure(8645);
+        capture();
+        var count = page.imageModel.count;
+        compare(page.imageModel.get(count - 1).exposure, 8645);
+        frames.clear();
+        click(part(page, "backButton"));
+        tryVerify(function() { return frames.count > 0 && !page.cameraDialog.visible }, 10000, "the preview runs again");
+        testProbe.clearLongestCameraExposure();
+        var mark = auditMark();
+        capture();
+        var entry = page.imageModel.get(count);
+        verify(entry.exposure > 0, "exposure " + entry.exposure);
+        compare(entry.exposure, testProbe.longestCameraExposure(), "listed as the camera took it");
+        verify(part(page, "entryParams_" + count).text.indexOf("Exposure: " + entry.exposure + "ms") > 0,
+               part(page, "entryParams_" + count).text);
+        var clicked = auditSince(mark).filter(function(r) { return r.content.indexOf("Capture Clicked: ") === 0 });
+        compare(clicked.length, 1);
+        verify(clicked[0].content.indexOf("Preview exposure: " + entry.exposure + "ms") > 0, clicked[0].content);
+        // The preview exposure stored for the next visit is one the camera takes.
+        CamOpts.loadCamOptsByName(CamOpts.MultTS_CurExposurePre);
+        verify(CamOpts.multTSCurExposurePre > 0);
+        setPreviewExposure(30);
+    }
+
+    // An exposure of 0 in the boxes is refused and said so; nothing is stored, sent or audited.
+    // A 0 stored by an earlier version is not brought back at the next visit.
+    function test_zeroExposureRefused() {
+        setPreviewExposure(40);
+        var mark = auditMark();
+        testProbe.clearLog();
+        var millis = part(page, "milliBox");
+        page.showPreviewExposure(1);
+        // As the "-" button does (its valueModified brings valueEdited).
+        millis.value = 0;
+        millis.valueModified();
+        var dialog = messageSaying(window, "The camera cannot expose for 0 ms.");
+        var path = testProbe.screensDir() + "/en_mult_zero_exposure.png";
+        var saved = null;
+        verify(window.contentItem.parent.grabToImage(function(result) { saved = result.saveToFile(path) }));
+        tryVerify(function() { return saved !== null }, 5000);
+        verify(saved, path);
+        dialog.close();
+        tryVerify(function() { return overlayDialog(window, "customMessageDialog") !== dialog }, 5000);
+        compare(overlayDialog(window, "customMessageDialog"), null, "one message");
+        compare(boxes(), [0, 0, 40]);
+        compare(CamOpts.multTSCurExposurePre, 40);
+        compare(testProbe.iniValue("Ini/camOption.ini", "CamOption/MultTSCurExposurePre"), "40");
+        compare(auditSince(mark).map(function(r) { return r.content }), []);
+        compare(testProbe.logCount("设置曝光时间失败。"), 0);
+
+        testProbe.setIniValue("Ini/camOption.ini", "CamOption/MultTSCurExposurePre", "0");
+        leave();
+        enter();
+        verify(CamOpts.multTSCurExposurePre > 0, "entry exposure " + CamOpts.multTSCurExposurePre);
+        verify(Math.round(CamOpts.multTSCurExposurePre) === boxes()[1] * 1000 + boxes()[2], boxes());
+        compare(testProbe.logCount("设置曝光时间失败。"), 0);
+        setPreviewExposure(30);
+    }
+
     // With "Auto Exposure" checked the capture waits for the exposure to settle and takes the
     // channel with what was found; "ReCapture" takes it again under the same light.
     function test_autoExposureCaptureAndRetake() {
@@ -257,6 +322,7 @@ ShellTestCase {
         chooseLight(EnumOBJ.G520nm);
         tryVerify(function() { return !page.cameraDialog.visible && !page.filterDialog.visible }, 5000);
         var count = page.imageModel.count;
+        var clickMark = auditMark();
         started.clear();
         click(part(page, "captureButton"));
         verify(page.buttonCaptureClicked);
@@ -266,6 +332,11 @@ ShellTestCase {
         var found = page.aeHistory[page.aeHistory.length - 1].exposure;
         compare(page.imageModel.count, count + 1);
         compare(page.imageModel.get(count).exposure, Math.round(found * 1000) / 1000, "taken with what was found");
+        // Its audit row names that exposure, not the one before automatic exposure.
+        var clicked = auditSince(clickMark).filter(function(r) { return r.content.indexOf("Capture Clicked: ") === 0 });
+        compare(clicked.length, 1);
+        compare(clicked[0].content.indexOf("Preview exposure: " + Math.round(found) + "ms"), "Capture Clicked: ".length,
+                clicked[0].content);
         // The box is hidden with the finished capture; the retake below goes without it.
         box.checked = false;
 
@@ -459,7 +530,9 @@ ShellTestCase {
         compare(page.colorAMergeCount, 2);
         var contents = auditSince(mark0).map(function(row) { return row.content });
         verify(contents.indexOf("Image dyeing: Red") >= 0, contents);
-        verify(contents.indexOf("Merge two images") >= 0, contents);
+        // The row names the number of images merged.
+        verify(contents.indexOf("Merge three images") >= 0, contents);
+        verify(contents.indexOf("合并三张图片") >= 0, contents);
 
         // Refusals.
         mark([]);

@@ -98,13 +98,40 @@ ShellTestCase {
 
     function test_exposureAfterCapture_data() {
         return [
-            { tag: "5 s goes back to 0", total: 5000, want: 0 },
+            { tag: "5 s comes down to 3 s", total: 5000, want: 3000 },
+            { tag: "8645 ms comes down to 3 s", total: 8645, want: 3000 },
             { tag: "3 s stays", total: 3000, want: 3000 },
             { tag: "short stays", total: 40, want: 40 }
         ];
     }
     function test_exposureAfterCapture(row) {
         compare(Mult.previewExposureAfterCapture(row.total), row.want);
+        verify(!Mult.exposureRefused(Mult.previewExposureAfterCapture(row.total)));
+    }
+
+    // The camera takes 0.1 ms and more.
+    function test_exposureRefused_data() {
+        return [
+            { tag: "0", total: 0, refused: true },
+            { tag: "nan", total: NaN, refused: true },
+            { tag: "negative", total: -5, refused: true },
+            { tag: "shortest", total: 0.1, refused: false },
+            { tag: "1 ms", total: 1, refused: false }
+        ];
+    }
+    function test_exposureRefused(row) {
+        compare(Mult.exposureRefused(row.total), row.refused);
+    }
+
+    function test_mergeAuditNamesTheCount_data() {
+        return [
+            { tag: "2", count: 2, texts: ["合并两张图片", "Merge two images"] },
+            { tag: "3", count: 3, texts: ["合并三张图片", "Merge three images"] },
+            { tag: "5", count: 5, texts: ["合并五张图片", "Merge five images"] }
+        ];
+    }
+    function test_mergeAuditNamesTheCount(row) {
+        compare(Mult.mergeAudit(row.count), row.texts);
     }
 
     function test_audits() {

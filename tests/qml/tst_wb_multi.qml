@@ -72,14 +72,18 @@ WBPageCase {
         compare(ini("multiCapExpTimes"), "111,222");
     }
 
+    // Refused, the capture was not one: no "Capture Clicked" row.
     function test_programmeNeededToCapture() {
         chooseProgramme("");
         page.mode.chooseProgramme(-1);
         started.clear();
+        var mark = auditMark();
         capture();
         compare(warningText(), "Please select one program!");
         wait(100);
         compare(started.count, 0);
+        compare(auditSince(mark).filter(function(r) { return r.content.indexOf("Capture Clicked") === 0
+                                                             || r.content.indexOf("点击采集") === 0 }).length, 0);
         click(part(page, "manualButton"));
     }
 

@@ -214,7 +214,9 @@ WBPageCase {
         // The estimate is shown and stored as the single exposure.
         var shown = part(page, "minuteBox").value * 60000 + part(page, "secondBox").value * 1000 + part(page, "msBox").value;
         compare(UserOpts.singleCapExpTime, shown);
-        verify(auditSince(mark).some(function(r) { return r.content.indexOf("Exposure Setting: ") === 0 }));
+        // The estimate is not the operator's setting: no "Exposure Setting" row.
+        verify(!auditSince(mark).some(function(r) { return r.content.indexOf("Exposure Setting: ") === 0
+                                                           || r.content.indexOf("曝光时间设置: ") === 0 }));
         click(findChild(page.progressDialog.contentItem, "cancelButton"));
         tryVerify(function() { return page.captureFinished }, 30000);
     }

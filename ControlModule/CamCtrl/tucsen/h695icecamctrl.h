@@ -101,7 +101,8 @@ public:
     void setGain(double value);
     double getGain();
     TUCAM_PROP_ATTR getGainAttr();
-    void setExposureTime(double value);
+    // False when the camera refused the value (it keeps the exposure it had).
+    bool setExposureTime(double value);
     double getExposureTime();
     TUCAM_PROP_ATTR getExposureAttr();
     void setAutoExposureTarget(int value);

@@ -203,12 +203,14 @@ TUCAM_PROP_ATTR H695ICECamCtrl::getGainAttr()
     return attr;
 }
 
-void H695ICECamCtrl::setExposureTime(double value)
+bool H695ICECamCtrl::setExposureTime(double value)
 {
-    if (ok(propSet(TUIDP_EXPOSURETM, value)))
+    if (ok(propSet(TUIDP_EXPOSURETM, value))) {
         qDebug() << "设置曝光时间成功。曝光时间：" << value;
-    else
-        qDebug() << "设置曝光时间失败。";
+        return true;
+    }
+    qDebug() << "设置曝光时间失败。";
+    return false;
 }
 
 double H695ICECamCtrl::getExposureTime()
