@@ -174,6 +174,11 @@ QString LibraryFlow::analysisProgram()
     return AppPaths::appDir() + QStringLiteral("/Veldrin_boxed");
 }
 
+bool LibraryFlow::analysisAvailable()
+{
+    return QFileInfo(analysisProgram()).isExecutable();
+}
+
 int LibraryFlow::analysisKind(int expMode) const
 {
     const int type = m_ctx.authorityType();
@@ -188,7 +193,7 @@ bool LibraryFlow::startAnalysis(const QString& path, int kind)
 {
     const QString program = analysisProgram();
     const QStringList arguments{path, QString::number(kind), QStringLiteral("1")};
-    if (!QFileInfo(program).isExecutable()) {
+    if (!analysisAvailable()) {
         qWarning() << "image-analysis program not found:" << program;
         return false;
     }

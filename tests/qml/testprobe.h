@@ -42,6 +42,8 @@ public:
     Q_INVOKABLE int cabinetLamps();
     Q_INVOKABLE int cabinetFilter();
     Q_INVOKABLE void setCabinetDoor(bool open, bool coverPlaced);
+    // The sample in the cabinet, or (false) an empty cabinet with the plate alone.
+    Q_INVOKABLE void setCabinetSample(bool inPlace);
     // Where the scene is sharp for the board-driven lens, and where that lens stands.
     Q_INVOKABLE void setCabinetFocus(int bestFocus, int lensPosition);
     // The next count temperature readings of the Kestrix camera, in hundredths of a degree
@@ -84,6 +86,10 @@ public:
     // An uncompressed TIFF tagged with dpi in both directions, and its size ("WxH", "" when unreadable).
     Q_INVOKABLE bool isTiffAt(const QString& path, int dpi);
     Q_INVOKABLE QString pictureSize(const QString& path);
+    // The grey levels of a 16-bit picture file as shares of full scale: mean, saturated (the share
+    // of pixels at 65535), low, median and high (the 0.1 %, 50 % and 99.9 % points); empty when
+    // the file cannot be read.
+    Q_INVOKABLE QVariantMap pictureLevels(const QString& path);
 
 private:
     static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message);
