@@ -400,6 +400,9 @@ public:
     Q_INVOKABLE void _MultTSDeleteColorAMergeImage(QString imageName);
     // False (nothing changed) when the file or the row could not be renamed.
     Q_INVOKABLE bool updateImageName(int expMode, QString oriImageSavePath, QString newImageSavePath);
+    // Why the last refused rename of an image or an experiment was refused: the rename dialog's
+    // source text (translated in its context "RenameDialog"); "" after a rename that was done.
+    Q_INVOKABLE QString renameRefusal() const;
     Q_INVOKABLE void deleteFilesAndExps(EnumOBJ::ExpMode expMode, QStringList imageSavePathList);
     // After deleteFinished: what that deletion did (FilesFlow::lastDeletion), for the audit trail.
     Q_INVOKABLE QVariantMap lastDeletion() const;
@@ -409,7 +412,8 @@ public:
     Q_INVOKABLE QVariantList loadAllImageSavePath();
 
     // Image-analysis program
-    Q_INVOKABLE void imageEdit(QString fileName = QString(), QString srcPseudoImageName = QString());
+    // False, and no copy left beside the program, when the program is missing or did not start.
+    Q_INVOKABLE bool imageEdit(QString fileName = QString(), QString srcPseudoImageName = QString());
     // False when the image-analysis program is missing or did not start.
     Q_INVOKABLE bool imagePageEdit(QString imageName);
 

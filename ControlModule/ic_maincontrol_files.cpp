@@ -63,6 +63,11 @@ bool IC_MainControl::updateImageName(int expMode, QString oriImageSavePath, QStr
     return m_files->updateImageName(expMode, oriImageSavePath, newImageSavePath);
 }
 
+QString IC_MainControl::renameRefusal() const
+{
+    return m_files->renameRefusal();
+}
+
 void IC_MainControl::deleteFilesAndExps(EnumOBJ::ExpMode expMode, QStringList imageSavePathList)
 {
     m_files->deleteFilesAndExps(expMode, imageSavePathList);

@@ -6,6 +6,8 @@
 #include "libraryflow.h"
 #include "multflow.h"
 
+#include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -105,13 +107,22 @@ void IC_MainControl::askOverwrite(QString fileName)
     m_library->askOverwrite(fileName);
 }
 
-void IC_MainControl::imageEdit(QString fileName, QString srcPseudoImageName)
+bool IC_MainControl::imageEdit(QString fileName, QString srcPseudoImageName)
 {
+    // Without the program the copy made for it would only be left behind.
+    if (!LibraryFlow::analysisAvailable()) {
+        qWarning() << "image-analysis program not found:" << LibraryFlow::analysisProgram();
+        return false;
+    }
     // Only the name is used: the picture is the page's current one, exported beside the program.
     const QString target = AppPaths::appDir() + QLatin1Char('/') + QFileInfo(fileName).fileName();
     const bool exported = exportCurrentImage(QUrl::fromLocalFile(target).toString(), srcPseudoImageName);
     const int kind = exported && (m_expMode == EnumOBJ::WB || m_expMode == EnumOBJ::Mult) ? 1 : 0;
-    m_library->startAnalysis(target, kind);
+    if (m_library->startAnalysis(target, kind))
+        return true;
+    if (exported)
+        QFile::remove(target);
+    return false;
 }
 
 bool IC_MainControl::exportCurrentImage(const QString& url, const QString& srcPseudoImageName)

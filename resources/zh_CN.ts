@@ -1132,6 +1132,34 @@
             <source>Color Marker image name must contain '_Color'.</source>
             <translation>彩色Marker图片名称必须包含'_Color'。</translation>
         </message>
+        <message>
+            <source>The name is too long.</source>
+            <translation>名称过长。</translation>
+        </message>
+        <message>
+            <source>The name contains characters that are not allowed.</source>
+            <translation>名称包含不允许的字符。</translation>
+        </message>
+        <message>
+            <source>Only pictures and folders of the image library can be renamed.</source>
+            <translation>只能重命名图像库中的图片和文件夹。</translation>
+        </message>
+        <message>
+            <source>The picture or folder no longer exists.</source>
+            <translation>图片或文件夹已不存在。</translation>
+        </message>
+        <message>
+            <source>The folder is read-only.</source>
+            <translation>文件夹为只读。</translation>
+        </message>
+        <message>
+            <source>The file system refused the new name.</source>
+            <translation>文件系统拒绝了新名称。</translation>
+        </message>
+        <message>
+            <source>The experiment record could not be written.</source>
+            <translation>无法写入实验记录。</translation>
+        </message>
     </context>
     <context>
         <name>RoleManagementPage</name>
@@ -2224,6 +2252,10 @@
         <message>
             <source>Export success!</source>
             <translation>导出成功！</translation>
+        </message>
+        <message>
+            <source>The image-analysis program is missing or could not be started.</source>
+            <translation>图像分析程序缺失或无法启动。</translation>
         </message>
     </context>
     <context>

@@ -6,6 +6,7 @@
 #include "exportwps.h"
 #include "exportwpsthread.h"
 #include "flowcontext.h"
+#include "folderfault.h"
 #include "gelexperimentdb.h"
 #include "h695icecamctrl.h"
 #include "imagefiles.h"
@@ -42,6 +43,38 @@ QString fileNameOf(const QString& path)
 QString folderOf(const QString& path)
 {
     return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// Why a rename was refused, in the rename dialog's words (the pages translate them).
+const char* const kNameEmpty = QT_TRANSLATE_NOOP("RenameDialog", "Name cannot be empty.");
+const char* const kNameExists = QT_TRANSLATE_NOOP("RenameDialog", "Name already exists.");
+const char* const kNameTooLong = QT_TRANSLATE_NOOP("RenameDialog", "The name is too long.");
+const char* const kNameCharacters = QT_TRANSLATE_NOOP("RenameDialog", "The name contains characters that are not allowed.");
+const char* const kOutsideLibrary = QT_TRANSLATE_NOOP("RenameDialog", "Only pictures and folders of the image library can be renamed.");
+const char* const kSourceMissing = QT_TRANSLATE_NOOP("RenameDialog", "The picture or folder no longer exists.");
+const char* const kFolderReadOnly = QT_TRANSLATE_NOOP("RenameDialog", "The folder is read-only.");
+const char* const kRenameFailed = QT_TRANSLATE_NOOP("RenameDialog", "The file system refused the new name.");
+const char* const kRowNotWritten = QT_TRANSLATE_NOOP("RenameDialog", "The experiment record could not be written.");
+
+// Longest name of one file or folder, and of a whole path, in bytes as the file system counts.
+constexpr int kNameMaxBytes = 255;
+constexpr int kPathMaxBytes = 4095;
+
+bool tooLong(const QString& name, const QString& path)
+{
+    return QFile::encodeName(name).size() > kNameMaxBytes || QFile::encodeName(path).size() > kPathMaxBytes;
+}
+
+// The refusal of a rename within folder that the file system would refuse, or nullptr.
+const char* placeRefusal(const QString& folder, const QString& newName, const QString& newPath)
+{
+    if (QFileInfo::exists(newPath) || QFileInfo(newPath).isSymLink())
+        return kNameExists;
+    if (tooLong(newName, newPath))
+        return kNameTooLong;
+    if (folderFault(folder) == FolderFault::ReadOnly)
+        return kFolderReadOnly;
+    return nullptr;
 }
 
 // Both camera controllers keep each listed frame's picture name beside the frame: drops frame j
@@ -232,29 +265,41 @@ QVariantList FilesFlow::deleteExps(int expMode, const QStringList& expNameList)
     return table ? table->deleteByName(expNameList) : QVariantList();
 }
 
+bool FilesFlow::refuseRename(const QString& what, const QString& from, const QString& to, const char* reason)
+{
+    m_renameRefusal = QString::fromLatin1(reason);
+    logRename(what, from, to, false);
+    qWarning().noquote() << "rename refused:" << m_renameRefusal;
+    return false;
+}
+
 bool FilesFlow::updateImageName(int expMode, const QString& ori, const QString& renamed)
 {
+    m_renameRefusal.clear();
+    const QString what = QStringLiteral("图像");
     const QString oldName = fileNameOf(ori);
     const QString newName = fileNameOf(renamed);
-    const bool sameFolder = folderOf(ori) == folderOf(renamed);
-    if (!sameFolder || newName.isEmpty() || newName.contains(QLatin1Char(','))
-        || !newName.endsWith(QLatin1String(".tif"), Qt::CaseInsensitive) || !isLibraryImage(ori, imageRoots())
-        || QFileInfo::exists(renamed)) {
-        logRename(QStringLiteral("图像"), ori, renamed, false);
-        return false;
-    }
-    if (!QFile::rename(ori, renamed)) {
-        logRename(QStringLiteral("图像"), ori, renamed, false);
-        return false;
-    }
+    const QString folder = folderOf(ori);
+    // A comma would split the row's list of names; a slash would move the picture elsewhere.
+    if (newName.isEmpty() || newName.compare(QLatin1String(".tif"), Qt::CaseInsensitive) == 0)
+        return refuseRename(what, ori, renamed, kNameEmpty);
+    if (folder != folderOf(renamed) || newName.contains(QLatin1Char(',')))
+        return refuseRename(what, ori, renamed, kNameCharacters);
+    if (!QFileInfo(ori).isFile())
+        return refuseRename(what, ori, renamed, kSourceMissing);
+    if (!newName.endsWith(QLatin1String(".tif"), Qt::CaseInsensitive) || !isLibraryImage(ori, imageRoots()))
+        return refuseRename(what, ori, renamed, kOutsideLibrary);
+    if (const char* refusal = placeRefusal(folder, newName, renamed))
+        return refuseRename(what, ori, renamed, refusal);
+    if (!QFile::rename(ori, renamed))
+        return refuseRename(what, ori, renamed, kRenameFailed);
     ExperimentStore* table = storeOf(expMode);
     if (table && !table->updateImageNames(ori, renamed)) {
         // The row still names the old file: the file goes back.
         QFile::rename(renamed, ori);
-        logRename(QStringLiteral("图像"), ori, renamed, false);
-        return false;
+        return refuseRename(what, ori, renamed, kRowNotWritten);
     }
-    logRename(QStringLiteral("图像"), ori, renamed, true);
+    logRename(what, ori, renamed, true);
 
     QString oldData = ori, newData = renamed;
     oldData.replace(QLatin1String(".tif"), QLatin1String(".data"));
@@ -279,26 +324,29 @@ bool FilesFlow::updateImageName(int expMode, const QString& ori, const QString& 
 bool FilesFlow::updateNameAndImgSavePathByUuid(int expMode, const QString& uuid, const QString& newName,
                                                const QString& oriImageSavePath, const QString& newImageSavePath)
 {
-    ExperimentStore* table = storeOf(expMode);
-    if (!table || newName.trimmed().isEmpty() || newName.contains(QLatin1Char('/'))) {
-        qWarning() << "experiment rename refused:" << expMode << newName;
-        return false;
-    }
+    m_renameRefusal.clear();
     const QString folderName = QStringLiteral("文件夹");
+    ExperimentStore* table = storeOf(expMode);
+    if (!table)
+        return refuseRename(folderName, oriImageSavePath, newImageSavePath, kRowNotWritten);
+    if (newName.trimmed().isEmpty())
+        return refuseRename(folderName, oriImageSavePath, newImageSavePath, kNameEmpty);
+    if (newName.contains(QLatin1Char('/')))
+        return refuseRename(folderName, oriImageSavePath, newImageSavePath, kNameCharacters);
     QDir dir;
     const bool exists = QFileInfo(oriImageSavePath).isDir();
     // Only the experiment folder's own name changes, and only below the library.
-    const bool sameParent =
-        QFileInfo(QDir::cleanPath(oriImageSavePath)).path() == QFileInfo(QDir::cleanPath(newImageSavePath)).path();
-    if (exists && (!sameParent || !isLibraryFolder(oriImageSavePath, imageRoots()))) {
-        logRename(folderName, oriImageSavePath, newImageSavePath, false);
-        return false;
-    }
+    const QString newFolder = QDir::cleanPath(newImageSavePath);
+    const QString parent = QFileInfo(newFolder).path();
+    const bool sameParent = QFileInfo(QDir::cleanPath(oriImageSavePath)).path() == parent;
+    if (exists && (!sameParent || !isLibraryFolder(oriImageSavePath, imageRoots())))
+        return refuseRename(folderName, oriImageSavePath, newImageSavePath, kOutsideLibrary);
     if (exists) {
-        const bool renamed = !QFileInfo::exists(newImageSavePath) && dir.rename(oriImageSavePath, newImageSavePath);
-        logRename(folderName, oriImageSavePath, newImageSavePath, renamed);
-        if (!renamed)
-            return false;
+        if (const char* refusal = placeRefusal(parent, QFileInfo(newFolder).fileName(), newFolder))
+            return refuseRename(folderName, oriImageSavePath, newImageSavePath, refusal);
+        if (!dir.rename(oriImageSavePath, newImageSavePath))
+            return refuseRename(folderName, oriImageSavePath, newImageSavePath, kRenameFailed);
+        logRename(folderName, oriImageSavePath, newImageSavePath, true);
     } else {
         qDebug().noquote() << folderName + oriImageSavePath + QStringLiteral("不存在。");
     }
@@ -306,6 +354,7 @@ bool FilesFlow::updateNameAndImgSavePathByUuid(int expMode, const QString& uuid,
         if (exists)
             dir.rename(newImageSavePath, oriImageSavePath);
         qWarning() << "experiment rename undone: its row could not be written" << uuid;
+        m_renameRefusal = QString::fromLatin1(kRowNotWritten);
         return false;
     }
 

@@ -56,6 +56,9 @@ public:
     // folder cannot be renamed or the row cannot be written.
     bool updateNameAndImgSavePathByUuid(int expMode, const QString& uuid, const QString& newName,
                                         const QString& oriImageSavePath, const QString& newImageSavePath);
+    // Why the last rename was refused, as the rename dialog's source text ("" after a rename
+    // that was done).
+    QString renameRefusal() const { return m_renameRefusal; }
 
     // Report document: a unique temporary picture path beside the program, and the thread that
     // writes the document from it (the picture is removed when the thread ends).
@@ -81,10 +84,13 @@ private:
     // Removes a frame's picture (with its marked and raw companions) from the experiment's
     // folder and, withMirror, its copy in the user's image folder (the gel page keeps that copy).
     void removeFrameFiles(const ExperimentRecord& record, const QString& fileName, bool withMirror = true);
+    // Records reason for renameRefusal(), logs the refusal and answers false.
+    bool refuseRename(const QString& what, const QString& from, const QString& to, const char* reason);
 
     FlowContext& m_ctx;
     QPointer<DeleteImageThread> m_deleteThread;
     QVariantMap m_lastDeletion;
     QPointer<ExportWPSThread> m_reportThread;
     QString m_reportTemplate;
+    QString m_renameRefusal;
 };

@@ -197,6 +197,11 @@ QString LibraryFlow::analysisProgram()
     return AppPaths::appDir() + QStringLiteral("/Veldrin_boxed");
 }
 
+bool LibraryFlow::analysisAvailable()
+{
+    return QFileInfo(analysisProgram()).isExecutable();
+}
+
 int LibraryFlow::analysisKind(int expMode) const
 {
     const int type = m_ctx.authorityType();
@@ -211,7 +216,7 @@ bool LibraryFlow::startAnalysis(const QString& path, int kind)
 {
     const QString program = analysisProgram();
     const QStringList arguments{path, QString::number(kind), QStringLiteral("1")};
-    if (!QFileInfo(program).isExecutable()) {
+    if (!analysisAvailable()) {
         qWarning() << "image-analysis program not found:" << program;
         return false;
     }

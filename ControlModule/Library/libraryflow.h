@@ -73,6 +73,8 @@ public:
 
     // The image-analysis program in the application folder and its kind flag.
     static QString analysisProgram();
+    // The program is there and may be run.
+    static bool analysisAvailable();
     int analysisKind(int expMode) const;
     // Starts the program detached on path; false (logged) when it is missing or does not start.
     bool startAnalysis(const QString& path, int kind);

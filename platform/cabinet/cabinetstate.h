@@ -54,6 +54,7 @@ struct CabinetSnapshot {
     int bestFocus = 0;              // lens position at which the scene is sharp
     bool fixedLens = false;         // a lens turned by hand and left in focus: no motor moves it
     int plateType = PlateWhite;
+    bool sampleInPlace = true;      // false: the cabinet is empty, the camera sees the plate alone
     bool tempAlarm = false;
 };
 

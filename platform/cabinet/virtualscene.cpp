@@ -414,6 +414,14 @@ double filterTransmission(int position)
     return transmission[std::clamp(position, 0, 7)];
 }
 
+// A band filter passes the light of its own band: all of a dye's emission, but of the broad
+// white trans-illumination only the slice that falls inside the band.
+double broadbandShare(int position)
+{
+    constexpr double kBandShare = 0.3;
+    return std::clamp(position, 0, 7) == 0 ? 1.0 : kBandShare;
+}
+
 } // namespace
 
 bool renderScene(const SceneRequest& request, const CabinetSnapshot& cabinet, uint16_t* out)
@@ -453,14 +461,17 @@ bool renderScene(const SceneRequest& request, const CabinetSnapshot& cabinet, ui
     const double pass = filterTransmission(cabinet.filterPos);
     // mean = (a * fall + c) * stain + b * fall + dark, with fall the illumination fall-off.
     const double epi = light.epi * kEpiRate;
-    const float a = static_cast<float>(scale * pass * (light.fluor * kFluorRate - light.white * kWhiteRate * kWhiteAbsorb
-                                                       + epi * bandColour(cabinet.filterPos)));
-    const float b = static_cast<float>(scale * pass * (light.fluor * kFluorRate * kFluorBackground + light.white * kWhiteRate
+    const double white = light.white * kWhiteRate * broadbandShare(cabinet.filterPos);
+    // An empty cabinet: the plate alone, lit evenly but for the lens's fall-off towards the corners.
+    const double sample = cabinet.sampleInPlace ? 1.0 : 0.0;
+    const float a = static_cast<float>(sample * scale * pass * (light.fluor * kFluorRate - white * kWhiteAbsorb
+                                                                + epi * bandColour(cabinet.filterPos)));
+    const float b = static_cast<float>(scale * pass * (light.fluor * kFluorRate * kFluorBackground + white
                                                        + epi * kEpiBackground));
-    const float c = static_cast<float>(scale * pass * kChemiRate);
+    const float c = static_cast<float>(sample * scale * pass * kChemiRate);
     const float dark = static_cast<float>(scale * kDarkRate);
     const float black = static_cast<float>(request.blackLevel);
-    const float dyeRate = static_cast<float>(scale * pass * kDyeRate);
+    const float dyeRate = static_cast<float>(sample * scale * pass * kDyeRate);
     const float glow = static_cast<float>(kDyeGlow);
 
     // Shot noise grows with the square root of the collected signal; the gain scales it.

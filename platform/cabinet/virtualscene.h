@@ -32,8 +32,10 @@ struct SceneRequest {
 // gel; the Mini cabinets' red and green lights at half that strength; the main white lamp, power
 // and source on, shining on coloured bands that send back most through the green filter and
 // least in the near infrared), blue lamps follow bluePercent,
-// the filter position scales what reaches the sensor, and with every lamp off the bands still
-// glow faintly (chemiluminescence). The lamps of the multi-fluorescence board light no bands:
+// the filter position scales what reaches the sensor (of the broad white trans-illumination a
+// band filter passes only its band), and with every lamp off the bands still glow faintly
+// (chemiluminescence). An empty cabinet (sampleInPlace false) shows the plate alone: an even
+// field under the white light, darker towards the corners as a lens's fall-off makes it. The lamps of the multi-fluorescence board light no bands:
 // each excites the spots of its own dye, seen only through that dye's filter (fluorchannels.h),
 // on the membrane's fainter glow in that channel.
 // Signal grows with

@@ -3,7 +3,8 @@ import QtQuick.Controls 2.15
 import "../components"
 
 // Message or question: icon, title and a body that wraps at words. With cancelVisible it asks
-// with "Yes" (accept) and "No" (reject), otherwise it has one "Ok" (accept).
+// with "Yes" (accept) and "No" (reject), otherwise it has one "Ok" (accept). The dialog grows
+// with its body, up to the window's height; a body longer still scrolls: a message is never cut.
 Dialog {
     id: dialog
     objectName: "customMessageDialog"
@@ -19,12 +20,18 @@ Dialog {
         titleText = title;
         bodyText = text;
     }
-    function setHeight(value) { height = Style.s(value) }
+    // The least height; a longer body makes the dialog taller.
+    function setHeight(value) { minimumHeight = Style.s(value) }
+    property real minimumHeight: Style.s(160)
+    readonly property real maximumHeight: parent ? Math.max(minimumHeight, parent.height - Style.s(40)) : Infinity
+    // The height that shows the whole body without scrolling.
+    readonly property real wantedHeight: topPadding + bottomPadding + titleRow.height + Style.s(8) + messageText.implicitHeight
+                                         + Style.s(6) + buttons.height
 
     modal: true
     closePolicy: Popup.NoAutoClose
     width: Style.s(405)
-    height: Style.s(160)
+    height: Math.min(maximumHeight, Math.max(minimumHeight, wantedHeight))
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? (parent.height - height) / 2 : 0
     padding: Style.s(16)
@@ -51,21 +58,37 @@ Dialog {
                 color: Style.textDark
             }
         }
-        Text {
-            objectName: "messageText"
+        Flickable {
+            id: body
+            objectName: "messageBody"
             anchors.top: titleRow.bottom
             anchors.topMargin: Style.s(8)
             anchors.bottom: buttons.top
             anchors.bottomMargin: Style.s(6)
             width: parent.width
-            text: dialog.bodyText
-            font.family: Style.fontFamily
-            font.pixelSize: Style.fontNormal
-            color: Style.textGrey
-            wrapMode: Text.WordWrap
-            elide: Text.ElideRight
-            // Messages quote names the operator typed: shown as typed, never as markup.
-            textFormat: Text.PlainText
+            clip: true
+            contentWidth: width
+            contentHeight: messageText.implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
+            interactive: contentHeight > height
+            ScrollBar.vertical: ScrollBar {
+                objectName: "messageScrollBar"
+                policy: body.interactive ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            }
+            Text {
+                id: messageText
+                objectName: "messageText"
+                // Room for the scroll bar of a body too long for the window.
+                width: body.width - Style.s(10)
+                text: dialog.bodyText
+                font.family: Style.fontFamily
+                font.pixelSize: Style.fontNormal
+                color: Style.textGrey
+                // Long paths and names without spaces break anywhere rather than run out.
+                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                // Messages quote names the operator typed: shown as typed, never as markup.
+                textFormat: Text.PlainText
+            }
         }
         Row {
             id: buttons

@@ -21,7 +21,7 @@ function startRefusal(captureShown, filterPos) {
     return "";
 }
 
-// One fire of the step timer at a step: the status text and bar ("" and -1 leave them), the
+// One fire of the step timer at a step: the status text and bar ("" leaves the text), the
 // reference taken (a MainCtrl method), the white light afterwards (true on, false off, undefined
 // untouched), the filter to turn to next (-1 none), the log line and the next step. plan.compute
 // ends the run. opts: {colorMarker, plain}.
@@ -38,8 +38,9 @@ function stepPlan(step, opts) {
     }
     case 1: return pair("Prepare to shoot dark field", 7, "getStandardImage", false, 2, -1, "");
     case 2: {
+        // "Calculating" only when the computation is next; pairs behind filters come first.
         var target = opts.colorMarker ? 1 : opts.plain ? 2 : -1;
-        return pair("Calculating", 9, "getDarkImage", true, target >= 0 ? FilterChange : 3, target, "");
+        return pair(target >= 0 ? "" : "Calculating", 9, "getDarkImage", true, target >= 0 ? FilterChange : 3, target, "");
     }
     case 3: {
         var last = pair("Calibration success", barMax(opts.colorMarker), "", undefined, Done, -1, "");
@@ -61,6 +62,8 @@ function stepPlan(step, opts) {
 // After the filter change: back at no filter the references are computed, else the pair waits
 // for automatic exposure behind the new filter.
 function afterFilterChange(target) { return target === 0 ? 3 : WaitExposure }
+// What the status says while the wheel turns to target.
+function filterChangeText(target) { return target === 0 ? "Calculating" : "Auto Exposure..." }
 // The pair that follows automatic exposure behind a filter position.
 function pairAfterExposure(position) {
     switch (position) {

@@ -15,6 +15,13 @@ function checkBasic(name, originName) {
     return "";
 }
 
+// A refusal of the controller's comes with its reason (its renameRefusal(), a source text of this
+// context); a folder outside the library's layout is refused before the controller is asked.
+var OutsideLibrary = QT_TRANSLATE_NOOP("RenameDialog", "Only pictures and folders of the image library can be renamed.");
+function reasonOf(ops) { return ops && typeof ops.renameRefusal === "function" ? String(ops.renameRefusal()) : "" }
+// The page's message, the translated reason on a line of its own.
+function withReason(text, reason) { return reason ? text + "\n" + qsTranslate("RenameDialog", reason) : text }
+
 function imageNameTaken(name, fileNames) {
     for (var i = 0; i < fileNames.length; ++i)
         if (String(fileNames[i]).replace(".tif", "") === name)

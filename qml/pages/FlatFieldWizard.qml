@@ -46,6 +46,10 @@ Column {
     property bool exposureAfterFilter: false
     property bool exposureAfterFilterStarted: false
     property int target: 0
+    // What automatic exposure found at no filter for the first pair ({exposure, gain}): behind
+    // a filter it finds a longer exposure, which the camera must not keep once the wheel is
+    // back at no filter.
+    property var noFilterExposure: null
     // Preview frames since the light, filter or exposure last changed; a step that takes a
     // reference waits for a frame that began after the change.
     property int framesSinceChange: 0
@@ -105,6 +109,7 @@ Column {
         halfPair = false;
         referencesCleared = false;
         referenceTaken = false;
+        noFilterExposure = null;
         step = 0;
         prepStep = 0;
         prepTimer.interval = stepInterval;
@@ -225,7 +230,10 @@ Column {
                 exposureAfterFilter = true;
                 exposureAfterFilterStarted = false;
             }
+            status = FFC.filterChangeText(target);
             turnFilter(target);
+            if (target === 0)
+                restoreNoFilterExposure();
             step = next;
             return;
         }
@@ -256,7 +264,8 @@ Column {
     function run(plan) {
         if (plan.log !== "")
             console.log(plan.log);
-        status = plan.text;
+        if (plan.text !== "")
+            status = plan.text;
         bar = plan.bar;
         if (plan.reset) {
             MainCtrl.resetFFC();
@@ -294,12 +303,23 @@ Column {
         settingChanged();
         if (exposureForCalibration) {
             exposureForCalibration = false;
+            noFilterExposure = { exposure: CamOpts.gelTSCurExposurePre, gain: CamOpts.gelTSCurGain };
             stepTimer.interval = stepInterval;
             stepTimer.start();
         } else if (exposureAfterFilter && step === FFC.WaitExposure) {
             exposureAfterFilter = false;
             step = FFC.pairAfterExposure(curFilterPos);
         }
+    }
+    // The page's exposure (and gain) as automatic exposure left them at no filter, set again as
+    // the operator would set them.
+    function restoreNoFilterExposure() {
+        if (!noFilterExposure)
+            return;
+        if (!fl9bw && CamOpts.gelTSCurGain !== noFilterExposure.gain)
+            cameraBar.gainChosen(noFilterExposure.gain);
+        cameraBar.exposureChosen(noFilterExposure.exposure);
+        cameraBar.showExposure(noFilterExposure.exposure, noFilterExposure.gain);
     }
     // Behind a new filter automatic exposure runs once the wheel has stopped.
     function filterStopped() {

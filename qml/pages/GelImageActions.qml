@@ -8,6 +8,7 @@ import "../js/GelCapture.js" as Gel
 import "../js/MultCapture.js" as Mult
 import "../js/CheckLoginFunctions.js" as CLJS
 import "../js/Popups.js" as Popups
+import "../js/RenameRules.js" as Rules
 
 // What a capture page's image list does: select, rename, delete, export, edit, generate, and
 // the gel page's blue dye or the multi-fluorescence page's staining and merge (multMode).
@@ -34,7 +35,8 @@ QtObject {
     // The controller's list operations, spelled out.
     readonly property var controller: ({
         updateImageName: function(mode, oldPath, newPath) { return MainCtrl.updateImageName(mode, oldPath, newPath) },
-        imageEdit: function(path, user) { MainCtrl.imageEdit(path, user) },
+        renameRefusal: function() { return MainCtrl.renameRefusal() },
+        imageEdit: function(path, user) { return MainCtrl.imageEdit(path, user) },
         _GelUpdateCurImageName: function(path) { MainCtrl._GelUpdateCurImageName(path) },
         _MultUpdateCurImageName: function(path) { MainCtrl._MultUpdateCurImageName(path) },
         _GelTSDeleteImage: function(entries) { MainCtrl._GelTSDeleteImage(entries) },
@@ -131,7 +133,7 @@ QtObject {
         var entry = imageModel.get(index);
         var oldPath = entry.path;
         if (ops().updateImageName(multMode ? EnumOBJ.Mult : EnumOBJ.Gel, oldPath, newPath) === false) {
-            warning(qsTr("The image could not be renamed: %1").arg(Gel.baseName(oldPath)));
+            warning(Rules.withReason(qsTr("The image could not be renamed: %1").arg(Gel.baseName(oldPath)), Rules.reasonOf(ops())));
             return;
         }
         imageModel.setProperty(index, "path", newPath);
@@ -206,7 +208,9 @@ QtObject {
             return;
         var path = imageModel.get(index).path;
         updateCurImageName(path);
-        ops().imageEdit(path, UserOpts.lastLoginUser);
+        // As the library says it: nothing would open, and nothing is left behind.
+        if (ops().imageEdit(path, UserOpts.lastLoginUser) === false)
+            warning(qsTr("The image-analysis program is missing or could not be started."));
     }
     function generateImage() {
         var name = multMode ? MainCtrl._MultTSGenerateImage() : MainCtrl._GelTsGenerateImage();

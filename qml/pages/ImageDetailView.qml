@@ -9,6 +9,7 @@ import GlobalAuthority 1.0
 import "../components"
 import "../js/Library.js" as Lib
 import "../js/ExportNames.js" as ExportNames
+import "../js/RenameRules.js" as Rules
 import "../js/Paths.js" as Paths
 import "../js/Choosers.js" as Choosers
 import an.qt.LocalFolders 1.0
@@ -155,7 +156,7 @@ Rectangle {
     function renamed(newName) {
         var oldName = fileName;
         if (page.fileOps.updateImageName(page.pageMode, folder + oldName, folder + newName) === false) {
-            page.warn(qsTr("The image could not be renamed: %1").arg(oldName));
+            page.warn(Rules.withReason(qsTr("The image could not be renamed: %1").arg(oldName), Rules.reasonOf(page.fileOps)));
             return;
         }
         parameterList = MainCtrl.loadExpParamByImageSavePath(page.pageMode, folder);

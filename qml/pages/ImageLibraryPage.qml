@@ -7,6 +7,7 @@ import GlobalAuthority 1.0
 import "../components"
 import "../dialogs"
 import "../js/Library.js" as Lib
+import "../js/RenameRules.js" as Rules
 import "../js/Audit.js" as Audit
 import "../js/ATDatabase.js" as ATJS
 import "../js/Paths.js" as Paths
@@ -319,7 +320,7 @@ Rectangle {
     // False when the file could not be renamed: the operator is told, nothing changed.
     function renameImage(folder, oldName, newName) {
         if (fileOps.updateImageName(pageMode, folder + oldName, folder + newName) === false) {
-            warn(qsTr("The image could not be renamed: %1").arg(oldName));
+            warn(Rules.withReason(qsTr("The image could not be renamed: %1").arg(oldName), Rules.reasonOf(fileOps)));
             return false;
         }
         audit("重命名图片: 旧名: " + oldName + " 新名: " + newName, "Rename image: Old name: " + oldName + " New name: " + newName);
@@ -390,8 +391,13 @@ Rectangle {
         var oldName = exp.name;
         var oldFolder = exp.folder;
         var newFolder = LocalFolders.renamedExperimentFolder(oldFolder, newName);
-        if (newFolder === "" || fileOps.updateNameAndImgSavePathByUuid(pageMode, exp.uuid, newName, oldFolder, newFolder) === false) {
-            warn(qsTr("The experiment could not be renamed: %1").arg(oldName));
+        var refused = qsTr("The experiment could not be renamed: %1").arg(oldName);
+        if (newFolder === "") {
+            warn(Rules.withReason(refused, Rules.OutsideLibrary));
+            return;
+        }
+        if (fileOps.updateNameAndImgSavePathByUuid(pageMode, exp.uuid, newName, oldFolder, newFolder) === false) {
+            warn(Rules.withReason(refused, Rules.reasonOf(fileOps)));
             return;
         }
         var kept = [];

@@ -43,6 +43,7 @@ struct Light {
     int filter;        // EnumOBJ::FilterType sent with it, -1 for none
     const char* name;
     int bands;         // 1: bright bands on a dark field, -1: dark bands on a bright field, 0: not looked at
+    int plate = 0;       // 1: the cabinet emptied but for the white plate
 };
 
 // The light commands of the pages, as the controller sends them.
@@ -312,6 +313,10 @@ private slots:
                                  << QVector<Light> {{Mode::Gel, EnumOBJ::White, -1, "white", -1},
                                                     {Mode::Gel, EnumOBJ::UV302, -1, "UV", 1},
                                                     {Mode::Gel, EnumOBJ::Blue, -1, "blue", 1}};
+        // The flat-field calibration's scene: an even field, darker towards the corners.
+        QTest::newRow("S60, empty cabinet") << "S60"
+            << QVector<Light> {{Mode::Gel, EnumOBJ::White, -1, "plate, white", 0, 1},
+                               {Mode::Gel, EnumOBJ::White, EnumOBJ::F_590nm, "plate, white through 590 nm", 0, 1}};
         QTest::newRow("FL9BW, all modes") << "Ormivex_GF_AutoFL9BW" << (gel + mult + wb);
         QTest::newRow("Mini cabinet") << "Ormivex_Mini695" << wb;
         QTest::newRow("S40Plus, Kestrix camera")
@@ -353,6 +358,8 @@ private slots:
             const EnumOBJ::ExpMode mode = light.mode == Mode::Gel ? EnumOBJ::Gel
                                         : light.mode == Mode::Mult ? EnumOBJ::Mult : EnumOBJ::WB;
             ctrl->setExpMode(mode);
+            const bool plate = light.plate != 0;
+            vcab::CabinetState::instance().update([plate](vcab::CabinetSnapshot& c) { c.sampleInPlace = !plate; });
             // From a dark cabinet, so that the light is known to be on before the exposure starts.
             ctrl->lightChange(false);
             QVERIFY2(QTest::qWaitFor([] { return vcab::CabinetState::instance().snapshot().lamps == 0; }, 20000), name);
@@ -385,6 +392,9 @@ private slots:
                 QVERIFY2(s.low < 0.5 * s.median, what);
             if (light.bands > 0)
                 QVERIFY2(s.high > 2.5 * s.median, what);
+            // The plate: no band or stain; the corners at about half the middle, no darker.
+            if (light.plate)
+                QVERIFY2(s.low > 0.45 * s.median && s.high < 1.35 * s.median, what);
 
             if (light.mode == Mode::Gel) {
                 if (singleGel) {

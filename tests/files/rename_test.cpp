@@ -74,26 +74,42 @@ TEST(RenameImage, RefusedRenamesChangeNothing)
     const QVariantList row = GelExperimentDB::getInstance()->selectByImageSavePath(gel.folder);
     const QString outside = AppPaths::appDir() + "/loose.tif";
     touch(outside);
+    // A second experiment whose folder is read-only.
+    const auto locked = addExperiment(EnumOBJ::Gel, "2026-12-07", "Gel-locked", 1);
+    QFile::setPermissions(locked.folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
     struct Case {
         const char* what;
         QString from;
         QString to;
+        const char* reason;  // what renameRefusal() then says
     };
     const Case cases[] = {
-        {"onto an existing picture", gel.files[0], gel.files[1]},
-        {"into another folder", gel.files[0], AppPaths::appDir() + "/Images/img_0.tif"},
-        {"a name the row cannot hold", gel.files[0], gel.folder + "a,b.tif"},
-        {"not a picture", gel.files[0], gel.folder + "img_0.txt"},
-        {"a file outside the library", outside, AppPaths::appDir() + "/loose2.tif"},
-        {"a missing file", gel.folder + "gone.tif", gel.folder + "back.tif"},
+        {"onto an existing picture", gel.files[0], gel.files[1], "Name already exists."},
+        {"into another folder", gel.files[0], AppPaths::appDir() + "/Images/img_0.tif",
+         "The name contains characters that are not allowed."},
+        {"a name the row cannot hold", gel.files[0], gel.folder + "a,b.tif",
+         "The name contains characters that are not allowed."},
+        {"no name", gel.files[0], gel.folder + ".tif", "Name cannot be empty."},
+        {"not a picture", gel.files[0], gel.folder + "img_0.txt", "Only pictures and folders of the image library can be renamed."},
+        {"a file outside the library", outside, AppPaths::appDir() + "/loose2.tif",
+         "Only pictures and folders of the image library can be renamed."},
+        {"a missing file", gel.folder + "gone.tif", gel.folder + "back.tif", "The picture or folder no longer exists."},
+        {"a name longer than the file system takes", gel.files[0], gel.folder + QString(300, QLatin1Char('n')) + ".tif",
+         "The name is too long."},
+        {"a read-only folder", locked.files[0], locked.folder + "lane.tif", "The folder is read-only."},
     };
     for (const Case& c : cases) {
         log.clear();
         EXPECT_FALSE(rig.flow->updateImageName(EnumOBJ::Gel, c.from, c.to)) << c.what;
         EXPECT_TRUE(log.contains("失败。")) << c.what;
+        EXPECT_EQ(rig.flow->renameRefusal(), QString::fromLatin1(c.reason)) << c.what;
     }
-    EXPECT_TRUE(exists(gel.files[0]) && exists(gel.files[1]) && exists(outside));
+    EXPECT_TRUE(exists(gel.files[0]) && exists(gel.files[1]) && exists(outside) && exists(locked.files[0]));
     EXPECT_EQ(GelExperimentDB::getInstance()->selectByImageSavePath(gel.folder), row);
+    // A rename that is done leaves no reason behind.
+    ASSERT_TRUE(rig.flow->updateImageName(EnumOBJ::Gel, gel.files[0], gel.folder + "lane.tif"));
+    EXPECT_EQ(rig.flow->renameRefusal(), QString());
+    QFile::setPermissions(locked.folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST(RenameExperiment, FolderThenRowThenMirrorFolder)
@@ -128,11 +144,19 @@ TEST(RenameExperiment, AFolderInTheWayOrARowThatCannotBeWrittenChangesNothing)
 
     // The new folder exists already.
     EXPECT_FALSE(rig.flow->updateNameAndImgSavePathByUuid(EnumOBJ::Gel, one.uuid, "Gel-two", one.folder, two.folder));
+    EXPECT_EQ(rig.flow->renameRefusal(), "Name already exists.");
     EXPECT_TRUE(exists(one.files[0]) && exists(two.files[0]));
+    // A name longer than the file system takes.
+    const QString longName(300, QLatin1Char('n'));
+    EXPECT_FALSE(rig.flow->updateNameAndImgSavePathByUuid(EnumOBJ::Gel, one.uuid, longName, one.folder,
+                                                          AppPaths::appDir() + "/Images/2026-12-09/" + longName + "/"));
+    EXPECT_EQ(rig.flow->renameRefusal(), "The name is too long.");
+    EXPECT_TRUE(exists(one.files[0]));
 
     // The row refuses the name (another experiment has it): the folder goes back.
     const QString free = AppPaths::appDir() + "/Images/2026-12-09/Gel-free/";
     EXPECT_FALSE(rig.flow->updateNameAndImgSavePathByUuid(EnumOBJ::Gel, one.uuid, "Gel-two", one.folder, free));
+    EXPECT_EQ(rig.flow->renameRefusal(), "The experiment record could not be written.");
     EXPECT_TRUE(exists(one.files[0]));
     EXPECT_FALSE(exists(free));
     EXPECT_EQ(GelExperimentDB::getInstance()->selectByImageSavePath(one.folder).value(0).toString(), one.uuid);

@@ -195,6 +195,11 @@ void TestProbe::setCabinetDoor(bool open, bool coverPlaced)
     });
 }
 
+void TestProbe::setCabinetSample(bool inPlace)
+{
+    vcab::CabinetState::instance().update([inPlace](vcab::CabinetSnapshot& s) { s.sampleInPlace = inPlace; });
+}
+
 void TestProbe::setCabinetFocus(int bestFocus, int lensPosition)
 {
     vcab::CabinetState::instance().update([bestFocus, lensPosition](vcab::CabinetSnapshot& s) {
@@ -322,6 +327,26 @@ QVariantMap TestProbe::filePictureStats(const QString& path, int x, int fromBott
     stats.insert(QStringLiteral("bright"), bright);
     stats.insert(QStringLiteral("dark"), dark);
     return stats;
+}
+
+QVariantMap TestProbe::pictureLevels(const QString& path)
+{
+    const cv::Mat picture = cv::imread(QFile::encodeName(path).toStdString(), cv::IMREAD_UNCHANGED);
+    if (picture.empty() || picture.type() != CV_16UC1)
+        return {};
+    std::vector<uint16_t> sorted(picture.begin<uint16_t>(), picture.end<uint16_t>());
+    double sum = 0;
+    for (const uint16_t v : sorted)
+        sum += v;
+    std::sort(sorted.begin(), sorted.end());
+    const size_t n = sorted.size();
+    const auto full = std::lower_bound(sorted.begin(), sorted.end(), uint16_t(65535));
+    const auto share = [](double v) { return v / 65535.0; };
+    return {{QStringLiteral("mean"), share(sum / double(n))},
+            {QStringLiteral("saturated"), double(sorted.end() - full) / double(n)},
+            {QStringLiteral("low"), share(sorted[n / 1000])},
+            {QStringLiteral("median"), share(sorted[n / 2])},
+            {QStringLiteral("high"), share(sorted[n - 1 - n / 1000])}};
 }
 
 QVariantMap TestProbe::addExperiment(int expMode, const QString& date, const QString& name, int count, int width,

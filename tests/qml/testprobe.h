@@ -44,6 +44,8 @@ public:
     Q_INVOKABLE int cabinetLamps();
     Q_INVOKABLE int cabinetFilter();
     Q_INVOKABLE void setCabinetDoor(bool open, bool coverPlaced);
+    // The sample in the cabinet, or (false) an empty cabinet with the plate alone.
+    Q_INVOKABLE void setCabinetSample(bool inPlace);
     // Where the scene is sharp for the board-driven lens, and where that lens stands.
     Q_INVOKABLE void setCabinetFocus(int bestFocus, int lensPosition);
     // The next count temperature readings of the Kestrix camera, in hundredths of a degree
@@ -94,6 +96,10 @@ public:
     // bottom-left corner (x from the left, y up from the bottom edge), plus bright and dark:
     // how many pixels have a grey level of at least 200, at most 50.
     Q_INVOKABLE QVariantMap filePictureStats(const QString& path, int x, int fromBottom, int width, int height);
+    // The grey levels of a 16-bit picture file as shares of full scale: mean, saturated (the share
+    // of pixels at 65535), low, median and high (the 0.1 %, 50 % and 99.9 % points); empty when
+    // the file cannot be read.
+    Q_INVOKABLE QVariantMap pictureLevels(const QString& path);
 
 private:
     static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message);

@@ -349,7 +349,7 @@ ShellTestCase {
         var exps = page.dateModel.get(1).exps;
         exps.setProperty(0, "folder", "/app/loose/Older/");
         page.renameExperiment(1, 0, "Loose");
-        compare(closeMessage(), "The experiment could not be renamed: Older");
+        compare(closeMessage(), "The experiment could not be renamed: Older\nOnly pictures and folders of the image library can be renamed.");
         compare(calls.length, 2);
         exps.setProperty(0, "folder", parent + "Older/");
 
@@ -369,10 +369,78 @@ ShellTestCase {
         // The real controller: onto an existing picture refused, to a free name done.
         page.fileOps = MainCtrl;
         verify(!page.renameImage(p.main.folder, "img_1.tif", "img_2.tif"));
-        compare(closeMessage(), "The image could not be renamed: img_1.tif");
+        compare(closeMessage(), "The image could not be renamed: img_1.tif\nName already exists.");
         verify(page.renameImage(p.main.folder, "img_1.tif", "lane 2.tif"));
         compare(testProbe.run("ls", ["-1", p.main.folder]), "img_0.tif\nimg_2.tif\nlane 2.tif\n");
         compare(MainCtrl.loadExpParamByImageSavePath(EnumOBJ.Gel, p.main.folder)[4], "img_0.tif,lane 2.tif,img_2.tif,");
+    }
+
+    // A rename the file system would refuse, typed into the rename dialog as the operator does:
+    // the message names the reason, and nothing changes.
+    function test_renameRefusalsNameTheirReason_data() {
+        var longName = new Array(301).join("n");
+        return [
+            { tag: "image, name too long", image: true, name: longName, reason: "The name is too long." },
+            { tag: "image, a comma", image: true, name: "lane,2", reason: "The name contains characters that are not allowed." },
+            { tag: "image, read-only folder", image: true, name: "lane 2", readOnly: true, reason: "The folder is read-only." },
+            { tag: "experiment, name too long", image: false, name: longName, reason: "The name is too long." },
+            { tag: "experiment, a stray folder of that name", image: false, name: "Stray", stray: true,
+              reason: "Name already exists." },
+            { tag: "experiment, read-only day", image: false, name: "Moved", readOnly: true, reason: "The folder is read-only." }
+        ];
+    }
+    function test_renameRefusalsNameTheirReason(row) {
+        var page = enter(EnumOBJ.WB);
+        var p = prepared[EnumOBJ.WB];
+        var day = p.main.folder.substring(0, p.main.folder.length - ("Main" + EnumOBJ.WB + "/").length);
+        var locked = row.image ? p.main.folder : day;
+        if (row.readOnly)
+            testProbe.run("chmod", ["a-w", locked]);
+        if (row.stray)
+            testProbe.run("mkdir", [day + row.name]);
+        var listing = testProbe.run("ls", ["-1", p.main.folder]);
+        var mark = auditMark();
+        if (row.image) {
+            page.toggleThumb(0, 1, 0);
+            click(part(page, "renameButton"));
+        } else {
+            var tick = null;
+            tryVerify(function() {
+                tick = find(page, function(item) { return item.objectName === "expTick" && item.label === "Main" + EnumOBJ.WB });
+                return tick !== null;
+            }, 5000, "the experiment's row");
+            click(findChild(tick.parent, "expRenameButton"));
+        }
+        var dialog = null;
+        tryVerify(function() { dialog = overlayDialog(window, "renameDialog"); return dialog !== null && dialog.opened });
+        findChild(dialog.contentItem, "nameField").text = row.name;
+        click(findChild(dialog.contentItem, "saveButton"));
+        tryVerify(function() { return overlayDialog(window, "renameDialog") === null }, 5000, "the rename dialog closes");
+        var shown = message();
+        var body = findChild(shown.contentItem, "messageText");
+        verify(!body.truncated);
+        var text = closeMessage();
+        if (row.readOnly)
+            testProbe.run("chmod", ["u+w", locked]);
+        if (row.stray)
+            testProbe.run("rmdir", [day + row.name]);
+        if (row.image)
+            page.toggleThumb(0, 1, 0);
+        compare(text, (row.image ? "The image could not be renamed: img_0.tif" : "The experiment could not be renamed: Main" + EnumOBJ.WB)
+                      + "\n" + row.reason);
+        compare(testProbe.run("ls", ["-1", p.main.folder]), listing);
+        compare(page.dateModel.get(0).exps.get(1).name, "Main" + EnumOBJ.WB);
+        compare(auditSince(mark).length, 0);
+    }
+    function find(item, accept) {
+        if (accept(item))
+            return item;
+        for (var i = 0; i < item.children.length; ++i) {
+            var found = find(item.children[i], accept);
+            if (found)
+                return found;
+        }
+        return null;
     }
 
     // A strip longer than the page: the thumbnails on screen are asked for first; the ones the

@@ -214,14 +214,17 @@ ShellTestCase {
         return [
             { tag: "bright field", step: 0, text: "Prepare to shoot bright field", bar: 5, reference: "", light: true, reset: true },
             { tag: "dark field", step: 1, text: "Prepare to shoot dark field", bar: 7, reference: "getStandardImage", light: false },
-            { tag: "calculating", step: 2, text: "Calculating", bar: 9, reference: "getDarkImage", light: true, target: 1 },
+            // Pairs behind filters follow: "Calculating" waits for the way back to no filter.
+            { tag: "dark field, filter pairs next", step: 2, text: "", bar: 9, reference: "getDarkImage", light: true, target: 1 },
+            { tag: "calculating", step: 2, text: "Calculating", bar: 9, reference: "getDarkImage", light: true, target: -1,
+              opts: { colorMarker: false, plain: false } },
             { tag: "470 nm stored as 715", step: 10, text: "Shoot light field for 470nm", bar: 17,
               reference: "getStandardImageFor715", light: false },
             { tag: "470 nm dark, back to none", step: 11, text: "Shoot dark field for 470nm", bar: 18,
               reference: "getDarkImageFor715", light: true, target: 0 },
             { tag: "590 nm dark", step: 13, text: "Shoot dark field for 590nm", bar: 9, reference: "getDarkImageFor590",
               light: true, target: 0 }
-        ].map(function(row) { row.opts = marker; return row });
+        ].map(function(row) { row.opts = row.opts || marker; return row });
     }
     function test_wizardSteps(row) {
         var plan = FFC.stepPlan(row.step, row.opts);
@@ -232,6 +235,13 @@ ShellTestCase {
         compare(plan.reset, row.reset === true);
         if (row.target !== undefined)
             compare(plan.target, row.target);
+    }
+
+    // While the wheel turns: towards a filter its exposure follows; back at no filter the
+    // references are computed.
+    function test_wizardFilterChangeText() {
+        compare([1, 2, 3, 5, 0].map(FFC.filterChangeText),
+                ["Auto Exposure...", "Auto Exposure...", "Auto Exposure...", "Auto Exposure...", "Calculating"]);
     }
 
     function test_wizardCaptureRefusal() {

@@ -121,7 +121,8 @@ ShellTestCase {
                      { name: "exposure", status: "Auto Exposure...", bar: 3 }];
         [0, 1, 2, 3, 6, 7, 8, 9, 10, 11, 12, 13].forEach(function(step) {
             var plan = FFC.stepPlan(step, { colorMarker: true, plain: true });
-            steps.push({ name: "step" + step, status: plan.text, bar: plan.bar });
+            // A step that leaves the text shows the one before.
+            steps.push({ name: "step" + step, status: plan.text || steps[steps.length - 1].status, bar: plan.bar });
         });
         steps.push({ name: "cancelled", status: "Calibration cancelled", bar: 0 });
         wizard.barMax = 20;

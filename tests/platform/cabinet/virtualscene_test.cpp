@@ -318,3 +318,66 @@ TEST(VirtualScene, GelBandsShowUnderUvWhiteAndTheMainLamp)
             EXPECT_GT(at(f, gel), 3 * dark) << c.name;
     }
 }
+
+// The empty cabinet under the white light: the plate alone, even in the middle and falling off
+// towards the corners as a lens's field does, with none of the gel's bands or grain.
+TEST(VirtualScene, EmptyCabinetShowsAnEvenPlate)
+{
+    auto r = fullFrame(4);
+    r.exposureMs = 5;
+    vcab::CabinetSnapshot c = lit(vcab::LampWhiteLight);
+    c.sampleInPlace = false;
+    // Mean of a small patch at fractions of the frame.
+    auto box = [&](const std::vector<uint16_t>& f, double u, double v) {
+        const int x0 = int(u * (r.width - 9)), y0 = int(v * (r.height - 9));
+        double s = 0;
+        for (int y = y0; y < y0 + 9; ++y)
+            for (int x = x0; x < x0 + 9; ++x)
+                s += f[size_t(y) * r.width + x];
+        return s / 81;
+    };
+    // Darkest over brightest patch of the middle third.
+    auto evenness = [&](const std::vector<uint16_t>& f) {
+        double lowest = 1e9, highest = 0;
+        for (int i = 0; i <= 12; ++i)
+            for (int j = 0; j <= 12; ++j) {
+                const double m = box(f, (1 + i / 12.0) / 3, (1 + j / 12.0) / 3);
+                lowest = std::min(lowest, m);
+                highest = std::max(highest, m);
+            }
+        return lowest / highest;
+    };
+    const auto f = render(r, c);
+    const double centre = box(f, 0.5, 0.5);
+    ASSERT_GT(centre, 5000);
+    EXPECT_GT(evenness(f), 0.93);
+    // Edges and corners darker: the corners at roughly half the middle.
+    const double edge = box(f, 0.0, 0.5), corner = box(f, 0.0, 0.0);
+    EXPECT_LT(edge, 0.85 * centre);
+    EXPECT_GT(edge, 0.6 * centre);
+    EXPECT_LT(corner, edge);
+    EXPECT_GT(corner, 0.4 * centre);
+    EXPECT_LT(corner, 0.75 * centre);
+    // With the gel in place its bands absorb in the middle.
+    c.sampleInPlace = true;
+    EXPECT_LT(evenness(render(r, c)), 0.9);
+}
+
+// A band filter passes its dye's light but only a slice of the broad white trans-illumination:
+// automatic exposure behind it finds a far longer exposure than without a filter.
+TEST(VirtualScene, BandFiltersPassLittleOfTheWhiteLight)
+{
+    auto r = fullFrame(4);
+    r.exposureMs = 2;
+    vcab::CabinetSnapshot c = lit(vcab::LampWhiteLight);
+    c.sampleInPlace = false;
+    const double open = mean(render(r, c));
+    c.filterPos = 2;
+    const double behind590 = mean(render(r, c));
+    EXPECT_LT(behind590, 0.3 * open);
+    EXPECT_GT(behind590, 0.1 * open);
+    // UV excitation through the same filter loses only the filter's own share.
+    const double uvOpen = mean(render(r, lit(vcab::LampUV302_1, 0)));
+    const double uv590 = mean(render(r, lit(vcab::LampUV302_1, 2)));
+    EXPECT_GT(uv590, 0.6 * uvOpen);
+}
