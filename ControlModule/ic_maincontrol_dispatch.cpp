@@ -59,6 +59,13 @@ void IC_MainControl::readDataHandle(QByteArray data)
         }
         break;
     case ReSendCmd:
+        // Only the command still awaited is sent again: one the board has echoed was carried
+        // out, and sending it again would do it again (a filter reset per request) while the
+        // commands behind it wait.
+        if (!serialPortThread->curCmdAwaited()) {
+            qDebug() << "无待应答指令，不重发。";
+            break;
+        }
         if (++resendCount >= kMaxRetries) {
             reportError(EnumOBJ::SendErr);
             resendCount = 0;

@@ -40,6 +40,16 @@ void AtFocusThread::run()
     H695ICECamCtrl* cam = h695ICECamCtrl;
     const acq::LensSweep sweep = acq::LensSweep::smbusLens();
     acq::LensTurns turns(cam, stepBoundMs);
+    // The run has the lens to itself: a slider move meanwhile is refused, and close() waits.
+    SmbusLensCtrl::Session session;
+    if (!session.owns() || !SmbusLensCtrl::limitsRead() || focusMax <= focusMin) {
+        // Before the bring-up has read the limits there is no range to sweep.
+        qDebug() << (session.owns() ? "autofocus refused: the lens limits are not known"
+                                    : "autofocus refused: the lens is busy");
+        cam->isFocusStop = true;
+        turns.finish();
+        return;
+    }
     camOpt->loadCamOptsByName(CamOpts::AutoFocusPosition);
     position = acq::smbusStartPosition(camOpt->autoFocusPosition(), focusMin, focusMax);
     cam->reversalCount = 0;
@@ -83,6 +93,7 @@ void AtFocusThread::run()
         cam->sem2.release(1);
     }
 
+    lensTimedOut = turns.timedOut();
     turns.finish();
     qDebug() << "AtFocusThread退出";
 }

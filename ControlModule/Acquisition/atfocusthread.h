@@ -30,6 +30,8 @@ public:
     std::atomic<int> reachedPosition {-1};
     // The final move failed: the search found no new focus and stored none.
     std::atomic<bool> lensFailed {false};
+    // A step was not answered in time: the search was given up, not ended.
+    std::atomic<bool> lensTimedOut {false};
 
 signals:
     void sig_LensErrorOccur();

@@ -71,6 +71,7 @@ void SpacecomAtFocusThread::run()
         // The board's position report gives the preview its turn (sem2), never this thread.
     }
 
+    lensTimedOut = turns.timedOut();
     turns.finish();
     qDebug() << "SpacecomAtFocusThread退出.";
 }

@@ -7,6 +7,8 @@
 
 #include <QThread>
 
+#include <atomic>
+
 class CamOpts;
 class H695ICECamCtrl;
 class UserOpts;
@@ -23,6 +25,9 @@ public:
     void setCurFocusValue(int value);
     // The longest wait for one step; 0 (the default) follows the preview's exposure.
     void setStepBoundMs(int ms) { stepBoundMs = ms; }
+
+    // A step was not answered in time: the search was given up, not ended.
+    std::atomic<bool> lensTimedOut {false};
 
 signals:
     void sig_FocusMove(int mValue);

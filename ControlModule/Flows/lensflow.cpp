@@ -3,6 +3,7 @@
 #include "atfocusthread.h"
 #include "flowcontext.h"
 #include "focusmovethread.h"
+#include "focussearch.h"
 #include "h695icecamctrl.h"
 #include "machinemodel.h"
 #include "smbuslensctrl.h"
@@ -20,6 +21,12 @@ constexpr int kSerialFocusMin = 1000;
 constexpr int kSerialFocusMax = 3500;
 // The least lens position kept after an SMBus-lens autofocus.
 constexpr int kLeastFocusAddr = 10;
+
+// Shown with the lens error; both languages, as the other details.
+QString autofocusTimedOutText()
+{
+    return QStringLiteral("自动对焦已停止：镜头无应答 / ") + QLatin1String(acq::LensTurns::kTimedOutText);
+}
 
 void drainTurns(H695ICECamCtrl* cam)
 {
@@ -143,6 +150,8 @@ void LensFlow::spacecomAtFocus(EnumOBJ::ExpMode mode, FocusPreview& preview)
     connect(thread, &SpacecomAtFocusThread::sig_FocusMove, this, &LensFlow::searchMove);
     FocusPreview* partner = &preview;
     connect(thread, &QThread::finished, this, [this, thread, partner] {
+        if (thread->lensTimedOut)
+            m_ctx.reportError(EnumOBJ::LensErr, autofocusTimedOutText());
         emit m_ctx.setAFFinished();
         thread->deleteLater();
         atFocusThread = nullptr;
@@ -188,6 +197,8 @@ void LensFlow::startSmbusAtFocus(FlowContext& ctx, FocusPreview& preview, QObjec
     QObject::connect(thread, &AtFocusThread::sig_LensErrorOccur, owner, [&ctx] { ctx.reportError(EnumOBJ::LensErr); });
     QObject::connect(thread, &AtFocusThread::sig_FocusMove, owner, [&ctx](int value) { emit ctx.sig_FocusMove(value); });
     QObject::connect(thread, &QThread::finished, owner, [&ctx, thread, slot, partner] {
+        if (thread->lensTimedOut)
+            ctx.reportError(EnumOBJ::LensErr, autofocusTimedOutText());
         const int reached = thread->reachedPosition;
         if (thread->lensFailed || reached < 0) {
             qDebug() << "autofocus ended without a new lens position";

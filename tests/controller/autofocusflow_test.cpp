@@ -219,6 +219,10 @@ private slots:
         QVERIFY(ending.elapsed() < (silent ? 15000 : 2000));
         QVERIFY(!logged("移动至最清晰位置."));
         QCOMPARE(!logLines().filter("not answered").isEmpty(), silent);
+        // A search given up is no finish: the operator is told the lens did not answer.
+        QCOMPARE(ctrl()->errorCode(), silent ? EnumOBJ::LensErr : EnumOBJ::NoErr);
+        QCOMPARE(ctrl()->errorDetail().endsWith(QLatin1String("autofocus stopped: the lens did not answer")), silent);
+        QCOMPARE(logged(QStringLiteral("autofocus stopped: the lens did not answer")), silent);
         QCOMPARE(storedAutoFocusPosition(), 1234);
         expectSearchOver();
         rig->control.setSilent(false);
@@ -318,6 +322,26 @@ private slots:
         opts->loadUserOptsByName(UserOpts::OPT_FocusCurrentAddr);
         QCOMPARE(opts->focusCurrentAddr(), 777);
         QCOMPARE(storedAutoFocusPosition(), 1234);
+    }
+
+    // An autofocus asked for before the bring-up has read the lens's limits has no range to
+    // sweep: it is refused, moves nothing and raises no lens error.
+    void smbusAutofocusBeforeTheBringUpIsRefused()
+    {
+        openCamera(tucamtest::Model::S20Mini, EnumOBJ::GelTS20BW);
+        smbustest::reset();
+        SmbusLensCtrl::close();
+        QCOMPARE(SmbusLensCtrl::open(0), 0);
+        startPreview();
+        QThread* role = nullptr;
+        QSignalSpy done(ctrl(), &IC_MainControl::aFFinished);
+        LensFlow::startSmbusAtFocus(*ctrl()->context(), *mult(), mult(), role);
+        QVERIFY(done.wait(kDeadlineMs));
+        QVERIFY(logged(QStringLiteral("autofocus refused: the lens limits are not known")));
+        QVERIFY(smbustest::lens().focusTargets.empty());
+        QCOMPARE(ctrl()->errorCode(), EnumOBJ::NoErr);
+        SmbusLensCtrl::close();
+        expectSearchOver();
     }
 
     // The S20Mini's invokable needs the gel preview.

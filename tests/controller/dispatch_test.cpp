@@ -3,6 +3,8 @@
 // and the log lines that must follow.
 #include "controllertest.h"
 
+#include "cabinetstate.h"
+#include "modbusmaster.h"
 #include "h695icecamctrl.h"
 #include "lensflow.h"
 #include "testappdir.h"
@@ -13,8 +15,11 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 #include <vector>
+
+Q_DECLARE_METATYPE(std::function<void(IC_MainControl&)>)
 
 namespace {
 // A frame as the board sends it: start byte, the body with its checksum, two end bytes.
@@ -289,6 +294,88 @@ private slots:
         QCOMPARE(file.value(QStringLiteral("UserOption/curFocusValue")).toInt(), stored);
         QCOMPARE(cam->sem2.available(), released);
         cam->sem2.tryAcquire(cam->sem2.available());
+    }
+
+    // The board asks for a repeat after a garbled frame of the line too. A command it has echoed
+    // was carried out: sent again per request it would be done again (134 filter resets sent, 25
+    // carried out) while the commands behind it waited. Only a command still awaited goes again.
+    void repeatRequestResendsOnlyTheAwaitedCommand_data()
+    {
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("echoed long ago") << true;
+        QTest::newRow("answered by a repeat request") << false;
+    }
+    void repeatRequestResendsOnlyTheAwaitedCommand()
+    {
+        QFETCH(bool, answered);
+        IC_MainControl* ctrl = rig->ctrl.get();
+        ctrl->setAuthorityType(EnumOBJ::AllAuthorityTS695_Auto);
+        rig->control.setSilent(false);
+        const QString reset = QString::fromLatin1(ModbusMaster::packFrame(CmdGelLight, 1, Filter0).toHex());
+        const QByteArray repeat = QByteArray::fromHex(kRepeat.toLatin1());
+        if (!answered)
+            rig->control.requestRepeats(1);
+        ctrl->_GelTSFilterChanged(EnumOBJ::NoFilter);
+        QVERIFY(waitFor([&] { return ctrl->confirmedFilter() == EnumOBJ::NoFilter; }, 10000));
+        const QString received = QStringLiteral("接收数据: \"%1\"").arg(kRepeat);
+        QVERIFY(waitFor([&] { return logLines().count(received) == (answered ? 0 : 1); }));
+        for (int i = 0; i < 3 && answered; ++i)
+            rig->control.sendRaw(repeat);
+        QVERIFY(waitFor([&] { return logLines().count(received) == (answered ? 3 : 1); }, 10000));
+
+        const QStringList expected = answered ? QStringList {reset} : QStringList {reset, reset};
+        QCOMPARE(rig->written(), expected);
+        QCOMPARE(int(ctrl->errorCode()), int(EnumOBJ::NoErr));
+        QVERIFY(!rig->link->curCmdAwaited());
+    }
+
+    // Bytes 1 and 2 of a board's report are not tested by value: a board that sends others there
+    // is heard, alone on the line or in the same read as an echo.
+    void reportsWithOtherLeadBytesAreHeard_data()
+    {
+        using Act = std::function<void(IC_MainControl&)>;
+        auto cabinet = [](std::function<void(vcab::CabinetSnapshot&)> change) {
+            return Act([change](IC_MainControl&) { vcab::CabinetState::instance().update(change); });
+        };
+        QTest::addColumn<Act>("act");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("door opened") << cabinet([](vcab::CabinetSnapshot& s) { s.doorOpen = true; })
+                                     << "doorStatusChange(true)";
+        QTest::newRow("cover placed") << cabinet([](vcab::CabinetSnapshot& s) { s.coverPlaced = true; })
+                                      << "cutStatusChange(true)";
+        QTest::newRow("temperature alarm") << cabinet([](vcab::CabinetSnapshot& s) { s.tempAlarm = true; })
+                                           << "tempWarning()";
+        QTest::newRow("door released, report in the echo's read")
+            << Act([](IC_MainControl& c) { c._GelTS20BWReleaseDoor(); }) << "doorStatusChange(true)";
+        QTest::newRow("filter turned") << Act([](IC_MainControl& c) { c._GelTSFilterChanged(EnumOBJ::NoFilter); })
+                                       << "filterFin()";
+    }
+    void reportsWithOtherLeadBytesAreHeard()
+    {
+        using Act = std::function<void(IC_MainControl&)>;
+        QFETCH(Act, act);
+        QFETCH(QString, expected);
+        IC_MainControl* ctrl = rig->ctrl.get();
+        ctrl->setAuthorityType(EnumOBJ::AllAuthorityTS695_Auto);
+        // The link serves the line once a frame of it has arrived: a report before would be
+        // cleared with what the line held before the port was opened.
+        rig->written();
+        rig->control.setSilent(false);
+        rig->control.setReportLead(0x12, 0x34);
+        // Well under the link's end-of-reply silence: an echo and the report behind it come in one read.
+        rig->control.setFrameGapMs(5);
+        SignalLog signalLog(ctrl);
+        act(*ctrl);
+        auto sent = [&] {
+            QStringList out;
+            for (const QByteArray& frame : rig->control.sentFrames())
+                out << QString::fromLatin1(frame.toHex());
+            return out.join(QLatin1Char(' '));
+        };
+        QVERIFY2(waitFor([&] { return signalLog.emitted().contains(expected); }, 10000),
+                 qPrintable(signalLog.emitted().join(QLatin1Char(' ')) + QStringLiteral("\nsent: ") + sent()
+                            + QLatin1Char('\n') + logLines().filter(QStringLiteral("接收数据")).join(QLatin1Char('\n'))));
+        QCOMPARE(int(ctrl->errorCode()), int(EnumOBJ::NoErr));
     }
 };
 

@@ -163,6 +163,8 @@ LensTurns::Turn LensTurns::awaitTurn()
             return Turn::Go;
         if (waited.elapsed() >= m_boundMs) {
             qWarning() << "autofocus step not answered within" << m_boundMs << "ms: search stopped";
+            qWarning().noquote() << kTimedOutText;
+            m_timedOut = true;
             m_cam->isFocusStop = true;
             return Turn::TimedOut;
         }

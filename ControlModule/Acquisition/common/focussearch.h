@@ -94,8 +94,12 @@ public:
     enum class Turn { Go, Stopped, TimedOut };
     // Waits for the next turn (the first permit, or the preview's rating of the last step) in
     // slices: Stopped once the search or the preview stops (even when the stop left a permit to
-    // wake the wait), TimedOut after the bound, which also stops the search.
+    // wake the wait), TimedOut after the bound, which also stops the search: a failure, logged
+    // as kTimedOutText, that the search's owner reports (timedOut()).
     Turn awaitTurn();
+    // A turn timed out: the search did not end, it was given up.
+    bool timedOut() const { return m_timedOut; }
+    static constexpr const char* kTimedOutText = "autofocus stopped: the lens did not answer";
 
     // Ends the search: the preview stops rating first (so that no lens report lands after the
     // semaphores were emptied), then both semaphores are emptied with their counts logged, and
@@ -105,6 +109,7 @@ public:
 private:
     H695ICECamCtrl* m_cam;
     int m_boundMs;
+    bool m_timedOut = false;
 };
 
 } // namespace acq

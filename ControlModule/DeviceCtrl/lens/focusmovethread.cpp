@@ -18,6 +18,11 @@ void FocusMoveThread::run()
                                                           : SmbusLensCtrl::kInvalidParameter;
     if (status == 0)
         return;
+    // Another lens operation runs: this move is refused, the lens and the bridge are fine.
+    if (status == SmbusLensCtrl::kLensBusy) {
+        qDebug() << "lens busy, focus move refused:" << target;
+        return;
+    }
     qDebug() << "AtFocusThread 3:" << SmbusLensCtrl::errorText(status);
     emit sig_LensErrorOccur();
     SmbusLensCtrl::close();

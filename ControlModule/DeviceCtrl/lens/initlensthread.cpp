@@ -20,6 +20,13 @@ InitLensThread::~InitLensThread() = default;
 
 void InitLensThread::run()
 {
+    // The whole bring-up is one lens operation: a move or an autofocus in between would use a
+    // bridge half configured, or limits not read yet.
+    SmbusLensCtrl::Session session;
+    if (!session.owns()) {
+        qDebug() << "lens busy, bring-up refused";
+        return;
+    }
     uint32_t numDevices = 0;
     SmbusLensCtrl::getNumDevices(numDevices);
     qDebug() << "numDevices:" << numDevices;

@@ -100,6 +100,13 @@ void ASyncSerialPortThread::setCurCmd(const QByteArray& frame)
 {
     QMutexLocker lock(&mutex);
     m_curCmd = frame;
+    m_curCmdEchoed = false;
+}
+
+bool ASyncSerialPortThread::curCmdAwaited() const
+{
+    QMutexLocker lock(&mutex);
+    return !m_curCmd.isEmpty() && !m_curCmdEchoed;
 }
 
 void ASyncSerialPortThread::openPort(QString name, QSerialPort::BaudRate baudrate)
@@ -359,6 +366,8 @@ void ASyncSerialPortThread::serveLoop()
             for (const QByteArray& reply : qAsConst(replies)) {
                 Unechoed echoed;
                 const bool isEcho = takeEchoed(reply, &echoed);
+                if (isEcho && echoed.frame == m_curCmd)
+                    m_curCmdEchoed = true;
                 const bool forExchange = syncMode && !syncReplies.contains(currentSyncId)
                     && (isEcho ? echoed.syncId == currentSyncId
                                : replyCode(reply) == frameCode(txData) || replyCode(reply) == kRepeatRequest);

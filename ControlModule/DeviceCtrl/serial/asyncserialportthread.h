@@ -25,7 +25,12 @@ public:
     ~ASyncSerialPortThread() override;
 
     QByteArray curCmd() const;
+    // A new current command: awaited until the board echoes it.
     void setCurCmd(const QByteArray& frame);
+    // The current command has been set and the board has not echoed it since: a repeat request
+    // of the board can only be about that one. After its echo a repeat request asks for nothing
+    // of ours (a garbled frame of the line, a report of its own).
+    bool curCmdAwaited() const;
 
     // A synchronous exchange gives up when nothing has come back this long after its frame was
     // written (the board answers within ~100 ms).
@@ -87,6 +92,7 @@ private:
     QByteArray rxData;           // the reply being collected (serial thread only)
     QHash<quint64, QByteArray> syncReplies;  // handed to the echo callers under the mutex
     QByteArray m_curCmd;
+    bool m_curCmdEchoed = false;  // the board echoed m_curCmd after it was set
     bool syncMode = false;       // a synchronous exchange is in flight
     bool sendPending = false;    // frames wait in txQueue
     bool waitingReply = false;   // written, no reply yet

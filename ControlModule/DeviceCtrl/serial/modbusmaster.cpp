@@ -5,7 +5,7 @@
 namespace {
 
 constexpr quint8 kStart1 = 0x68;
-constexpr quint8 kStart2 = 0xA0;
+constexpr quint8 kStart2 = 0xA0;  // of request frames; a reply's second byte is not tested
 constexpr quint8 kEnd = 0x3C;  // '<', twice at the end of every reply
 // 0x68 start byte, two bytes, code, status, checksum, "<<": the shortest reply that holds a
 // code and a status.
@@ -87,31 +87,70 @@ QByteArray ModbusMaster::packFrame(Ctrl_Bits command, char length, const QList<D
     return finishFrame(frame);
 }
 
+namespace {
+
+bool soundReply(const QByteArray& bytes, int head, int end)
+{
+    return end >= head + kShortestReply && end <= bytes.size() && end - head <= ModbusMaster::kLongestReply
+        && byteAt(bytes, end - 1) == kEnd && byteAt(bytes, end - 2) == kEnd
+        && ModbusMaster::parseReply(bytes.mid(head, end - head), QByteArray()) != ReceiveFail;
+}
+
+// The end of a sound reply starting at head, -1 for none; exact: it ends where its status byte
+// says (an echo's length byte, the data count of the board's reports).
+int replyEnd(const QByteArray& bytes, int head, bool* exact)
+{
+    if (head + 4 < bytes.size()) {
+        const int end = head + kShortestReply + byteAt(bytes, head + 4);
+        if (soundReply(bytes, head, end)) {
+            *exact = true;
+            return end;
+        }
+    }
+    *exact = false;
+    // A data byte may equal the end marker: a mark that fails is not the end yet.
+    const int last = std::min<int>(bytes.size(), head + ModbusMaster::kLongestReply);
+    for (int end = head + kShortestReply; end <= last; ++end) {
+        if (soundReply(bytes, head, end))
+            return end;
+    }
+    return -1;
+}
+
+} // namespace
+
 QList<QByteArray> ModbusMaster::wholeReplies(const QByteArray& bytes)
 {
-    static const QByteArray start("\x68\x68\xA0", 3);
+    // Bytes 1 and 2 of a reply are not tested by value: a report may carry others than the 68 A0
+    // of an echo. A reply is a start byte, the end marker and a checksum that holds, as the
+    // decoder decides.
     QList<QByteArray> replies;
     const int n = bytes.size();
     int from = 0;
     while (from < n) {
-        const int head = bytes.indexOf(start, from);
+        const int head = bytes.indexOf(char(kStart1), from);
         if (head < 0)
             break;
-        // The first end mark after the head that closes a sound frame; a frame's data may hold
-        // the end bytes, so a mark that fails the checksum is not the end yet.
-        int next = head + 1;
-        const int last = std::min(n, head + kLongestReply);
-        for (int end = head + kShortestReply; end <= last; ++end) {
-            if (byteAt(bytes, end - 1) != kEnd || byteAt(bytes, end - 2) != kEnd)
-                continue;
-            const QByteArray candidate = bytes.mid(head, end - head);
-            if (parseReply(candidate, QByteArray()) != ReceiveFail) {
-                replies.append(candidate);
-                next = end;
-                break;
-            }
+        bool exact = false;
+        const int end = replyEnd(bytes, head, &exact);
+        if (end < 0) {
+            from = head + 1;
+            continue;
         }
-        from = next;
+        // A start byte of the noise may find an end whose checksum holds by chance, across a
+        // reply: that reply, starting inside, wins.
+        bool inner = false;
+        for (int at = bytes.indexOf(char(kStart1), head + 1); !exact && !inner && at >= 0 && at < end;
+             at = bytes.indexOf(char(kStart1), at + 1)) {
+            bool innerExact = false;
+            inner = replyEnd(bytes, at, &innerExact) >= 0;
+        }
+        if (inner) {
+            from = head + 1;
+            continue;
+        }
+        replies.append(bytes.mid(head, end - head));
+        from = end;
     }
     return replies;
 }

@@ -57,7 +57,9 @@ public:
     // whatever is not a whole, well-formed frame yields ReceiveFail.
     static ModBusStatus parseReply(const QByteArray& reply, const QByteArray& sentFrame);
     // The whole, well-formed replies found in bytes as the line delivered them, in order; the
-    // bytes around them (line noise, a flooding board) are left out.
+    // bytes around them (line noise, a flooding board) are left out. A reply is found by its
+    // start byte, its end marker (at the length its status byte gives first) and its checksum,
+    // as parseReply decides: bytes 1 and 2 may hold any value.
     static QList<QByteArray> wholeReplies(const QByteArray& bytes);
     // No reply of the board is longer: the state report is the longest.
     static constexpr int kLongestReply = 64;

@@ -109,12 +109,14 @@ KH_COLOR_API int32_t kh_color_auto_exposure(kh_color_context* ctx, int16_t hcam,
 KH_COLOR_API int32_t kh_color_auto_exposure_abort(kh_color_context* ctx);
 
 /* Computes white-balance scales (green 1) from a colour frame in the applied format.
- * Refuses null pointers with 3, a bad region with 2. */
+ * Refuses null pointers with 3, a bad region with 2; fails with 101 when a channel of the frame
+ * is black (no finite scale), leaving the scales as they were. */
 KH_COLOR_API int32_t kh_color_auto_white_balance(kh_color_context* ctx, const rgn_type* region, const void* color,
                                                  float* red, float* green, float* blue);
 
 /* Runs auto-exposure with its own buffers, then white balance on the last frame; null outputs
- * are skipped. Refuses and fails like kh_color_auto_exposure. */
+ * are skipped. Refuses and fails like kh_color_auto_exposure and kh_color_auto_white_balance;
+ * the camera and a region outside its frame (2) are refused before any buffer is allocated. */
 KH_COLOR_API int32_t kh_color_auto_exposure_and_white_balance(kh_color_context* ctx, int16_t hcam,
                                                               const rgn_type* region, uint32_t* exposureTime,
                                                               float* red, float* green, float* blue);

@@ -132,6 +132,26 @@ void channelMeans(int format, const void* color, std::size_t pixels, uint64_t me
 
 } // namespace
 
+void checkAutoExposure(const ContextPrivate& priv, int16_t hcam, const rgn_type& region, FrameSize size)
+{
+    if (priv.applied->bitDepth <= 8)
+        throw kh::ExceptionNotSupported(
+            "Auto-exposure is supported only with 2-byte based buffers, bit depth from 9 to 16.");
+    if (priv.applied->autoExpAlgorithm > 1)
+        return;
+    uint32_t frameBytes = 0;
+    if (kx_exp_setup_seq(hcam, 1, 1, &region, 0, 0, &frameBytes) != KX_SUCCESS) {
+        if (kx_error_code() == KX_ERR_BAD_REGION)
+            throw kh::ExceptionArgument("The region does not lie within the camera's frame.");
+        throw kestrixError(kCallError);
+    }
+    const uint64_t pixels = uint64_t(size.width) * size.height;
+    if (uint64_t(frameBytes) != pixels * 2)
+        throw kh::ExceptionNotSupported(priv.applied->autoExpAlgorithm == 1
+                                            ? "Auto-exposure not supported with KESTRIX metadata enabled"
+                                            : "Auto-exposure not supported with KESTRIX metadata enabled.");
+}
+
 void autoExposure(ContextPrivate& priv, int16_t hcam, const rgn_type& region, FrameSize size, uint16_t* raw,
                   uint16_t* color, uint32_t* foundExposureTime)
 {
@@ -272,6 +292,10 @@ void autoWhiteBalance(const ContextPrivate& priv, FrameSize size, const void* co
     const std::size_t pixels = std::size_t(size.width) * size.height;
     uint64_t m[3] = {0, 0, 0};
     channelMeans(int(priv.applied->rgbFormat), color, pixels, m);
+    // A channel without light has no scale: the division would give inf, or NaN on a black frame,
+    // and a caller applying it would blank or saturate every picture after.
+    if (m[0] == 0 || m[1] == 0 || m[2] == 0)
+        throw kh::ExceptionOpFailed("Unable to compute white balance: a colour channel of the frame is black.");
     const float R = float(m[0]), G = float(m[1]), B = float(m[2]);
     const float g = float(m[1] + m[2] + m[0]) / 3.0f;
     scales[0] = g / R * (1.0f / (g / G));

@@ -5,6 +5,10 @@
 
 namespace khc {
 
+// What autoExposure refuses before it takes a frame: an 8-bit context, a camera the SDK does not
+// serve, a region outside the camera's frame (code 2), a frame with metadata. Cheap: callers
+// check before they size buffers by the region.
+void checkAutoExposure(const ContextPrivate& priv, int16_t hcam, const rgn_type& region, FrameSize size);
 void autoExposure(ContextPrivate& priv, int16_t hcam, const rgn_type& region, FrameSize size, uint16_t* raw,
                   uint16_t* color, uint32_t* foundExposureTime);
 // Scales for red, green (always 1) and blue from the channel means of a frame in the applied format.

@@ -149,6 +149,8 @@ int32_t kh_color_auto_exposure_and_white_balance(kh_color_context* ctx, int16_t 
     return kh::exportFrame([&] {
         ContextPrivate& priv = validateContext(ctx);
         const FrameSize size = validateRegion(priv, region);
+        // Before the buffers: a region far beyond the frame would have them take gigabytes.
+        checkAutoExposure(priv, hcam, *region, size);
         const std::size_t pixels = checkedMul(size.width, size.height);
         std::vector<uint16_t> raw(pixels);
         std::vector<uint16_t> color(checkedMul(pixels, 3));

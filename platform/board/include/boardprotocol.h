@@ -30,7 +30,9 @@ enum ReportCode : quint8 {
 };
 
 QByteArray echoFrame(const QByteArray& request);
-QByteArray reportFrame(quint8 code, quint8 status, const QByteArray& data = QByteArray());
+// lead: the two bytes after the start byte, 68 A0 as in an echo unless a board sends others.
+QByteArray reportFrame(quint8 code, quint8 status, const QByteArray& data = QByteArray(),
+                       const QByteArray& lead = QByteArray("\x68\xA0", 2));
 
 // Splits the byte stream from the program into requests. Bytes before a start pair are skipped;
 // a frame with a wrong checksum is counted and dropped.

@@ -39,6 +39,10 @@ public:
     // Least pause between two frames the board sends (120 ms by default, well above the
     // program's 50 ms end-of-reply silence so that each frame reaches it alone).
     void setFrameGapMs(int ms);
+    // The board's own reports (door, cover, filter, temperature, lens, repeat requests; not the
+    // echoes, nor the state report) carry these two bytes after the start byte instead of 68 A0,
+    // with the checksum over them, as a board of another revision sends them.
+    void setReportLead(quint8 first, quint8 second);
     // Writes bytes as they are, behind the frames already queued.
     void sendRaw(const QByteArray& bytes);
 

@@ -34,6 +34,7 @@ public:
     // BoardOutput, board thread only.
     void send(const QByteArray& frame) override;
     void after(int delayMs, std::function<void()> action) override;
+    QByteArray report(quint8 code, quint8 status, const QByteArray& data) override;
 
     // Runs action on the board thread (any thread may call).
     void post(std::function<void()> action);
@@ -52,6 +53,7 @@ public:
         int slowDelayMs = 0;
         HandshakeMode handshake = HandshakeMode::Normal;
         int frameGapMs = 120;
+        QByteArray reportLead = QByteArray("\x68\xA0", 2);
         std::vector<QByteArray> received;
         std::vector<QByteArray> sent;
         int badFrames = 0;

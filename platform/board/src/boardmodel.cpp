@@ -96,14 +96,14 @@ void BoardModel::execute(const Request& request)
         }
         break;
     case 0xB1:
-        m_out.send(reportFrame(0xB1, 0x02, bigEndian16(cabinet.snapshot().serialZoom)));
+        m_out.send(m_out.report(0xB1, 0x02, bigEndian16(cabinet.snapshot().serialZoom)));
         break;
     case 0xB2:
         if (!request.data.isEmpty())
             moveLens(positionFrom(request.data));
         break;
     case 0xB3:
-        m_out.send(reportFrame(0xB3, 0x02, bigEndian16(cabinet.snapshot().serialFocus)));
+        m_out.send(m_out.report(0xB3, 0x02, bigEndian16(cabinet.snapshot().serialFocus)));
         break;
     default:
         break;
@@ -131,7 +131,7 @@ void BoardModel::applyDataByte(quint8 byte, quint8 code)
     }
     switch (byte) {
     case 0x00:
-        m_out.send(reportFrame(code, 0x01, QByteArray(1, static_cast<char>(cabinet.snapshot().plateType))));
+        m_out.send(m_out.report(code, 0x01, QByteArray(1, static_cast<char>(cabinet.snapshot().plateType))));
         break;
     case 0x18:
         turnFilter(0);
@@ -174,7 +174,7 @@ void BoardModel::turnFilter(int position)
             s.filterPos = position;
             s.filterTurning = false;
         });
-        m_out.send(reportFrame(ReportFilterDone, 0x00));
+        m_out.send(m_out.report(ReportFilterDone, 0x00));
     });
 }
 
@@ -188,7 +188,7 @@ void BoardModel::moveLens(int position)
             return;
         CabinetState::instance().update([&](CabinetSnapshot& s) { s.serialFocus = position; });
         // The position report tells the program that the lens has arrived.
-        m_out.send(reportFrame(0xB3, 0x02, bigEndian16(position)));
+        m_out.send(m_out.report(0xB3, 0x02, bigEndian16(position)));
     });
 }
 
@@ -199,18 +199,18 @@ void BoardModel::armShutDown()
         if (generation != m_shutDownGeneration)
             return;
         CabinetState::instance().update([](CabinetSnapshot& s) { s.lamps = 0; });
-        m_out.send(reportFrame(ReportShutDownDone, 0x00));
+        m_out.send(m_out.report(ReportShutDownDone, 0x00));
     });
 }
 
 void BoardModel::cabinetChanged(const CabinetSnapshot& before, const CabinetSnapshot& after)
 {
     if (before.doorOpen != after.doorOpen)
-        m_out.send(reportFrame(after.doorOpen ? ReportDoorOpened : ReportDoorClosed, 0x00));
+        m_out.send(m_out.report(after.doorOpen ? ReportDoorOpened : ReportDoorClosed, 0x00));
     if (before.coverPlaced != after.coverPlaced)
-        m_out.send(reportFrame(after.coverPlaced ? ReportCoverPlaced : ReportCoverRemoved, 0x00));
+        m_out.send(m_out.report(after.coverPlaced ? ReportCoverPlaced : ReportCoverRemoved, 0x00));
     if (!before.tempAlarm && after.tempAlarm)
-        m_out.send(reportFrame(ReportTempAlarm, 0x00));
+        m_out.send(m_out.report(ReportTempAlarm, 0x00));
     if (before.lamps == 0 && after.lamps != 0 && m_shutDownMinutes > 0)
         armShutDown();
     else if (before.lamps != 0 && after.lamps == 0)

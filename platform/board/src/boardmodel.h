@@ -19,6 +19,11 @@ public:
     virtual void send(const QByteArray& frame) = 0;
     // Runs action on the board thread after delayMs.
     virtual void after(int delayMs, std::function<void()> action) = 0;
+    // A report of the board's own (not an echo): what it sends in bytes 1 and 2 is the output's.
+    virtual QByteArray report(quint8 code, quint8 status, const QByteArray& data = QByteArray())
+    {
+        return reportFrame(code, status, data);
+    }
 };
 
 class BoardModel {

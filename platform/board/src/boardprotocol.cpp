@@ -27,11 +27,10 @@ QByteArray echoFrame(const QByteArray& request)
     return reply;
 }
 
-QByteArray reportFrame(quint8 code, quint8 status, const QByteArray& data)
+QByteArray reportFrame(quint8 code, quint8 status, const QByteArray& data, const QByteArray& lead)
 {
     QByteArray body;
-    body.append(kStart1);
-    body.append(kStart2);
+    body.append(lead.left(2));
     body.append(static_cast<char>(code));
     body.append(static_cast<char>(status));
     body.append(data);

@@ -62,6 +62,12 @@ void BoardTestControl::setFrameGapMs(int ms)
     m_board.d->m_script.frameGapMs = ms;
 }
 
+void BoardTestControl::setReportLead(quint8 first, quint8 second)
+{
+    std::lock_guard<std::mutex> lock(m_board.d->m_mutex);
+    m_board.d->m_script.reportLead = QByteArray(1, char(first)) + QByteArray(1, char(second));
+}
+
 void BoardTestControl::sendRaw(const QByteArray& bytes)
 {
     BoardCore* core = m_board.d.get();

@@ -137,6 +137,16 @@ void BoardCore::after(int delayMs, std::function<void()> action)
     m_timers.emplace(Clock::now() + std::chrono::milliseconds(delayMs), std::move(action));
 }
 
+QByteArray BoardCore::report(quint8 code, quint8 status, const QByteArray& data)
+{
+    QByteArray lead;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        lead = m_script.reportLead;
+    }
+    return reportFrame(code, status, data, lead);
+}
+
 void BoardCore::send(const QByteArray& frame)
 {
     QByteArray bytes = frame;
@@ -270,7 +280,7 @@ void BoardCore::handleInput()
     }
     // A garbled request is answered with a repeat request, as the board does.
     for (int i = 0; i < result.badFrames && !silent; ++i)
-        send(reportFrame(ReportRepeatRequest, 0x00));
+        send(report(ReportRepeatRequest, 0x00, QByteArray()));
     for (const Request& request : result.requests)
         handleRequest(request);
 }
@@ -303,7 +313,7 @@ void BoardCore::handleRequest(const Request& request)
     if (silent)
         return;
     if (repeat) {
-        send(reportFrame(ReportRepeatRequest, 0x00));
+        send(report(ReportRepeatRequest, 0x00, QByteArray()));
         return;
     }
     if (request.code == 0xEE) {

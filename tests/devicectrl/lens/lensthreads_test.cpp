@@ -14,6 +14,11 @@
 
 #include <QSettings>
 #include <QSignalSpy>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -185,4 +190,90 @@ TEST(InitLensThread, RefusesAStoredTargetOutsideTheRegisterRange)
     EXPECT_TRUE(log.contains("Invalid parameter."));
     EXPECT_TRUE(smbustest::lens().focusTargets.empty());
     EXPECT_EQ(stored("focusMin").toInt(), 111);
+}
+
+// Bring-up, the focus slider, autofocus and close() run on different threads. While one lens
+// operation runs another is refused and changes nothing (no second target, no error, the bridge
+// stays open), and close() waits for the move in flight instead of pulling the handle from under it.
+TEST(LensLock, ASecondOperationIsRefusedAndCloseWaitsForTheMove)
+{
+    smbustest::Lens lens;
+    lens.focusMin = 100;
+    lens.focusMax = 3100;
+    lens.focusSpeed = 50;
+    smbustest::reset({smbustest::Bridge()}, lens);
+    ASSERT_EQ(SmbusLensCtrl::open(0), 0);
+    ASSERT_EQ(SmbusLensCtrl::configure(), 0);
+    ASSERT_EQ(SmbusLensCtrl::readFocusLimits(), 0);
+    ASSERT_EQ(SmbusLensCtrl::initFocus(), 0);
+    const int target = SmbusLensCtrl::focusPosition() > 1600 ? 200 : 3000;
+    storeFocus(1500, 111, 222);
+
+    LogCapture log;
+    FocusMoveThread move(target);
+    QSignalSpy errors(&move, &FocusMoveThread::sig_LensErrorOccur);
+    move.start();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!smbustest::lens().focusBusy && std::chrono::steady_clock::now() < deadline)
+        QThread::msleep(1);
+    ASSERT_TRUE(smbustest::lens().focusBusy) << "the move is under way";
+
+    EXPECT_EQ(SmbusLensCtrl::moveFocus(uint16_t(3200 - target)), SmbusLensCtrl::kLensBusy);
+    EXPECT_EQ(SmbusLensCtrl::readRegister(0x2000, 2), SmbusLensCtrl::kLensBusy);
+    EXPECT_EQ(SmbusLensCtrl::errorText(SmbusLensCtrl::kLensBusy), "Lens busy: another lens operation is running.\n");
+    {
+        FocusMoveThread slider(1500);
+        QSignalSpy sliderErrors(&slider, &FocusMoveThread::sig_LensErrorOccur);
+        slider.start();
+        ASSERT_TRUE(slider.wait(30000));
+        EXPECT_EQ(sliderErrors.count(), 0);
+        InitLensThread bringUp;
+        QSignalSpy bringUpErrors(&bringUp, &InitLensThread::sig_LensErrorOccur);
+        bringUp.start();
+        ASSERT_TRUE(bringUp.wait(30000));
+        EXPECT_EQ(bringUpErrors.count(), 0);
+    }
+    EXPECT_TRUE(log.contains("lens busy, focus move refused: 1500")) << log.lines().join(" | ").toStdString();
+    EXPECT_TRUE(log.contains("lens busy, bring-up refused")) << log.lines().join(" | ").toStdString();
+
+    EXPECT_EQ(SmbusLensCtrl::close(), 0);
+    ASSERT_TRUE(move.wait(30000));
+    EXPECT_EQ(errors.count(), 0) << log.lines().join(" | ").toStdString();
+    EXPECT_EQ(smbustest::lens().focusTargets, std::vector<uint16_t> {uint16_t(target)});
+    EXPECT_EQ(vcab::CabinetState::instance().snapshot().smbusFocus, target);
+    EXPECT_EQ(smbustest::lens().openedBridge, -1);
+    EXPECT_FALSE(SmbusLensCtrl::limitsRead());
+    EXPECT_EQ(stored("focusMin").toInt(), 111) << "the refused bring-up stored nothing";
+}
+
+// Threads that each hold the lens for a read see their own register's value: the read buffer
+// is never shared between two reads at once.
+TEST(LensLock, SessionsKeepEachReadWhole)
+{
+    smbustest::Lens lens;
+    lens.focusMin = 123;
+    lens.focusMax = 4567;
+    smbustest::reset({smbustest::Bridge()}, lens);
+    ASSERT_EQ(SmbusLensCtrl::open(0), 0);
+    std::atomic<int> wrong {0}, done {0}, refused {0};
+    auto reader = [&](uint16_t reg, uint16_t expected) {
+        for (int i = 0; i < 300; ++i) {
+            SmbusLensCtrl::Session session;
+            if (!session.owns()) {
+                ++refused;
+                continue;
+            }
+            if (SmbusLensCtrl::readRegister(reg, 2) != 0 || SmbusLensCtrl::readValue() != expected)
+                ++wrong;
+            ++done;
+        }
+    };
+    std::thread a(reader, 0x2012, 123);
+    std::thread b(reader, 0x2014, 4567);
+    a.join();
+    b.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(done + refused, 600);
+    EXPECT_GT(done, 0);
+    SmbusLensCtrl::close();
 }

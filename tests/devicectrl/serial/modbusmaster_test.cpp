@@ -253,3 +253,47 @@ TEST(DataBitsText, EchoTextsOfTheDataBytes)
 }
 
 } // namespace
+
+// The line is split as the decoder decides: bytes 1 and 2 of a reply are not tested by value, so
+// a report with other values there is a reply, alone or behind an echo in the same read.
+TEST(WholeReplies, SplitsByStartByteEndMarkerAndChecksum)
+{
+    auto led = [](quint8 first, quint8 second, quint8 code, quint8 status, const QByteArray& data = QByteArray()) {
+        QByteArray reply = boardReply(code, status, data);
+        reply[1] = char(first);
+        reply[2] = char(second);
+        quint8 sum = 0;
+        for (int i = 1; i < reply.size() - 3; ++i)
+            sum ^= quint8(reply[i]);
+        reply[reply.size() - 3] = char(sum);
+        return reply;
+    };
+    const QByteArray echo = QByteArray::fromHex("6868a0f201c1fa3c3c");
+    const QByteArray door = led(0x12, 0x34, 0xD0, 0);
+    const QByteArray cover = led(0x00, 0x00, 0xC1, 0);
+    const QByteArray filter = led(0xFF, 0x68, 0xFA, 0);
+    const QByteArray alarm = led(0x3C, 0x3C, 0xE1, 0);
+    const QByteArray lens = led(0x12, 0x34, 0xB3, 2, QByteArray("\x3c\x3c", 2));
+    // Noise whose bytes after its start byte XOR to 0x68: from there to a reply's end the checksum holds.
+    const QByteArray chance = QByteArray::fromHex("68127a");
+    const struct {
+        const char* name;
+        QByteArray line;
+        QList<QByteArray> replies;
+    } cases[] = {
+        {"door report", door, {door}},
+        {"cover report", cover, {cover}},
+        {"filter finished", filter, {filter}},
+        {"temperature alarm", alarm, {alarm}},
+        {"lens report holding the end marker", lens, {lens}},
+        {"echo and report in one read", echo + door, {echo, door}},
+        {"report and echo in one read", filter + echo, {filter, echo}},
+        {"noise around", QByteArray::fromHex("0168ff") + alarm + QByteArray::fromHex("683c3c") + echo, {alarm, echo}},
+        {"noise whose checksum holds across a reply", chance + door, {door}},
+    };
+    for (const auto& c : cases) {
+        for (const QByteArray& reply : c.replies)
+            ASSERT_NE(ModbusMaster::parseReply(reply, QByteArray()), ReceiveFail) << c.name;
+        EXPECT_EQ(ModbusMaster::wholeReplies(c.line), c.replies) << c.name << ": " << c.line.toHex().constData();
+    }
+}

@@ -232,6 +232,9 @@ private slots:
     void floodIsDroppedAndTheNextCommandAnsweredInTime()
     {
         openLink();
+        // A flood before the port is open fills a line nobody reads: the board loses the bytes,
+        // the door report among them, and the test would measure a loaded machine.
+        QTRY_VERIFY_WITH_TIMEOUT(logged(QStringLiteral("打开串口成功。")), 10000);
         std::mt19937 rng(29);
         auto junk = [&rng] {
             QByteArray bytes(1000, '\0');

@@ -287,6 +287,46 @@ TEST_F(KhColorAutoExposure, MetadataIsNotSupported)
     EXPECT_EQ(lastError(), "Auto-exposure not supported with KESTRIX metadata enabled");
 }
 
+// The camera and the region are checked against the frame before buffers are sized by the
+// region: a region of 40000 x 40000 once took 30 s and 12.5 GB before the camera refused it.
+TEST_F(KhColorAutoExposure, ExposureAndWhiteBalanceRefusesBeforeItAllocates)
+{
+    const struct {
+        const char* name;
+        rgn_type region;
+        int16_t camera;  // offset from the open camera's handle
+        bool uninitialised;
+        int32_t code;
+        const char* text;  // leading part of the error text
+    } cases[] = {
+        {"one column past the frame", region(2600, 0, 89, 48), 0, false, 2, "The region does not lie within the camera's frame."},
+        {"huge region", region(0, 0, 40000, 40000), 0, false, 2, "The region does not lie within the camera's frame."},
+        {"huge region, no such camera", region(0, 0, 40000, 40000), 7, false, 0x7F0000 + KX_ERR_BAD_HANDLE, "KESTRIX call error. ("},
+        {"huge region, library not initialised", region(0, 0, 40000, 40000), 0, true, 0x7F0000 + KX_ERR_NOT_INIT, "KESTRIX call error. ("},
+    };
+    for (const auto& c : cases) {
+        if (c.uninitialised) {
+            kx_cam_close(hcam);
+            kx_kestrix_uninit();
+        }
+        kxtest_clear_call_log();
+        uint32_t exposure = 77;
+        float red = 3, green = 4, blue = 5;
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(kh_color_auto_exposure_and_white_balance(ctx, int16_t(hcam + c.camera), &c.region, &exposure, &red,
+                                                           &green, &blue),
+                  c.code)
+            << c.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << c.name;
+        EXPECT_EQ(lastError().rfind(c.text, 0), 0u) << c.name << ": " << lastError();
+        EXPECT_EQ(count(callLog(), "kx_exp_start_seq"), 0u) << c.name;
+        EXPECT_EQ(exposure, 77u) << c.name;
+        EXPECT_EQ(red, 3.0f) << c.name;
+        EXPECT_EQ(blue, 5.0f) << c.name;
+        EXPECT_EQ(kh_color_context_apply_changes(ctx), 0) << "idle again: " << c.name;
+    }
+}
+
 // ---- auto white balance ------------------------------------------------------------------------
 
 TEST(KhColorAutoWhiteBalance, ScalesFromChannelMeans)
@@ -317,15 +357,30 @@ TEST(KhColorAutoWhiteBalance, ScalesFromChannelMeans)
     }
 }
 
-TEST(KhColorAutoWhiteBalance, ZeroChannelGivesInfiniteScaleAndRefusals)
+// A channel without light has no scale (inf without red, NaN on a black frame): refused, and the
+// caller's scales stay as they were.
+TEST(KhColorAutoWhiteBalance, DarkChannelIsRefusedAndOtherRefusals)
 {
     ContextHolder ctx;
     const rgn_type r = region(0, 0, 2, 2);
-    const uint16_t frame[12] = {0, 200, 400, 0, 200, 400, 0, 200, 400, 0, 200, 400};
+    const struct {
+        const char* name;
+        uint16_t frame[12];
+    } dark[] = {
+        {"no red", {0, 200, 400, 0, 200, 400, 0, 200, 400, 0, 200, 400}},
+        {"no blue", {100, 200, 0, 100, 200, 0, 100, 200, 0, 100, 200, 0}},
+        {"black", {}},
+    };
+    for (const auto& c : dark) {
+        float red = 1.25f, green = 1.0f, blue = 0.75f;
+        EXPECT_EQ(kh_color_auto_white_balance(ctx, &r, c.frame, &red, &green, &blue), 101) << c.name;
+        EXPECT_EQ(lastError(), "Unable to compute white balance: a colour channel of the frame is black.") << c.name;
+        EXPECT_EQ(red, 1.25f) << c.name;
+        EXPECT_EQ(green, 1.0f) << c.name;
+        EXPECT_EQ(blue, 0.75f) << c.name;
+    }
+    const uint16_t frame[12] = {100, 200, 400, 100, 200, 400, 100, 200, 400, 100, 200, 400};
     float red = 0, green = 0, blue = 0;
-    ASSERT_EQ(kh_color_auto_white_balance(ctx, &r, frame, &red, &green, &blue), 0);
-    EXPECT_TRUE(std::isinf(red));
-    EXPECT_FLOAT_EQ(blue, 0.5f);
     EXPECT_EQ(kh_color_auto_white_balance(ctx, &r, nullptr, &red, &green, &blue), 3);
     EXPECT_EQ(lastError(), "Must provide a valid pointer to color buffer.");
     EXPECT_EQ(kh_color_auto_white_balance(ctx, &r, frame, &red, nullptr, &blue), 3);
