@@ -353,7 +353,8 @@ Rectangle {
             return;
         }
         var question = Popups.message(Overlay.overlay, "qrc:/Image/warning.png", qsTr("Warning"),
-                                      qsTr("The image files are deleted and cannot be restored; their copies in the image folder are kept. Confirm delete?"), true);
+                                      qsTr("The image files are deleted and cannot be restored; their copies in the image folder are kept. Confirm delete?"),
+                                      true, 200);
         if (question)
             question.accepted.connect(function() { CLJS.showCheckLogin(page.deleteSelected) });
     }

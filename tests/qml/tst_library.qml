@@ -364,6 +364,29 @@ ShellTestCase {
         compare(rows[2].content, "删除实验: " + exp.folder);
         compare(rows[3].content, "Experiments delete: " + exp.folder);
         enter(EnumOBJ.WB);
+
+        // The confirmation says the copies in the image folder stay, in both languages.
+        wbPage = pageOf(EnumOBJ.WB);
+        wbPage.toggleThumb(1, 0, 0);
+        var texts = {};
+        for (var i = 0; i < 2; ++i) {
+            var zh = i === 0;
+            translatorControl.loadLanguage(zh ? UserOpts.Chinese : UserOpts.English);
+            click(part(wbPage, "deleteButton"));
+            var question = message();
+            texts[zh] = question.bodyText;
+            settle(window.contentItem);
+            var path = testProbe.screensDir() + "/" + (zh ? "zh_1.0" : "en_1.0") + "_library_delete_question.png";
+            var saved = null;
+            verify(window.contentItem.parent.grabToImage(function(result) { saved = result.saveToFile(path) }));
+            tryVerify(function() { return saved !== null }, 5000);
+            question.reject();
+            tryVerify(function() { return overlayDialog(window, "customMessageDialog") === null });
+        }
+        translatorControl.loadLanguage(UserOpts.English);
+        compare(texts[true], "图片文件将被删除且无法恢复；图像文件夹中的副本会保留。确认删除？");
+        compare(texts[false], "The image files are deleted and cannot be restored; their copies in the image folder are kept. Confirm delete?");
+        wbPage.toggleThumb(1, 0, 0);
     }
 
     // Renames go to the controller with the page's mode and full paths (experiments: both
