@@ -99,6 +99,8 @@ IC_MainControl::IC_MainControl(QObject* parent, ASyncSerialPortThread* link)
     connect(ctx, &FlowContext::estimateStart, this, &IC_MainControl::estimateStart);
     connect(ctx, &FlowContext::captureStart, this, &IC_MainControl::captureStart);
     connect(ctx, &FlowContext::captureFinished, this, &IC_MainControl::captureFinished);
+    connect(ctx, &FlowContext::imageCopyFailed, this, &IC_MainControl::imageCopyFailed);
+    connect(images, &ExperimentImages::pictureNotWritten, this, &IC_MainControl::imageWriteFailed);
     connect(ctx, &FlowContext::changeAxisYMaxAndSliderValue, this, &IC_MainControl::changeAxisYMaxAndSliderValue);
     connect(ctx, &FlowContext::lightStatusChange, this, &IC_MainControl::lightStatusChange);
     connect(ctx, &FlowContext::lightCommandUnanswered, this, &IC_MainControl::lightCommandUnanswered);

@@ -439,6 +439,12 @@ signals:
     void estimateStart();
     void captureStart();
     void captureFinished(QString imageSavePath);
+    // A picture was saved but not copied into the operator's image folder; detail names the
+    // folder and the cause. Once per capture.
+    void imageCopyFailed(QString detail);
+    // A generated, merged, pseudo-colour, stained or dyed picture could not be written; detail
+    // names the file and the cause. The operation returned "".
+    void imageWriteFailed(QString detail);
     void changeAxisYMaxAndSliderValue(bool isAuto, double axisYMax, int min, int max);
     void doorStatusChange(bool open);
     void cutStatusChange(bool on);

@@ -57,6 +57,16 @@ ApplicationWindow {
         Audit.write(ATJS.ModuleType.System, "文件导出失败: " + document, "Doc export failed: " + document);
         Popups.message(overlay, "qrc:/Image/error.png", qsTr("Error"), qsTr("The report was not written.") + "\n" + reason, false, 240);
     }
+    // A capture's picture is kept in the program's own folder; only its copy is missing.
+    function imageCopyFailed(detail) {
+        Popups.message(overlay, "qrc:/Image/warning.png", qsTr("Warning"),
+                       qsTr("The picture is saved, but it could not be copied into the image folder.") + "\n" + detail,
+                       false, 260);
+    }
+    function imageWriteFailed(detail) {
+        Popups.message(overlay, "qrc:/Image/error.png", qsTr("Error"),
+                       qsTr("The picture could not be written.") + "\n" + detail, false, 260);
+    }
     function loggedOut() {
         loginPage.visible = true;
         mainPage.visible = false;
@@ -69,6 +79,8 @@ ApplicationWindow {
     Connections {
         target: MainCtrl
         function onExportFinished(ok, document, reason) { mainWindow.reportFinished(ok, document, reason) }
+        function onImageCopyFailed(detail) { mainWindow.imageCopyFailed(detail) }
+        function onImageWriteFailed(detail) { mainWindow.imageWriteFailed(detail) }
     }
 
     LoginPage {

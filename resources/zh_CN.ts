@@ -1602,8 +1602,8 @@
             <translation>当前实验的图片不能删除！</translation>
         </message>
         <message>
-            <source>Image files are also deleted and cannot be restored, confirm delete?</source>
-            <translation>图片文件也将被删除且无法恢复，确认删除？</translation>
+            <source>The image files are deleted and cannot be restored; their copies in the image folder are kept. Confirm delete?</source>
+            <translation>图片文件将被删除且无法恢复；图像文件夹中的副本会保留。确认删除？</translation>
         </message>
         <message>
             <source>Export success!</source>
@@ -3004,6 +3004,18 @@ Time:</source>
         <message>
             <source>The report was not written.</source>
             <translation>报告未写入。</translation>
+        </message>
+        <message>
+            <source>Warning</source>
+            <translation>警告</translation>
+        </message>
+        <message>
+            <source>The picture is saved, but it could not be copied into the image folder.</source>
+            <translation>图像已保存，但无法复制到图像文件夹。</translation>
+        </message>
+        <message>
+            <source>The picture could not be written.</source>
+            <translation>图像无法写入。</translation>
         </message>
     </context>
     <context>

@@ -318,8 +318,9 @@ void WBQICaptureThread::mergeImages(int firstIndex)
     const QString path = kx->processAndSaveImage(marker, false, KestrixCtrl::KindMerge, &written);
     if (!written) {
         kx->removeFrame(index);
+        // A save error of the merge: the camera is sound and stays open.
         qWarning() << "merge not kept: its picture could not be written" << path;
-        emit sig_CamErrorOccur();
+        emit sig_SaveFailed(path);
         return;
     }
     kx->setFrameFileName(index, path.section(QLatin1Char('/'), -1));

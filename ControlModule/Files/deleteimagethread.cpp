@@ -71,10 +71,21 @@ void DeleteImageThread::run()
     }
 
     // Only the rows this deletion emptied go: an experiment just begun has no pictures yet and
-    // must keep its row.
+    // must keep its row. A row whose names are gone while its folder still holds pictures the
+    // library shows (a merge, a pseudo-colour or colour picture the row never names) stays, or
+    // those pictures could no longer be found by any date or search.
     for (auto it = m_emptied.constBegin(); it != m_emptied.constEnd(); ++it) {
-        table->deleteExperimentByUuid(QUuid(it.key()));
-        QDir().rmdir(it.value());
+        const QString& folder = it.value();
+        if (!QDir(folder).entryList({QStringLiteral("*.tif")}, QDir::Files).isEmpty()) {
+            qDebug() << "experiment kept, its folder still holds pictures:" << folder;
+            continue;
+        }
+        if (!table->deleteExperimentByUuid(QUuid(it.key()))) {
+            qDebug().noquote() << QStringLiteral("实验") + folder + QStringLiteral("删除失败。");
+            continue;
+        }
+        QDir().rmdir(folder);
+        m_outcome.rowsRemoved << folder;
     }
     transaction.commit();
 }

@@ -34,10 +34,12 @@ public:
     void setRoots(const QStringList& roots, const QString& userImageFolder);
 
     // What the run did, for the audit trail: pictures deleted, experiments (folders) whose row
-    // was removed for an entry naming them, and entries that were not deleted.
+    // was removed for an entry naming them, experiments whose row went with their last picture,
+    // and entries that were not deleted.
     struct Outcome {
         QStringList deleted;
         QStringList experiments;
+        QStringList rowsRemoved;
         QStringList failed;
     };
     Outcome outcome() const { return m_outcome; }

@@ -251,6 +251,7 @@ void FilesFlow::deleteFilesAndExps(EnumOBJ::ExpMode expMode, const QStringList& 
         const DeleteImageThread::Outcome outcome = thread->outcome();
         m_lastDeletion = {{QStringLiteral("deleted"), outcome.deleted},
                           {QStringLiteral("experiments"), outcome.experiments},
+                          {QStringLiteral("rowsRemoved"), outcome.rowsRemoved},
                           {QStringLiteral("failed"), outcome.failed}};
         thread->deleteLater();
         emit deleteFinished();

@@ -46,7 +46,8 @@ public:
     void deleteFilesAndExps(EnumOBJ::ExpMode expMode, const QStringList& imageSavePathList);
     bool deleteRunning() const { return !m_deleteThread.isNull(); }
     // What the last finished deletion did: "deleted" (pictures), "experiments" (folders of rows
-    // removed for an entry naming them) and "failed" (entries left), each a list of paths.
+    // removed for an entry naming them), "rowsRemoved" (folders of rows that went with their
+    // last picture) and "failed" (entries left), each a list of paths.
     QVariantMap lastDeletion() const { return m_lastDeletion; }
     QVariantList deleteExps(int expMode, const QStringList& expNameList);
     // The file first, then the row; the mirror after. False (nothing changed) when the file

@@ -21,7 +21,7 @@ void CaptureRole::launch(QThread* thread, const QString& folder, CancelRule rule
         thread->deleteLater();
         m_keep(nullptr);
         m_rule = CancelRule();
-        emit m_ctx.captureFinished(folder);
+        m_ctx.captureEnded(folder);
         ended();
     });
     H695ICECamCtrl* cam = m_ctx.tucsen();
@@ -30,7 +30,7 @@ void CaptureRole::launch(QThread* thread, const QString& folder, CancelRule rule
     while (cam->semCap.tryAcquire(1)) {
     }
     thread->start(QThread::InheritPriority);
-    emit m_ctx.captureStart();
+    m_ctx.captureBegins();
 }
 
 void CaptureRole::cancel()

@@ -35,6 +35,11 @@ FlowContext::FlowContext(const Devices& devices, QObject* parent)
 {
     connect(m_echoes, &BoardEchoes::lightCommandAnswered, this, &FlowContext::lightCommandAnswered);
     connect(m_echoes, &BoardEchoes::lightCommandUnanswered, this, &FlowContext::lightCommandUnanswered);
+    // The cameras save from the acquisition threads: queued to this thread.
+    if (devices.tucsen)
+        connect(devices.tucsen, &H695ICECamCtrl::imageCopyFailed, this, &FlowContext::copyFailed, Qt::QueuedConnection);
+    if (devices.kestrix)
+        connect(devices.kestrix, &KestrixCtrl::imageCopyFailed, this, &FlowContext::copyFailed, Qt::QueuedConnection);
 }
 
 FlowContext::~FlowContext() = default;
@@ -84,6 +89,66 @@ void FlowContext::saveFailed(const QString& path)
         }
     }
     reportError(EnumOBJ::SaveErr, folderFaultText(folderA, FolderFault::None));
+}
+
+namespace {
+
+// Why nothing could be written into folder: a missing folder is told by the nearest folder above
+// it that exists when that one is read-only or full (the copy folder could not be made there).
+QString copyFaultText(const QString& folder)
+{
+    const FolderFault fault = folderFault(folder, kCaptureRoom);
+    if (fault == FolderFault::Missing) {
+        QFileInfo above(QFileInfo(folder).absolutePath());
+        while (!above.exists() && !above.isRoot())
+            above = QFileInfo(above.absolutePath());
+        const FolderFault aboveFault = above.isDir() ? folderFault(above.absoluteFilePath(), kCaptureRoom) : fault;
+        if (aboveFault == FolderFault::ReadOnly || aboveFault == FolderFault::Full)
+            return folderFaultText(above.absoluteFilePath(), aboveFault);
+    }
+    return folderFaultText(folder, fault);
+}
+
+} // namespace
+
+void FlowContext::copyFailed(const QString& folder)
+{
+    QString copyFolder = folder;
+    if (copyFolder.endsWith(QLatin1Char('/')))
+        copyFolder.chop(1);
+    const QString detail = copyFaultText(copyFolder);
+    qWarning() << "picture saved without its copy in the image folder:" << detail;
+    if (m_copyFailureTold)
+        return;
+    m_copyFailureTold = true;
+    emit imageCopyFailed(detail);
+}
+
+void FlowContext::captureBegins()
+{
+    m_copyFailureTold = false;
+    emit captureStart();
+}
+
+void FlowContext::captureEnded(const QString& folder)
+{
+    m_copyFailureTold = false;
+    // A capture that kept no picture leaves no empty experiment folder behind (rmdir leaves a
+    // folder with anything in it alone).
+    const ExperimentPath experiment =
+        parseExperimentPath(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+    if (experiment.isValid()) {
+        QString copy;
+        if (m_devices.userOpts) {
+            m_devices.userOpts->loadUserOptsByName(UserOpts::OPT_ImageSavePath);
+            copy = experimentFolder(m_devices.userOpts->imageSavePath(), experiment.day, experiment.name);
+        }
+        for (const QString& dir : {folder, copy}) {
+            if (!dir.isEmpty() && QFileInfo(dir).isDir() && QDir(dir).isEmpty() && QDir().rmdir(dir))
+                qDebug() << "empty experiment folder removed" << dir;
+        }
+    }
+    emit captureFinished(folder);
 }
 
 void FlowContext::cameraError()

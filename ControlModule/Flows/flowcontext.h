@@ -93,6 +93,16 @@ public:
     // A picture of a capture that could not be written (path: its folder-A path): SaveErr with
     // the folder and the cause. The camera stays open: the next capture may find room.
     void saveFailed(const QString& path);
+    // A picture was saved but its copy into the operator's image folder (folder, that
+    // experiment's folder there) was not: imageCopyFailed with the folder and the cause, once per
+    // capture. The capture goes on.
+    void copyFailed(const QString& folder);
+    // A capture of any mode starts; every copy failure of it is told once.
+    void captureBegins();
+    // A capture of any mode has ended (folder: its experiment folder in the application
+    // directory): that folder and its copy are removed when the capture left them empty, and
+    // the pages hear captureFinished(folder).
+    void captureEnded(const QString& folder);
 
     // Board commands. A frame built here is stored as the link's current command and then
     // written; one sent through LightCtrl is written by it and stored after.
@@ -143,6 +153,8 @@ signals:
     void estimateStart();
     void captureStart();
     void captureFinished(QString imageSavePath);
+    // detail: the folder and the cause, in Chinese and English.
+    void imageCopyFailed(QString detail);
     void changeAxisYMaxAndSliderValue(bool isAuto, double axisYMax, int min, int max);
     void lightStatusChange(bool on);
     void singleImageCaped(QString imageName, int bin, double expCap, int gain);
@@ -168,4 +180,5 @@ private:
     bool m_singleCaptureVisible = true;
     QString m_curExpName;
     int m_curLightType = 0;
+    bool m_copyFailureTold = false;
 };

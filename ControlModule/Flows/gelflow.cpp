@@ -235,6 +235,8 @@ void GelFlow::cancelCapture()
 
 void GelFlow::leave(const std::function<void()>& lightsOff)
 {
+    // Leaving the page ends the experiment: the library may delete its pictures from now on.
+    m_ctx.setCurExpName(QString());
     const bool previewRunning = preview.thread() != nullptr;
     stopPreview(EnumOBJ::Unknow_LightType, false);
     if (captureThread) {

@@ -207,6 +207,8 @@ void MultFlow::updateCurImageName(const QString& imageName)
 
 void MultFlow::exitExperiment()
 {
+    // Leaving the page ends the experiment: the library may delete its pictures from now on.
+    m_ctx.setCurExpName(QString());
     const bool previewRunning = preview.thread() != nullptr;
     preview.stop([this] { previewEnded(false, 0.0, EnumOBJ::Unknow_LightType); });
     if (captureThread) {

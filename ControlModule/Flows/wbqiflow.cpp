@@ -246,7 +246,7 @@ void WBQIFlow::startCapture()
         kx->context()->captureAbort = true;
         thread->deleteLater();
         captureThread = nullptr;
-        emit m_ctx.captureFinished(folder);
+        m_ctx.captureEnded(folder);
         if (exitPending) {
             exitPending = false;
             clearCache();
@@ -258,7 +258,7 @@ void WBQIFlow::startCapture()
     connect(thread, &WBQICaptureThread::lightStatusChange, this, [this](bool on) { emit m_ctx.lightStatusChange(on); });
     kx->context()->captureAbort = false;
     thread->start(QThread::InheritPriority);
-    emit m_ctx.captureStart();
+    m_ctx.captureBegins();
 }
 
 void WBQIFlow::cancelCapture()
@@ -271,6 +271,8 @@ void WBQIFlow::cancelCapture()
 
 void WBQIFlow::exitExperiment()
 {
+    // Leaving the page ends the experiment: the library may delete its pictures from now on.
+    m_ctx.setCurExpName(QString());
     const bool previewRunning = preview.thread() != nullptr;
     stopPreview(false, false);
     if (estimateThread || captureThread) {

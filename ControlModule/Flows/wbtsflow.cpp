@@ -250,6 +250,8 @@ void WBTSFlow::cancelCapture()
 
 void WBTSFlow::exitExperiment()
 {
+    // Leaving the page ends the experiment: the library may delete its pictures from now on.
+    m_ctx.setCurExpName(QString());
     const bool previewRunning = preview.thread() != nullptr;
     stopPreview(false, false);
     if (estimateThread || captureThread) {

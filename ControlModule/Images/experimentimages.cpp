@@ -2,6 +2,8 @@
 // the time names and the seams.
 #include "experimentimages.h"
 
+#include "folderfault.h"
+
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QDebug>
@@ -81,8 +83,15 @@ QString ExperimentImages::save(const cv::Mat& picture, const ExperimentRecord& r
     const QString name = time + suffix + QStringLiteral(".tif");
     const QString mirrorName = time + (mirrorSuffix.isEmpty() ? suffix : mirrorSuffix) + QStringLiteral(".tif");
     const QString path = saveTwoCopies(picture, record.imageSavePath, name, mirror, mirrorName);
-    if (path.isEmpty())
-        qWarning() << "picture not written:" << QDir(record.imageSavePath).filePath(name);
+    if (path.isEmpty()) {
+        const QString file = QDir(record.imageSavePath).filePath(name);
+        qWarning() << "picture not written:" << file;
+        // The operator is told which file and why; the operation lists nothing.
+        QString folder = record.imageSavePath;
+        if (folder.endsWith(QLatin1Char('/')))
+            folder.chop(1);
+        emit pictureNotWritten(QDir::toNativeSeparators(file) + QLatin1Char('\n') + folderFaultText(folder, folderFault(folder)));
+    }
     return path;
 }
 

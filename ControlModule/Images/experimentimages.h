@@ -57,6 +57,11 @@ public:
     // dialog by default.
     void setColorChooser(std::function<QColor(const QColor& initial, const QString& title)> chooser);
 
+signals:
+    // A picture could not be written into the experiment folder: detail names the file, the
+    // folder and the cause. Emitted before the operation returns "".
+    void pictureNotWritten(QString detail);
+
 private:
     QString timeName() const;
     // Writes the picture as <time><suffix>.tif into the record's folder and the user's copy

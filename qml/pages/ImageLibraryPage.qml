@@ -359,7 +359,8 @@ Rectangle {
             return;
         }
         var question = Popups.message(Overlay.overlay, "qrc:/Image/warning.png", qsTr("Warning"),
-                                      qsTr("Image files are also deleted and cannot be restored, confirm delete?"), true);
+                                      qsTr("The image files are deleted and cannot be restored; their copies in the image folder are kept. Confirm delete?"),
+                                      true, 200);
         if (question)
             question.accepted.connect(function() { CLJS.showCheckLogin(page.deleteSelected) });
     }
@@ -375,6 +376,8 @@ Rectangle {
             audit("图片删除: " + done.deleted, "Images delete: " + done.deleted);
         if (done.experiments && done.experiments.length > 0)
             audit("删除无图像实验: " + done.experiments, "Experiments without images delete: " + done.experiments);
+        if (done.rowsRemoved && done.rowsRemoved.length > 0)
+            audit("删除实验: " + done.rowsRemoved, "Experiments delete: " + done.rowsRemoved);
         if (done.failed && done.failed.length > 0)
             audit("图片删除失败: " + done.failed, "Images delete failed: " + done.failed);
     }

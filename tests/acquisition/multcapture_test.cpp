@@ -11,12 +11,14 @@
 #include "fluorchannels.h"
 #include "logcapture.h"
 #include "multtscapturethread.h"
+#include "readonlyfolder.h"
 #include "testappdir.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QMutex>
+#include <atomic>
 
 #include <cmath>
 #include <memory>
@@ -332,5 +334,48 @@ TEST_F(MultCapture, RefusalsAndFailuresReportTheCameraErrorAndLeaveTheCameraStop
         if (c.cameraStarts == 0) {
             EXPECT_TRUE(log.contains("outside the table"));
         }
+    }
+}
+
+// The operator's image folder takes no copy (a read-only share, or a stick pulled after the first
+// channel): each channel's picture is kept on disk, in the list and in the row, and the camera
+// tells the copy failure.
+TEST_F(MultCapture, AnImageFolderThatTakesNoCopyKeepsEveryChannel)
+{
+    for (const bool halfway : {false, true}) {
+        SCOPED_TRACE(halfway ? "removed half-way" : "read-only");
+        const QString stick = AppPaths::appDir() + (halfway ? "/stick2" : "/stick1");
+        const QString images = stick + "/images";
+        setOption(UserOpts::OPT_ImageSavePath, [&](UserOpts* o) { o->setImageSavePath(images); });
+        ASSERT_TRUE(QDir().mkpath(images));
+        const int framesBefore = ctrl->frameStore().frameCount();
+        const int namesBefore = row()->imageNames.count(',');
+        std::unique_ptr<ReadOnlyFolder> readOnly;
+        if (!halfway)
+            readOnly = std::make_unique<ReadOnlyFolder>(images);
+        std::atomic<int> copyFailed {0};
+        QObject counter; // the count ends with it
+        QObject::connect(ctrl, &H695ICECamCtrl::imageCopyFailed, &counter, [&](const QString&) { ++copyFailed; }, Qt::DirectConnection);
+        MultRecorder rec;
+        for (const Channel& channel : {kRed, kGreen}) {
+            light(channel.lamp, channel.filterPos);
+            MultTSCaptureThread thread(30, channel.lightType);
+            start(thread, rec);
+            ASSERT_TRUE(runToEnd(thread));
+            if (halfway && !readOnly) {
+                // Pulled after the first channel: its mount point is left, read-only.
+                QDir(images).removeRecursively();
+                readOnly = std::make_unique<ReadOnlyFolder>(stick);
+            }
+        }
+        if (!readOnly->ok())
+            GTEST_SKIP() << "no read-only folder can be made here";
+        readOnly->release();
+        EXPECT_EQ(rec.events, QStringList({"image 2 30 45", "image 2 30 45"}));
+        EXPECT_EQ(ctrl->frameStore().frameCount(), framesBefore + 2);
+        EXPECT_EQ(row()->imageNames.count(','), namesBefore + 2);
+        for (const QString& path : rec.paths)
+            EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+        EXPECT_EQ(copyFailed.load(), halfway ? 1 : 2);
     }
 }

@@ -4,11 +4,17 @@
 
 #include "wbfixture.h"
 
+#include "apppaths.h"
 #include "cabinetstate.h"
 #include "testappdir.h"
 #include "tucam_test.h"
 #include "wbtscapturethread.h"
+#include "readonlyfolder.h"
 
+#include <atomic>
+
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 
 #include <opencv2/imgcodecs.hpp>
@@ -462,7 +468,8 @@ TEST_F(WbCapture, AFailedPictureWriteEndsTheCaptureAndRecordsNoMissingFile)
     } cases[] = {
         // The experiment's own folder cannot be made: the marker is never on disk.
         {"first frame", true, 0, {"light 1", "save failed", "light 0"}},
-        // The second folder goes away before the sample: the marker stays, the sample is not recorded.
+        // The experiment's own folder turns read-only before the sample: the marker stays, the
+        // sample is not recorded.
         {"sample frame", false, 1, {"light 1", "image 4 40 5", "light 0", "save failed"}},
     };
     int n = 0;
@@ -484,16 +491,21 @@ TEST_F(WbCapture, AFailedPictureWriteEndsTheCaptureAndRecordsNoMissingFile)
         };
         Recorder rec;
         WBTSCaptureThread thread;
+        std::unique_ptr<ReadOnlyFolder> readOnly;
         if (c.fromTheStart) {
             ASSERT_TRUE(block(folder.chopped(1)));
         } else {
             QObject::connect(&thread, &WBTSCaptureThread::lightStatusChange, &thread, [&](bool on) {
-                if (!on)
-                    block(folderB);
+                if (!on && !readOnly)
+                    readOnly = std::make_unique<ReadOnlyFolder>(folder);
             }, Qt::DirectConnection);
         }
         start(thread, rec);
         ASSERT_TRUE(runToEnd(thread));
+        if (readOnly && !readOnly->ok())
+            GTEST_SKIP() << "no read-only folder can be made here";
+        if (readOnly)
+            readOnly->release();
         EXPECT_TRUE(thread.captureEnded);
         EXPECT_EQ(ctrl->semCap.available(), 0);
         EXPECT_EQ(rec.events, c.events);
@@ -509,5 +521,61 @@ TEST_F(WbCapture, AFailedPictureWriteEndsTheCaptureAndRecordsNoMissingFile)
             for (const QString& name : names)
                 EXPECT_TRUE(QFile::exists(folder + name)) << name.toStdString();
         }
+    }
+}
+
+// The operator's image folder cannot take the copies (a read-only share from the start, or a
+// stick pulled half-way, which leaves its mount point read-only): the capture goes on, and every
+// frame is on disk in the experiment folder, in the list and in the row; the camera tells the
+// copy failure. The merge is listed as in a sound capture.
+TEST_F(WbCapture, AnImageFolderThatTakesNoCopyKeepsEveryFrame)
+{
+    for (const bool halfway : {false, true}) {
+        SCOPED_TRACE(halfway ? "removed half-way" : "read-only");
+        if (halfway) {
+            TearDown();
+            SetUp();
+        }
+        configure({"copy", true, 700, false, 0, 0, 0, 0, 0, false, nullptr, {}, {}, "", "", 0, 0, {}});
+        insertExperiment(QStringLiteral("WBS-copy-%1").arg(halfway ? 2 : 1));
+        const QString stick = AppPaths::appDir() + "/stick";
+        setOption(UserOpts::OPT_ImageSavePath, [&](UserOpts* o) { o->setImageSavePath(stick + "/images"); });
+        ASSERT_TRUE(QDir().mkpath(opts->imageSavePath()));
+        std::unique_ptr<ReadOnlyFolder> readOnly;
+        Recorder rec;
+        WBTSCaptureThread thread;
+        std::atomic<int> copyFailed {0};
+        QObject counter; // the count ends with it
+        QObject::connect(ctrl, &H695ICECamCtrl::imageCopyFailed, &counter, [&](const QString&) { ++copyFailed; }, Qt::DirectConnection);
+        if (!halfway) {
+            readOnly = std::make_unique<ReadOnlyFolder>(opts->imageSavePath());
+        } else {
+            QObject::connect(&thread, &WBTSCaptureThread::lightStatusChange, &thread, [&](bool on) {
+                if (!on && !readOnly) {
+                    QDir(opts->imageSavePath()).removeRecursively();
+                    readOnly = std::make_unique<ReadOnlyFolder>(stick);
+                }
+            }, Qt::DirectConnection);
+        }
+        start(thread, rec);
+        ASSERT_TRUE(runToEnd(thread));
+        ASSERT_TRUE(readOnly);
+        if (!readOnly->ok())
+            GTEST_SKIP() << "no read-only folder can be made here";
+        readOnly->release();
+        EXPECT_FALSE(rec.events.contains("save failed"));
+        EXPECT_FALSE(rec.events.contains("error"));
+        EXPECT_EQ(rec.events.filter("image").size(), 3) << rec.events.join("; ").toStdString();
+        EXPECT_EQ(ctrl->frameStore().frameCount(), 3) << "marker, sample and merge";
+        EXPECT_GE(copyFailed.load(), 1);
+        std::unique_ptr<WesternBlotExperimentRecord> row(db->selectExperimentByName(expName));
+        ASSERT_TRUE(row);
+        const QStringList names = row->imageNames.split(',', Qt::SkipEmptyParts);
+        EXPECT_EQ(names.size(), 2);
+        for (const QString& name : names)
+            EXPECT_TRUE(QFile::exists(folder + name)) << name.toStdString();
+        for (const QString& path : rec.paths)
+            EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+        EXPECT_EQ(filesIn(folder, "*_Merge.tif").size(), 1);
     }
 }

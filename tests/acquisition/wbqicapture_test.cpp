@@ -8,10 +8,15 @@
 #include "experimentrecord.h"
 #include "kestrixbuffer.h"
 #include "testappdir.h"
+#include "readonlyfolder.h"
 #include "wbqicapturethread.h"
 
+#include <atomic>
+
 #include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -330,13 +335,14 @@ TEST_F(QiCapture, FailingCallsEndTheCaptureWithTheRecordKeptToTheEnd)
 
 TEST_F(QiCapture, APictureThatCannotBeWrittenIsNeitherListedNorRecorded)
 {
-    // The user's folder is a file: the second copy cannot be written.
-    QFile blocker(AppPaths::appDir() + "/blocked");
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    setOption(UserOpts::OPT_ImageSavePath, [](UserOpts* o) { o->setImageSavePath(AppPaths::appDir() + "/blocked"); });
     configure({"unwritable", true, 700, false, 0, 0, 0, 0, 0, false, nullptr, {}, {}, "", 0, 0, 0});
     insertExperiment("WBS-unwritable");
+    // A file where the experiment's own folder belongs: the picture cannot be written.
+    QDir(folder).removeRecursively();
+    QDir().mkpath(QFileInfo(folder.chopped(1)).path());
+    QFile blocker(folder.chopped(1));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
     QiRecorder rec;
     WBQICaptureThread thread;
     start(thread, rec);
@@ -346,6 +352,87 @@ TEST_F(QiCapture, APictureThatCannotBeWrittenIsNeitherListedNorRecorded)
     EXPECT_EQ(kx->histogramCount(), 0);
     EXPECT_FALSE(row());
     EXPECT_EQ(KestrixBuffer::live(), 0);
+}
+
+// The operator's image folder takes no copy (a file in its place, a read-only share, or a stick
+// pulled after the marker): every frame and the merge are kept on disk, in the list and in the
+// row as in a sound capture, and the camera tells the copy failure.
+TEST_F(QiCapture, AnImageFolderThatTakesNoCopyKeepsEveryFrame)
+{
+    enum Fault { FileInItsPlace, ReadOnly, PulledHalfWay };
+    int n = 0;
+    for (const Fault fault : {FileInItsPlace, ReadOnly, PulledHalfWay}) {
+        SCOPED_TRACE(int(fault));
+        if (n++ > 0) {
+            TearDown();
+            SetUp();
+        }
+        const QString stick = AppPaths::appDir() + "/stick" + QString::number(n);
+        const QString images = stick + "/images";
+        setOption(UserOpts::OPT_ImageSavePath, [&](UserOpts* o) { o->setImageSavePath(images); });
+        ASSERT_TRUE(QDir().mkpath(fault == FileInItsPlace ? stick : images));
+        std::unique_ptr<ReadOnlyFolder> readOnly;
+        if (fault == FileInItsPlace) {
+            QFile blocker(images);
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        } else if (fault == ReadOnly) {
+            readOnly = std::make_unique<ReadOnlyFolder>(images);
+        }
+        configure({"copy", true, 700, false, 0, 0, 0, 0, 0, false, nullptr, {}, {}, "", 0, 0, 0});
+        insertExperiment(QStringLiteral("WBS-copy-%1").arg(n));
+        QiRecorder rec;
+        WBQICaptureThread thread;
+        std::atomic<int> copyFailed {0};
+        QObject counter; // the count ends with it
+        QObject::connect(kx, &KestrixCtrl::imageCopyFailed, &counter, [&](const QString&) { ++copyFailed; }, Qt::DirectConnection);
+        if (fault == PulledHalfWay) {
+            QObject::connect(&thread, &WBQICaptureThread::lightStatusChange, &thread, [&](bool on) {
+                if (!on && !readOnly) {
+                    QDir(images).removeRecursively();
+                    readOnly = std::make_unique<ReadOnlyFolder>(stick);
+                }
+            }, Qt::DirectConnection);
+        }
+        start(thread, rec);
+        ASSERT_TRUE(runToEnd(thread));
+        if (readOnly && !readOnly->ok())
+            GTEST_SKIP() << "no read-only folder can be made here";
+        if (readOnly)
+            readOnly->release();
+        EXPECT_EQ(rec.events, (QStringList {"light 1", "image 4 40 3", "light 0", "image 4 700 3", "image -1 -1 -1"}));
+        EXPECT_EQ(kx->frameCount(), 3);
+        EXPECT_GE(copyFailed.load(), 1);
+        for (const QString& path : rec.paths)
+            EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+        const std::unique_ptr<WesternBlotExperimentRecord> r = row();
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->imageNames.split(',', Qt::SkipEmptyParts).size(), 2);
+    }
+}
+
+// The merge's picture cannot be written (the experiment folder turns read-only after the
+// sample): a save error of that picture, never a camera error; the frames before it stay.
+TEST_F(QiCapture, AMergeThatCannotBeWrittenIsASaveError)
+{
+    configure({"merge", true, 700, false, 0, 0, 0, 0, 0, false, nullptr, {}, {}, "", 0, 0, 0});
+    insertExperiment("WBS-merge");
+    QiRecorder rec;
+    WBQICaptureThread thread;
+    std::unique_ptr<ReadOnlyFolder> readOnly;
+    int images = 0;
+    QObject::connect(&thread, &WBQICaptureThread::singleImageCaped, &thread, [&] {
+        if (++images == 2)
+            readOnly = std::make_unique<ReadOnlyFolder>(folder);
+    }, Qt::DirectConnection);
+    start(thread, rec);
+    ASSERT_TRUE(runToEnd(thread));
+    ASSERT_TRUE(readOnly);
+    if (!readOnly->ok())
+        GTEST_SKIP() << "no read-only folder can be made here";
+    readOnly->release();
+    EXPECT_EQ(rec.events, (QStringList {"light 1", "image 4 40 3", "light 0", "image 4 700 3", "save failed"}));
+    EXPECT_EQ(kx->frameCount(), 2);
+    EXPECT_EQ(row()->imageNames.split(',', Qt::SkipEmptyParts).size(), 2);
 }
 
 TEST_F(QiCapture, TheReportedExposureIsCarriedAsADouble)

@@ -1,12 +1,17 @@
-// A gel capture whose picture cannot be written (the chosen image folder cannot be made, as on a
-// full or read-only disk): the capture ends, the operator is told which folder and why, nothing
-// is left under a picture's name, and the camera takes the next picture once the folder is sound.
+// Gel captures whose files cannot all be written. The experiment's own folder cannot be made
+// (as on a full or read-only disk): the capture ends, the operator is told which folder and why,
+// nothing is left under a picture's name nor as an empty experiment folder, and the camera takes
+// the next picture once the folder is sound. The operator's image folder takes no copy (a
+// read-only share, a pulled stick): the picture is kept, listed and recorded, and the operator is
+// warned once, with the folder and the cause, without an error.
 #include "controllertest.h"
 #include "gelrig.h"
 
 #include "apppaths.h"
+#include "gelexperimentdb.h"
 #include "gelflow.h"
 #include "h695icecamctrl.h"
+#include "readonlyfolder.h"
 #include "testappdir.h"
 #include "tucam_test.h"
 #include "useropts.h"
@@ -18,10 +23,33 @@
 #include <QtCharts/QLineSeries>
 #include <QtTest>
 
+#include <memory>
+
 class GelSaveFailureTest : public QObject {
     Q_OBJECT
 
     TestAppDir appDir;
+
+    static void chooseImageFolder(const QString& chosen)
+    {
+        UserOpts* opts = UserOpts::getInstance();
+        opts->setLastLoginUser(QStringLiteral("operator"));
+        opts->saveUserOptsByName(UserOpts::OPT_LastLoginUser);
+        opts->setImageSavePath(chosen);
+        opts->saveUserOptsByName(UserOpts::OPT_ImageSavePath);
+    }
+
+    // Restarts the preview when the capture left it stopped.
+    static bool previewAgain(GelRig& gel)
+    {
+        if (!QTest::qWaitFor([&] { return !gel.ctrl->gel()->captureThread; }, 20000))
+            return false;
+        if (gel.ctrl->gel()->preview.thread())
+            return true;
+        gel.frames.clear();
+        gel.ctrl->_GelTSPreviewStart();
+        return gel.frames.wait(20000);
+    }
 
 private slots:
     void failedWriteEndsTheCaptureAndKeepsTheCamera()
@@ -33,49 +61,43 @@ private slots:
         H695ICECamCtrl* cam = H695ICECamCtrl::getInstance();
         QVERIFY2(gel.bringUp(), qPrintable(gel.failure));
 
-        // The chosen image folder's day folder is taken by a plain file.
-        const QString chosen = AppPaths::appDir() + QStringLiteral("/chosen");
+        // The day folder below Images is taken by a plain file; the chosen image folder is sound.
         const QString date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        const QString chosen = AppPaths::appDir() + QStringLiteral("/chosen");
         QVERIFY(QDir().mkpath(chosen));
-        QFile blocker(chosen + QLatin1Char('/') + date);
+        QVERIFY(QDir().mkpath(AppPaths::appDir() + "/Images"));
+        QFile blocker(AppPaths::appDir() + "/Images/" + date);
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        UserOpts* opts = UserOpts::getInstance();
-        opts->setLastLoginUser(QStringLiteral("operator"));
-        opts->saveUserOptsByName(UserOpts::OPT_LastLoginUser);
-        opts->setImageSavePath(chosen);
-        opts->saveUserOptsByName(UserOpts::OPT_ImageSavePath);
+        chooseImageFolder(chosen);
 
         QVERIFY2(gel.startPreview(), qPrintable(gel.failure));
         GelPage& page = *gel.page;
-        QSignalSpy& frames = gel.frames;
         ctrl->_GelTSUpdateExpInfo();
         const QString name = ctrl->curExpName();
-        const QString folderA = AppPaths::appDir() + "/Images/" + date + "/" + name + "/";
+        const QString folderA = AppPaths::appDir() + "/Images/" + date + "/" + name;
         const QString folderB = chosen + "/" + date + "/" + name;
 
-        QSignalSpy errors(ctrl, &IC_MainControl::errorCodeChanged);
+        QSignalSpy copyWarnings(ctrl, &IC_MainControl::imageCopyFailed);
         QSignalSpy finished(ctrl, &IC_MainControl::captureFinished);
         ctrl->_GelTSCaptureStart(EnumOBJ::UV302C);
         QVERIFY(finished.wait(60000));
         QTRY_VERIFY_WITH_TIMEOUT(ctrl->errorCode() == EnumOBJ::SaveErr, 20000);
-        QVERIFY2(ctrl->errorDetail().contains(QStringLiteral("文件夹不存在且无法创建：") + folderB),
+        QVERIFY2(ctrl->errorDetail().contains(QStringLiteral("文件夹不存在且无法创建：") + folderA),
                  qPrintable(ctrl->errorDetail()));
-        QVERIFY2(ctrl->errorDetail().contains(QStringLiteral("The folder is missing and cannot be created: ") + folderB),
+        QVERIFY2(ctrl->errorDetail().contains(QStringLiteral("The folder is missing and cannot be created: ") + folderA),
                  qPrintable(ctrl->errorDetail()));
         QVERIFY(!page.events.contains("singleImageCaped"));
-        QCOMPARE(QDir(folderA).entryList({"*.tif"}, QDir::Files), QStringList());
+        QCOMPARE(copyWarnings.count(), 0);
+        // Nothing of the failed capture is left in the operator's folder, not even its folder.
+        QVERIFY2(!QFileInfo::exists(folderB), qPrintable(folderB));
         QVERIFY(!logged(QStringLiteral("errorCode: CameraErr")));
         QVERIFY(cam->handle() != nullptr);
 
         // Room again: the same camera, without a restart, takes the next picture into both folders.
         QVERIFY(QFile::remove(blocker.fileName()));
-        QTRY_VERIFY_WITH_TIMEOUT(!ctrl->gel()->captureThread, 20000);
-        if (!ctrl->gel()->preview.thread()) {
-            frames.clear();
-            ctrl->_GelTSPreviewStart();
-            QVERIFY(frames.wait(20000));
-        }
+        ctrl->setErrorCode(EnumOBJ::NoErr);
+        QVERIFY(previewAgain(gel));
         page.events.clear();
         finished.clear();
         ctrl->_GelTSCaptureStart(EnumOBJ::UV302C);
@@ -84,6 +106,70 @@ private slots:
         QCOMPARE(QDir(folderA).entryList({"*.tif"}, QDir::Files).size(), 1);
         QCOMPARE(QDir(folderB).entryList({"*.tif"}, QDir::Files).size(), 1);
 
+        QVERIFY2(gel.finish(), qPrintable(gel.failure));
+    }
+
+    // The chosen image folder read-only from the start, then the stick pulled (its mount point
+    // left read-only): each capture keeps its picture in the experiment folder, the page's list
+    // and the row, no error is raised, and the warning names the folder and the cause once.
+    void anImageFolderThatTakesNoCopyKeepsThePicture()
+    {
+        appDir.writeMachine(QStringLiteral("S60"));
+        tucamtest::reset();
+        GelRig gel;
+        IC_MainControl* ctrl = gel.ctrl;
+        QVERIFY2(gel.bringUp(), qPrintable(gel.failure));
+        const QString date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        const QString stick = AppPaths::appDir() + QStringLiteral("/stick");
+        const QString chosen = stick + QStringLiteral("/images");
+        QVERIFY(QDir().mkpath(chosen));
+        chooseImageFolder(chosen);
+        QVERIFY2(gel.startPreview(), qPrintable(gel.failure));
+        GelPage& page = *gel.page;
+        ctrl->_GelTSUpdateExpInfo();
+        const QString name = ctrl->curExpName();
+        const QString folderA = AppPaths::appDir() + "/Images/" + date + "/" + name + "/";
+
+        struct Case {
+            const char* what;
+            QString readOnly;  // made read-only before the capture
+            QString warning;   // the cause and folder the operator is told
+        };
+        const Case cases[] = {
+            {"read-only share", chosen, QStringLiteral("文件夹只读，无法写入：") + chosen},
+            {"stick pulled", stick, QStringLiteral("文件夹只读，无法写入：") + stick},
+        };
+        int pictures = 0;
+        const int framesBefore = H695ICECamCtrl::getInstance()->frameStore().frameCount();
+        for (const Case& c : cases) {
+            if (c.readOnly == stick)
+                QVERIFY(QDir(chosen).removeRecursively());
+            ReadOnlyFolder readOnly(c.readOnly);
+            if (!readOnly.ok())
+                QSKIP("no read-only folder can be made here");
+            QVERIFY(previewAgain(gel));
+            QSignalSpy copyWarnings(ctrl, &IC_MainControl::imageCopyFailed);
+            QSignalSpy finished(ctrl, &IC_MainControl::captureFinished);
+            page.events.clear();
+            ctrl->_GelTSCaptureStart(EnumOBJ::UV302C);
+            QVERIFY2(finished.wait(60000), c.what);
+            QTRY_VERIFY2_WITH_TIMEOUT(page.events.contains("singleImageCaped"), c.what, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(copyWarnings.count(), 1, 20000);
+            const QString detail = copyWarnings.at(0).at(0).toString();
+            QVERIFY2(detail.contains(c.warning), qPrintable(detail));
+            QVERIFY2(detail.contains(QStringLiteral("The folder is read-only: ")), qPrintable(detail));
+            QCOMPARE(ctrl->errorCode(), EnumOBJ::NoErr);
+            ++pictures;
+            const QStringList files = QDir(folderA).entryList({"*.tif"}, QDir::Files);
+            QCOMPARE(files.size(), pictures);
+            std::unique_ptr<GelExperimentRecord> row(GelExperimentDB::getInstance()->selectExperimentByName(name));
+            QVERIFY(row);
+            const QStringList names = row->imageNames.split(',', Qt::SkipEmptyParts);
+            QCOMPARE(names.size(), pictures);
+            for (const QString& file : names)
+                QVERIFY2(files.contains(file), qPrintable(file));
+            QCOMPARE(H695ICECamCtrl::getInstance()->frameStore().frameCount(), framesBefore + pictures);
+        }
         QVERIFY2(gel.finish(), qPrintable(gel.failure));
     }
 };

@@ -9,6 +9,7 @@
 #include "camopts.h"
 #include "experimentrecord.h"
 #include "h695icecamctrl.h"
+#include "readonlyfolder.h"
 #include "lensflow.h"
 #include "testappdir.h"
 #include "tucsenautoexposure.h"
@@ -220,6 +221,41 @@ private slots:
         QCOMPARE(axis.size(), drawn + 1);
         QCOMPARE(axis.last()[0].toBool(), true);
         QCOMPARE(shown.size(), 1);
+    }
+
+    // The operator's image folder is a read-only share: marker, sample and merge are saved,
+    // listed and recorded as in a sound capture, no error is raised, and the operator is warned
+    // once for the capture (not once per picture), with the folder and the cause.
+    void aReadOnlyImageFolderWarnsOncePerCapture()
+    {
+        nextSecond();
+        const QString share = AppPaths::appDir() + "/share";
+        QVERIFY(QDir().mkpath(share));
+        setOption(UserOpts::OPT_ImageSavePath, [&](UserOpts* o) { o->setImageSavePath(share); });
+        ReadOnlyFolder readOnly(share);
+        if (!readOnly.ok())
+            QSKIP("no read-only folder can be made here");
+        WbPage page(ctrl());
+        startPreview();
+        QSignalSpy finished(ctrl(), &IC_MainControl::captureFinished);
+        QSignalSpy warnings(ctrl(), &IC_MainControl::imageCopyFailed);
+        ctrl()->_WBTSCaptureStart(true);
+        QVERIFY(finished.wait(kFlowDeadlineMs));
+        QCoreApplication::processEvents();
+        QCOMPARE(page.events.count("singleImageCaped"), 3);
+        QCOMPARE(warnings.size(), 1);
+        const QString detail = warnings.at(0).at(0).toString();
+        QVERIFY2(detail.contains(QStringLiteral("文件夹只读，无法写入：") + share), qPrintable(detail));
+        QVERIFY2(detail.contains(QStringLiteral("The folder is read-only: ") + share), qPrintable(detail));
+        QCOMPARE(ctrl()->errorCode(), EnumOBJ::NoErr);
+        const QString folder = page.finishedFolder;
+        QCOMPARE(tifsIn(folder).size(), 3);
+        std::unique_ptr<WesternBlotExperimentRecord> row(
+            WesternBlotExperimentDB::getInstance()->selectExperimentByName(ctrl()->curExpName()));
+        QVERIFY(row);
+        QCOMPARE(row->imageNames.split(',', Qt::SkipEmptyParts).size(), 2);
+        QCOMPARE(cam->frameStore().frameCount(), 3);
+        readOnly.release();
     }
 
     // A capture start while the preview is stopping, a preview start during the capture: one

@@ -118,6 +118,36 @@ TEST(DeleteFromLibrary, TheLastPictureTakesItsRowAndEmptyFolderButNoOtherEmptyRo
     EXPECT_TRUE(exists(begun.folder));
 }
 
+// The row never names a merge, a pseudo-colour or a colour picture: a deletion that empties its
+// names while such pictures stay keeps the row, or the library could no longer find them. The
+// row goes with the folder's last picture, and the deletion says so.
+TEST(DeleteFromLibrary, ARowStaysWhileItsFolderHoldsPicturesItDoesNotName)
+{
+    Rig rig;
+    const auto wb = addExperiment(EnumOBJ::WB, "2026-12-05", "WBS-merged", 2);
+    const QString merge = wb.folder + "10-00-00-000_Merge.tif";
+    const QString pseudo = wb.folder + "10-00-01-000_Pseudo.tif";
+    touch(merge);
+    touch(pseudo);
+    WesternBlotExperimentDB* table = WesternBlotExperimentDB::getInstance();
+
+    rig.deleteInLibrary(EnumOBJ::WB, wb.files);
+    EXPECT_FALSE(exists(wb.files[0]) || exists(wb.files[1]));
+    const QVariantList row = rowOf(table, wb.folder);
+    ASSERT_FALSE(row.isEmpty()) << "the merge and the pseudo-colour picture are still in the library";
+    EXPECT_EQ(row.at(4).toString(), QString());
+    EXPECT_EQ(rig.flow->lastDeletion().value("rowsRemoved").toStringList(), QStringList());
+    EXPECT_EQ(QDir(wb.folder).entryList({"*.tif"}, QDir::Files), (QStringList{"10-00-00-000_Merge.tif", "10-00-01-000_Pseudo.tif"}));
+
+    rig.deleteInLibrary(EnumOBJ::WB, {merge});
+    EXPECT_FALSE(rowOf(table, wb.folder).isEmpty()) << "the pseudo-colour picture is left";
+    rig.deleteInLibrary(EnumOBJ::WB, {pseudo});
+    EXPECT_TRUE(rowOf(table, wb.folder).isEmpty());
+    EXPECT_FALSE(exists(wb.folder));
+    EXPECT_EQ(rig.flow->lastDeletion().value("deleted").toStringList(), QStringList{pseudo});
+    EXPECT_EQ(rig.flow->lastDeletion().value("rowsRemoved").toStringList(), QStringList{wb.folder});
+}
+
 TEST(DeleteFromLibrary, MissingPathsAndPathsOutsideTheLibraryLeaveFilesAndRowsAlone)
 {
     Rig rig;

@@ -270,7 +270,7 @@ ShellTestCase {
         var mark = auditMark();
         click(part(page, "deleteButton"));
         var question = message();
-        compare(question.bodyText, "Image files are also deleted and cannot be restored, confirm delete?");
+        compare(question.bodyText, "The image files are deleted and cannot be restored; their copies in the image folder are kept. Confirm delete?");
         question.accept();
         tryCompare(calls, "length", 1);
         compare(calls[0][0], EnumOBJ.Mult);
@@ -325,6 +325,68 @@ ShellTestCase {
         compare(rows[0].content, "删除无图像实验: " + phantom.folder);
         compare(rows[1].content, "Experiments without images delete: " + phantom.folder);
         enter(EnumOBJ.Gel);
+    }
+
+    // A Western-blot experiment whose marker and signal are deleted while its merge (which the
+    // row never names) stays: the row stays and the merge is still found by its date; with the
+    // merge the row goes, and the audit trail names each file and then the experiment.
+    function test_deleteKeepsTheRowOfPicturesLeft() {
+        var wbPage = enter(EnumOBJ.WB);
+        var day = Lib.dateText(new Date(new Date().getFullYear(), new Date().getMonth(), new Date().getDate() - 50));
+        var exp = testProbe.addExperiment(EnumOBJ.WB, day, "WBS-merged", 2);
+        var merge = exp.folder + "10-00-00-000_Merge.tif";
+        testProbe.run("cp", [exp.files[0], merge]);
+        compare(MainCtrl.getDirFilesName(exp.folder).length, 3);
+        var mark = auditMark();
+        wbPage.selectedImageNameList = exp.files.slice();
+        deleteSpy.clear();
+        MainCtrl.expMode = EnumOBJ.Unknow_ExpMode;
+        wbPage.deleteSelected();
+        deleteSpy.wait(5000);
+        MainCtrl.expMode = EnumOBJ.WB;
+        compare(MainCtrl.loadByDate(EnumOBJ.WB, day, "", "").length, 1, "the row of the merge stays");
+        compare(MainCtrl.getDirFilesName(exp.folder), ["10-00-00-000_Merge.tif"]);
+        var rows = auditSince(mark);
+        compare(rows.length, 2);
+        compare(rows[0].content, "图片删除: " + exp.files.join(","));
+
+        mark = auditMark();
+        wbPage.selectedImageNameList = [merge];
+        deleteSpy.clear();
+        MainCtrl.expMode = EnumOBJ.Unknow_ExpMode;
+        wbPage.deleteSelected();
+        deleteSpy.wait(5000);
+        MainCtrl.expMode = EnumOBJ.WB;
+        compare(MainCtrl.loadByDate(EnumOBJ.WB, day, "", "").length, 0);
+        rows = auditSince(mark);
+        compare(rows.length, 4);
+        compare(rows[0].content, "图片删除: " + merge);
+        compare(rows[2].content, "删除实验: " + exp.folder);
+        compare(rows[3].content, "Experiments delete: " + exp.folder);
+        enter(EnumOBJ.WB);
+
+        // The confirmation says the copies in the image folder stay, in both languages.
+        wbPage = pageOf(EnumOBJ.WB);
+        wbPage.toggleThumb(1, 0, 0);
+        var texts = {};
+        for (var i = 0; i < 2; ++i) {
+            var zh = i === 0;
+            translatorControl.loadLanguage(zh ? UserOpts.Chinese : UserOpts.English);
+            click(part(wbPage, "deleteButton"));
+            var question = message();
+            texts[zh] = question.bodyText;
+            settle(window.contentItem);
+            var path = testProbe.screensDir() + "/" + (zh ? "zh_1.0" : "en_1.0") + "_library_delete_question.png";
+            var saved = null;
+            verify(window.contentItem.parent.grabToImage(function(result) { saved = result.saveToFile(path) }));
+            tryVerify(function() { return saved !== null }, 5000);
+            question.reject();
+            tryVerify(function() { return overlayDialog(window, "customMessageDialog") === null });
+        }
+        translatorControl.loadLanguage(UserOpts.English);
+        compare(texts[true], "图片文件将被删除且无法恢复；图像文件夹中的副本会保留。确认删除？");
+        compare(texts[false], "The image files are deleted and cannot be restored; their copies in the image folder are kept. Confirm delete?");
+        wbPage.toggleThumb(1, 0, 0);
     }
 
     // Renames go to the controller with the page's mode and full paths (experiments: both

@@ -132,10 +132,16 @@ bool FlatFieldReferences::loadAtStart(bool colorMarkerVisible)
     }
     if (filterPairs)
         return true;
-    resetFFC();
-    for (const QFileInfo& file : files) {
-        if (!QFile::remove(file.absoluteFilePath()))
-            qDebug() << "Failed to remove file:" << file.absoluteFilePath();
+    // Only the colour marker's own references count as missing: the standard and 590 nm pairs
+    // (made by the gel wizard, which knows nothing of the colour marker) and their files stay.
+    for (int type = Light535; type <= Dark715; ++type) {
+        qDebug() << "colour-marker reference missing:" << recordFileName(type) << pixelFileName(type);
+        freeReference(type);
+        for (const QString& name : {recordFileName(type), pixelFileName(type)}) {
+            const QString path = dir.filePath(name);
+            if (QFileInfo::exists(path) && !QFile::remove(path))
+                qDebug() << "Failed to remove file:" << path;
+        }
     }
     return false;
 }

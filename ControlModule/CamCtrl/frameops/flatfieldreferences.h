@@ -58,8 +58,9 @@ public:
     static QString pixelFileName(int type);  // "pBufferLight.data", ...
 
     // Start-up: loads types 0, 1, 8, 9 when the folder exists, else creates it. With
-    // colorMarkerVisible and no file named with "535", resets and empties the folder.
-    // Returns false when that reset happened (flat-field correction must be switched off).
+    // colorMarkerVisible and no file named with "535", the colour-marker references (types 2 to
+    // 7) count as missing: their files go and the log names each. Types 0, 1, 8, 9 and their
+    // files always stay. Returns false when the colour-marker references are missing.
     bool loadAtStart(bool colorMarkerVisible);
 
     // getStandardImage ... getDarkImageFor590: copies the current frame into the type's reference

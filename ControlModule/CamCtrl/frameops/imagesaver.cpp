@@ -100,20 +100,25 @@ void removeWritten(const QStringList& paths)
     }
 }
 
-// Writes the same picture into both folders (folder B skipped when there is none), encoded once
-// and written from memory each time. Both copies or none: when folder B fails, folder A's copy
-// goes again.
-bool writeBoth(const cv::Mat& image, const QString& a, const QString& b, const QString& name)
+// Writes the same picture into folder A and then into folder B (skipped when there is none, or
+// when it could not be made), encoded once and written from memory each time. The result is
+// folder A's: the copy is the operator's convenience, and a copy that fails (a pulled stick, a
+// full or read-only share) never costs the capture its picture. copyFailed gets folder B then.
+bool writeBoth(const cv::Mat& image, const QString& a, const QString& b, const QString& name, QString* copyFailed)
 {
     TiffPicture picture;
     const bool direct = picture.prepare(image);
     auto write = [&](const QString& path) { return direct ? picture.writeTo(path) : encodeTiff(path, image); };
     if (!write(a + name))
         return false;
-    if (b.isEmpty() || write(b + name))
+    if (b.isEmpty() || (copyFailed && !copyFailed->isEmpty()))
         return true;
-    removeWritten({a + name});
-    return false;
+    if (!write(b + name)) {
+        qWarning() << "copy into the image folder failed" << b + name;
+        if (copyFailed)
+            *copyFailed = b;
+    }
+    return true;
 }
 
 QString timeName(const SaveContext& ctx)
@@ -121,12 +126,14 @@ QString timeName(const SaveContext& ctx)
     return ctx.when.toString(QStringLiteral("hh-mm-ss-zzz"));
 }
 
-bool makeFolders(const QString& a, const QString& b)
+// Folder A decides; folder B that cannot be made goes into copyFailed, and nothing is written there.
+bool makeFolders(const QString& a, const QString& b, QString* copyFailed)
 {
-    bool ok = makeFolder(a);
-    if (!b.isEmpty())
-        ok = makeFolder(b) && ok;
-    return ok;
+    if (!makeFolder(a))
+        return false;
+    if (!b.isEmpty() && !makeFolder(b))
+        *copyFailed = b;
+    return true;
 }
 
 // Over-exposed pixels pure red, the others grey at the high byte's scale, in the file's RGB
@@ -251,7 +258,7 @@ WBSaveResult saveWBImages(const FrameView& frame, const SaveContext& ctx, const 
 
     const QString a = folderA(ctx);
     const QString b = folderB(ctx);
-    bool ok = makeFolders(a, b);
+    bool ok = makeFolders(a, b, &result.copyFailed);
     const QString base = timeName(ctx) + kindSuffix(opts.kind);
 
     static const std::vector<uint8_t> noMask;
@@ -270,16 +277,19 @@ WBSaveResult saveWBImages(const FrameView& frame, const SaveContext& ctx, const 
         }
     }
 
-    ok = ok && writeBoth(picture, a, b, base + QStringLiteral(".tif"));
+    ok = ok && writeBoth(picture, a, b, base + QStringLiteral(".tif"), &result.copyFailed);
 
     if (ok && opts.kind == 1) {
         ok = writeDataFile(a + base + QStringLiteral(".data"), original, opts.sharpenLevel, opts.isBeautifyPictures,
                            opts.isAutoStretch, result.histogram.low, result.histogram.high);
     }
     if (!ok) {
-        // A picture whose files are not all in place is no picture: none of them stays.
+        // A picture whose own files are not all in place is no picture: none of them stays,
+        // nor its copy.
         removeWritten({a + base + QStringLiteral("_OE.tif"), a + base + QStringLiteral(".tif"),
-                       b.isEmpty() ? QString() : b + base + QStringLiteral(".tif"), a + base + QStringLiteral(".data")});
+                       b.isEmpty() || !result.copyFailed.isEmpty() ? QString() : b + base + QStringLiteral(".tif"),
+                       a + base + QStringLiteral(".data")});
+        result.copyFailed.clear();
     }
     result.path = a + base + (overExposed ? QStringLiteral("_OE.tif") : QStringLiteral(".tif"));
     result.ok = ok;
@@ -320,20 +330,24 @@ CaptureSaveResult saveCaptureImage(const FrameView& frame, bool addHistogram, in
     }
     const QString a = folderA(ctx);
     const QString b = folderB(ctx);
-    bool ok = makeFolders(a, b);
+    bool ok = makeFolders(a, b, &result.copyFailed);
     qDebug() << "lightType:" << lightType;
     const QString name = timeName(ctx) + lightSuffix(lightType) + QStringLiteral(".tif");
-    ok = ok && writeBoth(picture, a, b, name);
+    ok = ok && writeBoth(picture, a, b, name, &result.copyFailed);
+    if (!ok)
+        result.copyFailed.clear();
     result.path = a + name;
     result.ok = ok;
     return result;
 }
 
-QString saveImages(cv::Mat& image, int kind, const RegionOfInterest& roi, const SaveContext& ctx, bool* ok)
+QString saveImages(cv::Mat& image, int kind, const RegionOfInterest& roi, const SaveContext& ctx, bool* ok,
+                   QString* copyFailed)
 {
     const QString a = folderA(ctx);
     const QString b = folderB(ctx);
-    bool written = makeFolders(a, b);
+    QString copyFault;
+    bool written = makeFolders(a, b, &copyFault);
     if (roi.enabled && !image.empty()) {
         const cv::Rect cut = regionInFrame(roi, image.size());
         if (cut.empty())
@@ -344,13 +358,15 @@ QString saveImages(cv::Mat& image, int kind, const RegionOfInterest& roi, const 
     }
     const QString name = timeName(ctx) + processedSuffix(kind) + QStringLiteral(".tif");
     if (!image.empty()) {
-        written = written && writeBoth(image, a, b, name);
+        written = written && writeBoth(image, a, b, name, &copyFault);
     } else {
         qWarning() << "saveImages: nothing written" << a + name;
         written = false;
     }
     if (ok)
         *ok = written;
+    if (copyFailed)
+        *copyFailed = written ? copyFault : QString();
     return a + name;
 }
 

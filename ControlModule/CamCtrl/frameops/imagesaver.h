@@ -1,7 +1,8 @@
 #pragma once
 // Saving of captured and processed pictures: 16-bit TIFF (inch, 600 dpi, no compression) into
 // folder A (<appDir>/Images/<date>/<expName>/) and folder B (<imageSavePath>/<date>/<expName>/),
-// each file written under a temporary name in its folder and renamed into place.
+// each file written under a temporary name in its folder and renamed into place. Folder A decides
+// whether a picture is saved; a copy that cannot be written into folder B is reported beside it.
 
 #include <cstdint>
 #include <vector>
@@ -53,7 +54,8 @@ struct WBSaveResult {
     HistogramInfo histogram;   // joins histogramCache
     bool rectsChanged = false; // detectedRects := rects
     std::vector<cv::Rect> rects;
-    bool ok = false;           // every file in place
+    bool ok = false;           // every file of folder A in place
+    QString copyFailed;        // folder B when the picture is saved but its copy is not there
 };
 
 struct CaptureSaveResult {
@@ -62,7 +64,8 @@ struct CaptureSaveResult {
     HistogramInfo histogram;
     RegionOfInterest roiEntry; // joins roiList: the region cut, (0, 0, -1, -1) for the whole frame
     cv::Mat cut;               // the region's pixels (continuous) when a region was cut
-    bool ok = false;
+    bool ok = false;           // the picture is in folder A
+    QString copyFailed;        // folder B when the picture is saved but its copy is not there
 };
 
 QString kindSuffix(int kind);            // saveWBImages: "_Marker", "", "_Merge"
@@ -87,5 +90,7 @@ WBSaveResult saveWBImages(const FrameView& frame, const SaveContext& ctx, const 
 CaptureSaveResult saveCaptureImage(const FrameView& frame, bool addHistogram, int lightType,
                                    const RegionOfInterest& roi, const SaveContext& ctx, double levelPercent = 0.0);
 // image becomes the region's view when the region applies. Returns the folder-A path; ok (when
-// given) tells whether both files are in place.
-QString saveImages(cv::Mat& image, int kind, const RegionOfInterest& roi, const SaveContext& ctx, bool* ok = nullptr);
+// given) tells whether that file is in place, copyFailed (when given) names folder B when the
+// copy there is not.
+QString saveImages(cv::Mat& image, int kind, const RegionOfInterest& roi, const SaveContext& ctx, bool* ok = nullptr,
+                   QString* copyFailed = nullptr);

@@ -76,7 +76,8 @@ public:
     // Processes a copy of the frame, records its display levels and writes it as TIFF below the
     // application directory and below imageSavePath; returns the path below the application
     // directory (also when a write failed: the failure is logged). written (may be null) tells
-    // whether every file that was asked for is in place.
+    // whether the picture below the application directory is in place; a copy that could not be
+    // written below imageSavePath is told through imageCopyFailed.
     QString processAndSaveImage(const KestrixFrame& frame, bool process, int kind, bool* written = nullptr);
 
     // Frames of the current experiment and their display levels, in order of capture; one lock
@@ -124,6 +125,9 @@ public:
 
 signals:
     void sig_CamErrorOccur();
+    // A picture was saved, but its copy could not be written into folder (the operator's image
+    // folder for that experiment). Emitted from the thread that saved.
+    void imageCopyFailed(QString folder);
 
 private:
     KestrixCtrl();

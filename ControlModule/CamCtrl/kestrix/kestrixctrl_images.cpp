@@ -128,8 +128,12 @@ QString KestrixCtrl::processAndSaveImage(const KestrixFrame& frame, bool process
         qWarning() << "imageSavePath empty, second copy not written" << fileName;
     } else {
         // Encoded again rather than copied: the encoder writes straight into the file, while a
-        // copy reads the whole first file back into fresh memory first.
-        allWritten = makeFolder(folderB) && writeTiff(folderB + fileName, image) && allWritten;
+        // copy reads the whole first file back into fresh memory first. The copy is the
+        // operator's convenience: without it the picture is still saved.
+        if (allWritten && !(makeFolder(folderB) && writeTiff(folderB + fileName, image))) {
+            qWarning() << "copy into the image folder failed" << folderB + fileName;
+            emit imageCopyFailed(folderB);
+        }
     }
     if (written)
         *written = allWritten;

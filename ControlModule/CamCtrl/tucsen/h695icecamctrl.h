@@ -156,8 +156,9 @@ public:
     void calculateFFC();
 
     // Saving of captured and processed pictures into <appDir>/Images and imageSavePath. Each
-    // returns the path to list; `written` (when given) tells whether every file of the call is
-    // in place, so that a caller never records a picture that is not on disk.
+    // returns the path to list; `written` (when given) tells whether the files in <appDir>/Images
+    // are in place, so that a caller never records a picture that is not on disk. A copy that
+    // could not be written into imageSavePath is told through imageCopyFailed.
     QString saveWBImages(const TUCAM_FRAME* frame, bool autoLevel, int kind, bool* written = nullptr);
     QString saveCaptureImage(const TUCAM_FRAME* frame, bool addHistogram, int lightType, bool* written = nullptr);
     QString saveImages(cv::Mat& image, int kind, bool* written = nullptr);
@@ -241,6 +242,11 @@ public:
     std::atomic<double> histLevelPercent {0.001};
     std::atomic<int32_t> overExposureThreshold {300};
     std::atomic<int32_t> reversalCount {0};
+
+signals:
+    // A picture was saved, but its copy could not be written into folder (the operator's image
+    // folder for that experiment). Emitted from the thread that saved.
+    void imageCopyFailed(QString folder);
 
 private:
     enum class Logging { Failures, Quiet };

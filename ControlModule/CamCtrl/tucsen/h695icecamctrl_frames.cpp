@@ -122,6 +122,8 @@ QString H695ICECamCtrl::saveWBImages(const TUCAM_FRAME* frame, bool autoLevel, i
     }
     if (written)
         *written = result.ok;
+    if (!result.copyFailed.isEmpty())
+        emit imageCopyFailed(result.copyFailed);
     if (result.rectsChanged)
         setDetectedRects(result.rects);
     if (!result.path.isEmpty()) {
@@ -139,6 +141,8 @@ QString H695ICECamCtrl::saveCaptureImage(const TUCAM_FRAME* frame, bool addHisto
                                                   saveContext(userOpts, expName()), histLevelPercent);
     if (written)
         *written = result.ok;
+    if (!result.copyFailed.isEmpty())
+        emit imageCopyFailed(result.copyFailed);
     if (result.path.isEmpty())
         return result.path;
     // A picture saved as a region is kept, shown, exported and stretched as that region.
@@ -156,9 +160,12 @@ QString H695ICECamCtrl::saveCaptureImage(const TUCAM_FRAME* frame, bool addHisto
 QString H695ICECamCtrl::saveImages(cv::Mat& image, int kind, bool* written)
 {
     bool ok = false;
-    const QString path = ::saveImages(image, kind, roi(), saveContext(userOpts, expName()), &ok);
+    QString copyFailed;
+    const QString path = ::saveImages(image, kind, roi(), saveContext(userOpts, expName()), &ok, &copyFailed);
     if (written)
         *written = ok;
+    if (!copyFailed.isEmpty())
+        emit imageCopyFailed(copyFailed);
     return path;
 }
 

@@ -14,6 +14,7 @@
 #include <random>
 
 #include "flatfieldreferences.h"
+#include "logcapture.h"
 #include "vectorpaths.h"
 
 namespace {
@@ -235,12 +236,44 @@ TEST_F(References, StartUpCleanUpKeepsFilterPairs)
     EXPECT_TRUE(keep.isAlreadyFFC());
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files).size(), 6);
 
-    QFile::remove(file("LightFrameData535.data"));
-    QFile::remove(file("pBufferLight535.data"));
-    FlatFieldReferences wipe(folder());
-    EXPECT_FALSE(wipe.loadAtStart(true));
-    EXPECT_FALSE(wipe.isAlreadyFFC());
-    EXPECT_TRUE(QDir(folder()).entryList(QDir::Files).isEmpty());
+}
+
+// The colour marker switched on where only the standard and 590 nm pairs were made (the gel
+// wizard's): those pairs and their files stay; only the colour marker's references are missing.
+TEST_F(References, ColourMarkerWithoutItsReferencesKeepsTheCorrectionPairs)
+{
+    const std::vector<QString> kept = {"LightFrameData.data", "pBufferLight.data", "DarkFrameData.data",
+                                       "pBufferDark.data", "LightFrameData590.data", "pBufferLight590.data",
+                                       "DarkFrameData590.data", "pBufferDark590.data"};
+    {
+        FlatFieldReferences refs(folder());
+        refs.loadAtStart(false);
+        for (int type : {FlatFieldReferences::Light, FlatFieldReferences::Dark, FlatFieldReferences::Light590,
+                         FlatFieldReferences::Dark590, FlatFieldReferences::Light605})
+            take(refs, type, 2, 2, ramp(4, 10 * type));
+    }
+    FlatFieldReferences start(folder());
+    LogCapture log;
+    EXPECT_FALSE(start.loadAtStart(true)); // the colour marker's references are missing
+    for (int type : {FlatFieldReferences::Light, FlatFieldReferences::Dark, FlatFieldReferences::Light590,
+                     FlatFieldReferences::Dark590}) {
+        ASSERT_TRUE(start.isPresent(type)) << type;
+        EXPECT_EQ(start.reference(type)->pixels()[1], 10 * type + 1) << type;
+    }
+    EXPECT_TRUE(start.isAlreadyFFC());
+    QStringList left = QDir(folder()).entryList(QDir::Files);
+    left.sort();
+    QStringList expected(kept.begin(), kept.end());
+    expected.sort();
+    EXPECT_EQ(left, expected) << "only the colour marker's files go";
+    EXPECT_FALSE(log.lines().filter("colour-marker reference missing").filter("LightFrameData605.data").isEmpty());
+    EXPECT_FALSE(log.lines().filter("colour-marker reference missing").filter("DarkFrameData535.data").isEmpty());
+
+    // The next start finds the pairs again.
+    FlatFieldReferences again(folder());
+    again.loadAtStart(true);
+    EXPECT_TRUE(again.isPresent(FlatFieldReferences::Dark590));
+    EXPECT_TRUE(again.isAlreadyFFC());
 }
 
 TEST_F(References, ColorMarkerBlockMeans)

@@ -286,9 +286,10 @@ TEST_F(Saver, FailuresAreReportedNotHidden)
     EXPECT_FALSE(saveWBImages(FrameView{}, ctx, opts).ok);
 }
 
-// The second folder failing (a full disk or a file where its folder belongs) leaves nothing of
-// the picture under a final name in the first: the library would list it as a sound picture.
-TEST_F(Saver, FailedSecondCopyTakesTheFirstAway)
+// The second folder failing (a pulled stick, a full or read-only share, a file where its folder
+// belongs) costs the picture nothing: folder A keeps its whole set, the save succeeds, and the
+// result names folder B as the copy that is missing.
+TEST_F(Saver, AFailedCopyKeepsThePictureAndNamesTheCopyFolder)
 {
     QDir().mkpath(ctx.imageSavePath);
     QFile blocker(ctx.imageSavePath + "/2024-03-01"); // a file where folder B's day belongs
@@ -297,35 +298,69 @@ TEST_F(Saver, FailedSecondCopyTakesTheFirstAway)
     const std::vector<uint8_t> marks = mask(400);
     struct Case {
         const char* name;
-        std::function<bool()> save;
+        std::function<std::pair<bool, QString>()> save;
+        QStringList files; // in folder A
     };
     const std::vector<Case> cases = {
-        {"capture picture", [&] { return saveCaptureImage(view(), true, 1, {}, ctx).ok; }},
+        {"capture picture",
+         [&] {
+             const CaptureSaveResult r = saveCaptureImage(view(), true, 1, {}, ctx);
+             return std::make_pair(r.ok, r.copyFailed);
+         },
+         {"14-05-09-042_UV302.tif"}},
         {"sample with over-exposure and data",
          [&] {
              WBSaveOptions opts;
              opts.kind = 1;
              opts.isExposure = true;
              opts.overExposureSum = &marks;
-             return saveWBImages(view(), ctx, opts).ok;
-         }},
+             const WBSaveResult r = saveWBImages(view(), ctx, opts);
+             return std::make_pair(r.ok, r.copyFailed);
+         },
+         {"14-05-09-042.data", "14-05-09-042.tif", "14-05-09-042_OE.tif"}},
         {"processed picture",
          [&] {
              cv::Mat colour(20, 10, CV_8UC3, cv::Scalar(1, 2, 3));
-             bool ok = true;
-             saveImages(colour, 3, {}, ctx, &ok);
-             return ok;
-         }},
+             bool ok = false;
+             QString copyFailed;
+             saveImages(colour, 3, {}, ctx, &ok, &copyFailed);
+             return std::make_pair(ok, copyFailed);
+         },
+         {"14-05-09-042_Color.tif"}},
     };
     for (const Case& c : cases) {
-        EXPECT_FALSE(c.save()) << c.name;
-        EXPECT_EQ(filesIn(a()), QStringList{}) << c.name;
+        QDir(a()).removeRecursively();
+        const auto [ok, copyFailed] = c.save();
+        EXPECT_TRUE(ok) << c.name;
+        EXPECT_EQ(copyFailed, b()) << c.name;
+        QStringList files = QDir(a()).entryList(QDir::Files, QDir::Name);
+        EXPECT_EQ(files, c.files) << c.name;
     }
-    // Once folder B can be made again, both folders get their copies.
+    // Once folder B can be made again, both folders get their copies and nothing is missing.
     QFile::remove(blocker.fileName());
-    EXPECT_TRUE(saveCaptureImage(view(), true, 1, {}, ctx).ok);
+    QDir(a()).removeRecursively();
+    const CaptureSaveResult again = saveCaptureImage(view(), true, 1, {}, ctx);
+    EXPECT_TRUE(again.ok);
+    EXPECT_EQ(again.copyFailed, QString());
     EXPECT_EQ(filesIn(a()), QStringList{"14-05-09-042_UV302.tif"});
     EXPECT_EQ(filesIn(b()), QStringList{"14-05-09-042_UV302.tif"});
+}
+
+// Folder A failing is a failed save, whatever folder B does: nothing stays under a picture's
+// name in either folder, and no copy is reported missing.
+TEST_F(Saver, AFailedPictureLeavesNoCopyBehind)
+{
+    QDir().mkpath(a());
+    QDir().mkpath(b());
+    WBSaveOptions opts;
+    opts.kind = 1;
+    // The data file cannot be written: a folder takes its name.
+    QDir().mkpath(a() + "14-05-09-042.data");
+    const WBSaveResult r = saveWBImages(view(), ctx, opts);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.copyFailed, QString());
+    EXPECT_EQ(QDir(a()).entryList({"*.tif"}, QDir::Files), QStringList{});
+    EXPECT_EQ(filesIn(b()), QStringList{});
 }
 
 TEST_F(Saver, CaptureImageCutsToTheRegion)

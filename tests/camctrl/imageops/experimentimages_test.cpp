@@ -197,9 +197,17 @@ TEST_F(ImagesFixture, AFailedWriteAddsNothing)
     addQiFrame(grey16(2, 2, 100));
     tsFrames.currentImageIndex = 0;
     qi->curImageIndex = 0;
+    // The operator is told each time, with the file and the cause.
+    QStringList told;
+    QObject::connect(&images, &ExperimentImages::pictureNotWritten, [&](const QString& detail) { told << detail; });
     EXPECT_EQ(images.generateTS(&wb, ExperimentImages::TsMode::WB), "");
     EXPECT_EQ(images.generateQI(&wb), "");
     EXPECT_EQ(images.mergeTS(&wb, {0, 0}), "");
+    ASSERT_EQ(told.size(), 3);
+    EXPECT_TRUE(told[0].contains(root.filePath("blocked/exp/")) && told[0].contains("_Gen.tif")) << told[0].toStdString();
+    EXPECT_TRUE(told[2].contains("_Merge.tif")) << told[2].toStdString();
+    EXPECT_TRUE(told[0].contains("The folder is missing and cannot be created: " + root.filePath("blocked/exp")))
+        << told[0].toStdString();
     EXPECT_EQ(tsFrames.frameCount(), 1);
     EXPECT_EQ(tsFrames.histogramCount(), 1);
     EXPECT_EQ(qi->frameCount(), 1);

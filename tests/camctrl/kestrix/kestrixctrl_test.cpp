@@ -536,8 +536,15 @@ TEST_F(KestrixCtrlTest, AFailedCopyStillSavesTheMainImage)
         KestrixFrame frame;
         frame.region = rgn_type{0, 9, 1, 0, 9, 1};
         frame.pixels.assign(100, 7);
-        const QString path = ctrl->processAndSaveImage(frame, false, KestrixCtrl::KindSignal);
+        bool written = false;
+        int copyFailures = 0;
+        QObject counter;
+        QObject::connect(ctrl, &KestrixCtrl::imageCopyFailed, &counter, [&](const QString&) { ++copyFailures; });
+        const QString path = ctrl->processAndSaveImage(frame, false, KestrixCtrl::KindSignal, &written);
         EXPECT_TRUE(QFileInfo::exists(path)) << savePath.toStdString();
+        // The picture is saved: the capture lists and records it.
+        EXPECT_TRUE(written) << savePath.toStdString();
+        EXPECT_EQ(copyFailures, savePath.isEmpty() ? 0 : 1) << savePath.toStdString();
     }
     EXPECT_TRUE(logLines().filter("cannot create folder").size() == 1);
     EXPECT_TRUE(logLines().filter("imageSavePath empty").size() == 1);

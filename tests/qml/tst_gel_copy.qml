@@ -1,0 +1,133 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtTest 1.15
+import an.qt.MainCtrl 1.0
+import an.qt.UserOpts 1.0
+import an.qt.CamOpts 1.0
+import an.qt.EnumOBJ 1.0
+
+// The gel page when files cannot be written: a capture whose copy the read-only image folder
+// refuses is listed, shown and recorded, and the operator is warned once with the folder and the
+// cause; a dyed picture that cannot be written is told and not listed; after leaving the page the
+// library deletes that experiment's pictures.
+ShellTestCase {
+    id: test
+    name: "GelCopy"
+    property var window: null
+    property var page: null
+    property string chosen: ""
+
+    function setUpFile() {
+        UserOpts.autoMatchFilter = false;
+        UserOpts.saveUserOptsByName(UserOpts.OPT_AutoMatchFilter);
+        UserOpts.colorMarker = false;
+        UserOpts.saveUserOptsByName(UserOpts.OPT_ColorMarker);
+        chosen = testProbe.appDir() + "/share";
+        testProbe.run("mkdir", ["-p", chosen]);
+        UserOpts.imageSavePath = chosen;
+        UserOpts.saveUserOptsByName(UserOpts.OPT_ImageSavePath);
+        window = makeWindow(true);
+        page = window.mainPage.body.pages[3];
+        page.loadFittedLights();
+        testProbe.answerColourChoice("#0076ff");
+        click(part(window.mainPage.body.homePage, "gelButton"));
+        tryVerify(function() { return page.visible && page.entered });
+        previewReady();
+    }
+    function tearDownFile() {
+        writable(chosen);
+        if (page.entered) {
+            click(part(window.mainPage.head, "backButton"));
+            tryVerify(function() { return !page.entered });
+        }
+        window.destroy();
+    }
+    function previewReady() {
+        tryVerify(function() { return page.previewing }, 10000, "the preview runs");
+        tryVerify(function() { return !page.cameraDialog.visible && !page.filterDialog.visible && !page.aeDialog.visible
+                                      && !page.cameraBar.aeOn }, 20000);
+    }
+    // As a read-only share: no write bits, and immutable for root, whom the bits do not stop.
+    function readOnly(folder) {
+        testProbe.run("chmod", ["555", folder]);
+        if (testProbe.run("id", ["-u"]).trim() === "0")
+            testProbe.run("chattr", ["+i", folder]);
+        return testProbe.run("sh", ["-c", "touch \"$0\"/probe 2>/dev/null && echo writable", folder]).trim() === "";
+    }
+    function writable(folder) {
+        testProbe.run("chattr", ["-i", folder]);
+        testProbe.run("chmod", ["755", folder]);
+    }
+    function fileExists(path) { return testProbe.run("ls", [path]).trim() === path }
+    function fileName(path) { return path.substring(path.lastIndexOf("/") + 1) }
+    function rowImages() {
+        return testProbe.run("sqlite3", ["-batch", testProbe.appDir() + "/Databases/Experiment.db",
+                                         "select imageNames from GelExperiment where name = '" + MainCtrl.curExpName + "'"]).trim();
+    }
+    function shoot(name, zh) {
+        settle(window.contentItem);
+        var path = testProbe.screensDir() + "/" + (zh ? "zh_1.0" : "en_1.0") + "_gel_" + name + ".png";
+        var saved = null;
+        verify(window.contentItem.parent.grabToImage(function(result) { saved = result.saveToFile(path) }));
+        tryVerify(function() { return saved !== null }, 5000);
+        verify(saved, path);
+    }
+
+    function test_a_captureKeepsItsPictureWhenTheCopyFails() {
+        if (!readOnly(chosen))
+            skip("no read-only folder can be made here");
+        var count = page.imageModel.count;
+        translatorControl.loadLanguage(UserOpts.Chinese);
+        click(part(page, "captureButton"));
+        var dialog = null;
+        tryVerify(function() {
+            dialog = overlayDialog(window, "customMessageDialog");
+            return dialog !== null && dialog.opened;
+        }, 30000, "the copy warning");
+        var text = dialog.bodyText;
+        verify(text.indexOf("图像已保存，但无法复制到图像文件夹。") === 0, text);
+        verify(text.indexOf("The folder is read-only: " + chosen) > 0, text);
+        verify(text.indexOf("文件夹只读，无法写入：" + chosen) > 0, text);
+        shoot("copy_warning", true);
+        dialog.close();
+        translatorControl.loadLanguage(UserOpts.English);
+        tryVerify(function() { return page.captureFinished && page.imageModel.count === count + 1 }, 30000, "listed");
+        var path = page.imageModel.get(count).path;
+        verify(fileExists(path), path);
+        verify(rowImages().indexOf(fileName(path)) >= 0, rowImages());
+        compare(MainCtrl.errorCode, EnumOBJ.NoErr);
+        // Told once: no second message follows.
+        wait(200);
+        compare(overlayDialog(window, "customMessageDialog"), null);
+        writable(chosen);
+    }
+
+    function test_b_aDyedPictureThatCannotBeWrittenIsToldAndNotListed() {
+        var count = page.imageModel.count;
+        verify(count > 0);
+        var folder = page.imageModel.get(0).path;
+        folder = folder.substring(0, folder.lastIndexOf("/"));
+        if (!readOnly(folder))
+            skip("no read-only folder can be made here");
+        click(part(page, "entryCheck_0"));
+        click(part(page, "stainButton"));
+        tryVerify(function() { var d = overlayDialog(window, "customMessageDialog"); return d !== null && d.opened },
+                  10000, "the write failure is told");
+        shoot("write_failure", false);
+        var texts = takeMessages(window);
+        writable(folder);
+        compare(texts.length, 1, texts.join(" | "));
+        verify(texts[0].indexOf("The picture could not be written.") === 0, texts[0]);
+        verify(texts[0].indexOf(folder + "/") > 0, texts[0]);
+        compare(page.imageModel.count, count);
+        click(part(page, "entryCheck_0"));
+    }
+
+    // Leaving the page ends the experiment: the library no longer refuses its pictures.
+    function test_c_leavingThePageEndsTheExperimentForTheLibrary() {
+        verify(MainCtrl.curExpName !== "");
+        click(part(window.mainPage.head, "backButton"));
+        tryVerify(function() { return !page.entered });
+        compare(MainCtrl.curExpName, "");
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+// A folder nothing can be written into while the object lives, as a read-only share: its write
+// bits go, and under root (whom the bits do not stop) it is made immutable as well. ok() is
+// false when neither holds here; the test then cannot make the fault and says so.
+
+#include <QFile>
+#include <QString>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString& path)
+        : m_path(path)
+        , m_permissions(QFile::permissions(path))
+    {
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
+        if (::geteuid() != 0) {
+            m_ok = true;
+            return;
+        }
+        m_immutable = setImmutable(true);
+        m_ok = m_immutable;
+    }
+    ~ReadOnlyFolder() { release(); }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    bool ok() const { return m_ok; }
+    // Writable again before the object goes.
+    void release()
+    {
+        if (m_immutable)
+            setImmutable(false);
+        m_immutable = false;
+        QFile::setPermissions(m_path, m_permissions);
+    }
+
+private:
+    bool setImmutable(bool on) const
+    {
+        const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (done) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return done;
+    }
+
+    QString m_path;
+    QFile::Permissions m_permissions;
+    bool m_ok = false;
+    bool m_immutable = false;
+};
