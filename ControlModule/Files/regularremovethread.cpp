@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 
 RegularRemoveThread::RegularRemoveThread(UserOpts* userOpt, GelExperimentDB* gelExpDB, WesternBlotExperimentDB* wbExpDB,
                                          MultExperimentDB* multExpDB, QObject* parent)
@@ -45,8 +46,16 @@ void RegularRemoveThread::run()
         qDebug() << "定期删除的文件夹不存在。";
         return;
     }
+    // The age is judged as the file holds it: the store gives an unreadable one its default, and
+    // images are not removed on an age the operator never chose.
+    const QString held = QSettings(userOpt->filePath(), QSettings::IniFormat)
+                             .value(QStringLiteral("UserOption/imageCleanTime"))
+                             .toString()
+                             .trimmed();
     userOpt->loadUserOptsByName(UserOpts::OPT_ImageCleanTime);
-    const int days = userOpt->imageCleanTime();
+    bool readable = false;
+    const int heldDays = held.toInt(&readable);
+    const int days = held.isEmpty() ? userOpt->imageCleanTime() : readable ? heldDays : -1;
     if (days < kMinDays || days > kMaxDays) {
         qWarning() << "image clean-up skipped: imageCleanTime" << days << "outside" << kMinDays << "to" << kMaxDays;
         return;

@@ -274,7 +274,7 @@ TEST_F(WbPreview, AFrameAtTheEstimateReachesTheTargetGrey)
         cv::sort(sorted, sorted, cv::SORT_ASCENDING);
         return double(sorted.at<uint8_t>(0, int(sorted.total() * 0.999)));
     };
-    struct Case { int target; int estimate; double bright; } cases[] = {{100, 0, 0}, {40, 0, 0}};
+    struct Case { int target; int estimate; double bright; } cases[] = {{125, 0, 0}, {50, 0, 0}}; // within the engineer page's 50-200
     for (Case& c : cases) {
         setOption(UserOpts::OPT_GrayTarget, [&](UserOpts* o) { o->setGrayTarget(c.target); });
         Recorder rec;

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
 
 namespace {
@@ -87,6 +88,18 @@ TEST(RegularRemove, OnlyASaneAgeCleansAndThenFoldersAndRowsOfEarlierDaysGoTogeth
         EXPECT_TRUE(everythingThere()) << days;
         EXPECT_TRUE(log.contains("image clean-up skipped")) << days;
     }
+
+    // An age the file holds but no number: skipped too, not cleaned at the default.
+    log.clear();
+    QSettings(opts.filePath(), QSettings::IniFormat).setValue("UserOption/imageCleanTime", "nan");
+    {
+        RegularRemoveThread thread(&opts, GelExperimentDB::getInstance(), WesternBlotExperimentDB::getInstance(),
+                                   MultExperimentDB::getInstance());
+        thread.start();
+        ASSERT_TRUE(thread.wait(10000));
+    }
+    EXPECT_TRUE(everythingThere());
+    EXPECT_TRUE(log.contains("image clean-up skipped"));
 
     runPass(opts, true, 7);
     EXPECT_TRUE(log.contains("Regular remove dir success."));

@@ -152,7 +152,7 @@ ShellTestCase {
         tryVerify(function() { return Math.abs(MainCtrl._GelTSGetExposure() - noFilterExposure) < 0.01 }, 10000,
                   "the camera exposes as at no filter: " + MainCtrl._GelTSGetExposure() + " ms, not " + noFilterExposure);
         compare(CamOpts.gelTSCurExposurePre, noFilterExposure);
-        compare(part(page, "exposureBox").value, Math.round(noFilterExposure));
+        fuzzyCompare(part(page, "exposureBox").realValue, noFilterExposure, 0.001);
 
         // With the correction on, the plate is the white level itself: the picture the camera
         // takes is looked at with it off.

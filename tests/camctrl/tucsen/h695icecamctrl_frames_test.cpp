@@ -92,14 +92,11 @@ TEST(H695ICECamCtrlFrames, ReferencesTakenFromThePreviewAreLoadedAtTheNextStart)
     first.closeCamera();
 }
 
-TEST(H695ICECamCtrlFrames, ColourMarkerCabinetsDropReferencesWithoutTheirFilterPair)
+TEST(H695ICECamCtrlFrames, ColourMarkerCabinetsKeepTheCorrectionPairWithOrWithoutTheirOwn)
 {
-    struct Case {
-        bool with535;
-        bool emptied;
-    } cases[] = {{false, true}, {true, false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.with535);
+    // The colour marker's own references missing is no reason to drop the standard pair.
+    for (const bool with535 : {false, true}) {
+        SCOPED_TRACE(with535);
         emptyCorrectionFolder();
         setColorMarkerVisible(false);
         tucamtest::reset();
@@ -110,15 +107,15 @@ TEST(H695ICECamCtrlFrames, ColourMarkerCabinetsDropReferencesWithoutTheirFilterP
             taker.frameStore().setCurrentFrame(&frame.record);
             taker.getStandardImage();
             taker.getDarkImage();
-            if (c.with535)
+            if (with535)
                 taker.getStandardImageFor535();
             taker.frameStore().clearCurrentFrame();
             taker.closeCamera();
         }
         setColorMarkerVisible(true);
         H695ICECamCtrl ctrl;
-        EXPECT_EQ(QDir(correctionFolder()).entryList(QDir::Files).isEmpty(), c.emptied);
-        EXPECT_EQ(ctrl.isAlreadyFFC(), !c.emptied);
+        EXPECT_FALSE(QDir(correctionFolder()).entryList(QDir::Files).isEmpty());
+        EXPECT_TRUE(ctrl.isAlreadyFFC());
         EXPECT_FALSE(ctrl.isFFC);
     }
     setColorMarkerVisible(false);

@@ -181,15 +181,19 @@ TEST(FocusMoveThread, RefusesATargetOutsideTheRegisterRange)
     }
 }
 
-TEST(InitLensThread, RefusesAStoredTargetOutsideTheRegisterRange)
+// A target outside the register range never reaches the lens: the option store reads it as
+// its default, and the bring-up moves there.
+TEST(InitLensThread, AStoredTargetOutsideTheRegisterRangeIsReadAsItsDefault)
 {
     smbustest::reset();
     storeFocus(-5, 111, 222);
     LogCapture log;
-    EXPECT_EQ(runBringUp(log), 1);
-    EXPECT_TRUE(log.contains("Invalid parameter."));
-    EXPECT_TRUE(smbustest::lens().focusTargets.empty());
-    EXPECT_EQ(stored("focusMin").toInt(), 111);
+    EXPECT_EQ(runBringUp(log), 0);
+    EXPECT_FALSE(log.contains("Invalid parameter."));
+    const auto targets = smbustest::lens().focusTargets;
+    ASSERT_EQ(targets.size(), 1u);
+    EXPECT_EQ(targets.front(), UserOpts::getInstance()->focusCurrentAddr());
+    EXPECT_NE(UserOpts::getInstance()->focusCurrentAddr(), -5);
 }
 
 // Bring-up, the focus slider, autofocus and close() run on different threads. While one lens
