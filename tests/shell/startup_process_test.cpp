@@ -12,6 +12,8 @@
 
 #include <memory>
 
+#include "readonlyfolder.h"
+
 namespace {
 
 constexpr int kStartTimeoutMs = 30000;
@@ -28,22 +30,6 @@ void writeFile(const QString& path, const QByteArray& content)
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(content);
 }
-
-// Takes write permission from a folder while it lives, and gives it back.
-class ReadOnlyFolder {
-public:
-    explicit ReadOnlyFolder(const QString& path)
-        : m_path(path)
-        , m_permissions(QFile::permissions(path))
-    {
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
-    }
-    ~ReadOnlyFolder() { QFile::setPermissions(m_path, m_permissions); }
-
-private:
-    const QString m_path;
-    const QFile::Permissions m_permissions;
-};
 
 QStringList sortedKeys(const QString& file, const QString& group)
 {
@@ -247,4 +233,5 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(StartupProcessTest)
+#include "readonlyfolder.h"
 #include "startup_process_test.moc"
