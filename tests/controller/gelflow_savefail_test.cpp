@@ -25,6 +25,9 @@
 
 #include <memory>
 
+#include <sched.h>
+#include <sys/mount.h>
+
 class GelSaveFailureTest : public QObject {
     Q_OBJECT
 
@@ -106,6 +109,53 @@ private slots:
         QCOMPARE(QDir(folderA).entryList({"*.tif"}, QDir::Files).size(), 1);
         QCOMPARE(QDir(folderB).entryList({"*.tif"}, QDir::Files).size(), 1);
 
+        QVERIFY2(gel.finish(), qPrintable(gel.failure));
+    }
+
+    // The disk under the experiment folders fills up: a small file system laid over Images in a
+    // mount namespace of this process. The capture ends with the disk named as full, and no
+    // picture, half-written or whole, stays under its name.
+    void aFullDiskIsNamedAndLeavesNoPicture()
+    {
+        appDir.writeMachine(QStringLiteral("S60"));
+        tucamtest::reset();
+        GelRig gel;
+        IC_MainControl* ctrl = gel.ctrl;
+        QVERIFY2(gel.bringUp(), qPrintable(gel.failure));
+        const QString images = AppPaths::appDir() + QStringLiteral("/Images");
+        QVERIFY(QDir().mkpath(images));
+        const QByteArray mountPoint = QFile::encodeName(images);
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || mount("tavrill-full", mountPoint.constData(), "tmpfs", 0, "size=256k") != 0)
+            QSKIP("no small file system can be mounted here (needs a mount namespace)");
+        struct Unmount {
+            QByteArray path;
+            ~Unmount() { umount2(path.constData(), MNT_DETACH); }
+        } unmount{mountPoint};
+        // Nearly full: what is left takes the folders, not a picture.
+        {
+            QFile filler(images + QStringLiteral("/filler"));
+            QVERIFY(filler.open(QIODevice::WriteOnly));
+            const QByteArray block(4096, 'x');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+        }
+        QFile::resize(images + QStringLiteral("/filler"), QFileInfo(images + QStringLiteral("/filler")).size() - 64 * 1024);
+        chooseImageFolder(AppPaths::appDir() + QStringLiteral("/chosen"));
+
+        QVERIFY2(gel.startPreview(), qPrintable(gel.failure));
+        GelPage& page = *gel.page;
+        ctrl->_GelTSUpdateExpInfo();
+        const QString date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        QSignalSpy finished(ctrl, &IC_MainControl::captureFinished);
+        ctrl->_GelTSCaptureStart(EnumOBJ::UV302C);
+        QVERIFY(finished.wait(60000));
+        QTRY_VERIFY_WITH_TIMEOUT(ctrl->errorCode() == EnumOBJ::SaveErr, 20000);
+        QVERIFY2(ctrl->errorDetail().contains(QStringLiteral("The disk is full: ") + images), qPrintable(ctrl->errorDetail()));
+        QVERIFY2(ctrl->errorDetail().contains(QStringLiteral("磁盘已满")), qPrintable(ctrl->errorDetail()));
+        QVERIFY(!page.events.contains("singleImageCaped"));
+        const QStringList left = QDir(images + QLatin1Char('/') + date).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
         QVERIFY2(gel.finish(), qPrintable(gel.failure));
     }
 
