@@ -61,8 +61,9 @@ ShellTestCase {
     }
 
     function test_a_lockAtStartIsNoDamage() {
-        // A few seconds at most, and no message: the file was only held, not damaged.
-        verify(startMs < 10000, startMs);
+        // The window came up while the file was still held (it is let go only afterwards): the
+        // start gave up its check at the busy time-out, said so, and took no damage.
+        verify(testProbe.logCount("AuditTrailDB未能检查（被另一程序占用）") > 0, startMs);
         compare(ATJS.damaged, false);
         compare(overlayDialog(window, "customMessageDialog"), null);
         verify(testProbe.logCount("完整性检查失败") === 0);

@@ -65,8 +65,11 @@ WBPageCase {
         started.clear();
         capture();
         tryVerify(function() { return started.count > 0 && page.progressDialog.opened }, 10000);
-        tryVerify(function() { return page.progressDialog.value >= 300 }, 5000);
-        shoot(row.prefix, "wb_capture_progress");
+        // The bar counts its own timer's ticks: on a slow machine (the sanitizer build) the
+        // capture may end before it shows much; the picture is taken while it is still open.
+        tryVerify(function() { return page.progressDialog.value >= 300 || !page.progressDialog.opened }, 20000);
+        if (page.progressDialog.opened)
+            shoot(row.prefix, "wb_capture_progress");
         tryVerify(function() { return page.captureFinished }, 60000);
         page.actions.selectEntry(1);
         shoot(row.prefix, "wb_capture_images");
