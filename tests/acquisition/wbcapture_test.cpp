@@ -495,10 +495,7 @@ TEST_F(WbCapture, AFailedPictureWriteEndsTheCaptureAndRecordsNoMissingFile)
         if (c.fromTheStart) {
             ASSERT_TRUE(block(folder.chopped(1)));
         } else {
-            QObject::connect(&thread, &WBTSCaptureThread::lightStatusChange, &thread, [&](bool on) {
-                if (!on && !readOnly)
-                    readOnly = std::make_unique<ReadOnlyFolder>(folder);
-            }, Qt::DirectConnection);
+            readOnlyWhenTheLightGoesOut(thread, readOnly, folder);
         }
         start(thread, rec);
         ASSERT_TRUE(runToEnd(thread));
@@ -550,12 +547,8 @@ TEST_F(WbCapture, AnImageFolderThatTakesNoCopyKeepsEveryFrame)
         if (!halfway) {
             readOnly = std::make_unique<ReadOnlyFolder>(opts->imageSavePath());
         } else {
-            QObject::connect(&thread, &WBTSCaptureThread::lightStatusChange, &thread, [&](bool on) {
-                if (!on && !readOnly) {
-                    QDir(opts->imageSavePath()).removeRecursively();
-                    readOnly = std::make_unique<ReadOnlyFolder>(stick);
-                }
-            }, Qt::DirectConnection);
+            const QString images = opts->imageSavePath();
+            readOnlyWhenTheLightGoesOut(thread, readOnly, stick, [images] { QDir(images).removeRecursively(); });
         }
         start(thread, rec);
         ASSERT_TRUE(runToEnd(thread));

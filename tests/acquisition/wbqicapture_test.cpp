@@ -386,12 +386,7 @@ TEST_F(QiCapture, AnImageFolderThatTakesNoCopyKeepsEveryFrame)
         QObject counter; // the count ends with it
         QObject::connect(kx, &KestrixCtrl::imageCopyFailed, &counter, [&](const QString&) { ++copyFailed; }, Qt::DirectConnection);
         if (fault == PulledHalfWay) {
-            QObject::connect(&thread, &WBQICaptureThread::lightStatusChange, &thread, [&](bool on) {
-                if (!on && !readOnly) {
-                    QDir(images).removeRecursively();
-                    readOnly = std::make_unique<ReadOnlyFolder>(stick);
-                }
-            }, Qt::DirectConnection);
+            readOnlyWhenTheLightGoesOut(thread, readOnly, stick, [images] { QDir(images).removeRecursively(); });
         }
         start(thread, rec);
         ASSERT_TRUE(runToEnd(thread));

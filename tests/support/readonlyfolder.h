@@ -4,7 +4,10 @@
 // false when neither holds here; the test then cannot make the fault and says so.
 
 #include <QFile>
+#include <QObject>
 #include <QString>
+
+#include <memory>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -60,3 +63,23 @@ private:
     bool m_ok = false;
     bool m_immutable = false;
 };
+
+// Turns folder read-only the first time the capture thread puts its light out (between the
+// marker and the sample), after the optional pull() (a stick removed half-way).
+template <class Thread, class Pull>
+void readOnlyWhenTheLightGoesOut(Thread& thread, std::unique_ptr<ReadOnlyFolder>& readOnly, const QString& folder,
+                                 Pull pull)
+{
+    QObject::connect(&thread, &Thread::lightStatusChange, &thread, [&readOnly, folder, pull](bool on) {
+        if (!on && !readOnly) {
+            pull();
+            readOnly = std::make_unique<ReadOnlyFolder>(folder);
+        }
+    }, Qt::DirectConnection);
+}
+
+template <class Thread>
+void readOnlyWhenTheLightGoesOut(Thread& thread, std::unique_ptr<ReadOnlyFolder>& readOnly, const QString& folder)
+{
+    readOnlyWhenTheLightGoesOut(thread, readOnly, folder, [] {});
+}
