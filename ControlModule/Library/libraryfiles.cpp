@@ -46,10 +46,13 @@ class Listing {
 public:
     explicit Listing(const QString& dir)
     {
-        DIR* folder = dir.isEmpty() ? nullptr : ::opendir(QFile::encodeName(dir).constData());
+        const QByteArray path = QFile::encodeName(dir);
+        DIR* folder = dir.isEmpty() ? nullptr : ::opendir(path.constData());
         if (!folder)
             return;
-        const QByteArray path = QFile::encodeName(dir);
+        // An experiment holds tens of pictures: room for them at once.
+        m_bytes.reserve(4096);
+        m_entries.reserve(128);
         bool ascii = true;
         while (const dirent* entry = ::readdir(folder)) {
             const std::size_t length = std::strlen(entry->d_name);
