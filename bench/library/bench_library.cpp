@@ -1,7 +1,6 @@
 // The batch export of 300 stored pictures against cp of the same files, with and without the
 // overlay; the listing of a day's folders with 1,400 pictures against the same listing with
-// readdir;
-// the decoding of one thumbnail at its shown size as the pages do it against OpenCV.
+// readdir; the decoding of one thumbnail at its shown size as the pages do it against OpenCV.
 #include "pairsummary.h"
 
 #include "apppaths.h"
