@@ -13,9 +13,12 @@
 
 #include <atomic>
 
+#include <sqlite3.h>
+
 #include "apppaths.h"
 #include "folderfault.h"
 #include "experimentstore_p.h"
+#include "sqlitestatement.h"
 #include "storetransaction.h"
 
 namespace {
@@ -198,8 +201,14 @@ QSqlDatabase ExperimentStore::openConnection(const QString& connectionName, QStr
     db.setDatabaseName(m_path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=")
                          + QString::number(onGuiThread() ? kGuiBusyTimeoutMs : kBusyTimeoutMs));
-    if (!db.open())
+    if (!db.open()) {
         *error = db.lastError().text();
+        return db;
+    }
+    // The library's date list reads a whole index of the table at every list: mapped, its pages
+    // are read in place instead of copied out of the file one by one.
+    if (sqlite3* handle = SqliteStatement::handle(db))
+        sqlite3_exec(handle, "PRAGMA mmap_size = 268435456", nullptr, nullptr, nullptr);
     return db;
 }
 

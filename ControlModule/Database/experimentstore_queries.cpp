@@ -258,8 +258,8 @@ QVariantList ExperimentStore::selectDates(const QString& userName, const QString
                                           const QString& startDate, const QString& endDate)
 {
     QVariantList dates;
+    // One statement reads in a transaction of its own: an explicit one adds two statements.
     QSqlDatabase& db = connection();
-    StoreTransaction transaction(db);
     QString sql = m_sql->selectDates;
     if (!userName.isEmpty())
         sql += QStringLiteral(" userName = :userName And");
@@ -284,8 +284,8 @@ QVariantList ExperimentStore::selectExperimentsByDate(const QString& date, const
                                                       const QString& name)
 {
     QVariantList entries;
+    // One statement reads in a transaction of its own: an explicit one adds two statements.
     QSqlDatabase& db = connection();
-    StoreTransaction transaction(db);
     QString sql = m_sql->selectByDate;
     if (!userName.isEmpty())
         sql += QStringLiteral(" AND userName = :userName");

@@ -6,5 +6,10 @@
 
 // The names of the files (not folders) matching "*.tif" in dir, sorted by name ignoring case;
 // a missing folder or one without such files gives one empty name, so that the page still
-// shows the experiment.
+// shows the experiment. The same as QDir::entryList({"*.tif"}, QDir::Files, QDir::Name |
+// QDir::IgnoreCase), names that differ only in case ordered by their exact text.
 QStringList tifFileNames(const QString& dir);
+
+// The same listing as dir followed by each name (dir alone for the one empty name), as the
+// listing thread reports it.
+QStringList tifFilePaths(const QString& dir);

@@ -10,8 +10,7 @@ UpdateImageByISPThread::UpdateImageByISPThread(QObject* parent)
 void UpdateImageByISPThread::run()
 {
     for (int i = 0; i < imageSavePathList.size(); ++i) {
-        const QString folder = imageSavePathList.at(i).toString();
-        for (const QString& name : tifFileNames(folder))
-            emit updateListView(index, i, folder + name);
+        for (const QString& path : tifFilePaths(imageSavePathList.at(i).toString()))
+            emit updateListView(index, i, path);
     }
 }

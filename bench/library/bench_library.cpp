@@ -1,6 +1,6 @@
 // The batch export of 300 stored pictures against cp of the same files, with and without the
-// overlay; the listing of a day's folders with 1,400 pictures against a bare directory read;
-// the decoding of one thumbnail at its shown size as the pages do it against OpenCV.
+// overlay; the listing of a day's folders with 1,400 pictures against the same listing with
+// readdir; the decoding of one thumbnail at its shown size as the pages do it against OpenCV.
 #include "pairsummary.h"
 
 #include "apppaths.h"
@@ -23,9 +23,12 @@
 #include <opencv2/imgproc.hpp>
 
 #include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -173,6 +176,22 @@ void batch_export_peer(benchmark::State& state)
 }
 
 // The thread's reports as the page receives them, to the last one.
+std::vector<std::string> oursListing()
+{
+    QVariantList folders;
+    for (const QString& f : g_dayFolders)
+        folders.append(f);
+    UpdateImageByISPThread thread;
+    thread.imageSavePathList = folders;
+    std::vector<std::string> paths;
+    QObject::connect(&thread, &UpdateImageByISPThread::updateListView, &thread,
+                     [&paths](int, int, const QString& path) { paths.push_back(QFile::encodeName(path).toStdString()); },
+                     Qt::DirectConnection);
+    thread.start();
+    thread.wait();
+    return paths;
+}
+
 void day_listing_ours(benchmark::State& state)
 {
     QVariantList folders;
@@ -192,24 +211,44 @@ void day_listing_ours(benchmark::State& state)
     }
 }
 
+// The same job with readdir: "*.tif" files and links to files, matched and ordered ignoring
+// case (names equal but for case by their bytes), hidden names left out; each folder's path
+// converted once.
+std::vector<std::string> peerListing()
+{
+    std::vector<std::string> all;
+    for (const QString& folder : g_dayFolders) {
+        const std::string base = QFile::encodeName(folder).toStdString();
+        std::vector<std::string> names;
+        DIR* dir = opendir(base.c_str());
+        while (dirent* e = readdir(dir)) {
+            const std::size_t n = std::strlen(e->d_name);
+            if (e->d_name[0] == '.' || n < 5 || strcasecmp(e->d_name + n - 4, ".tif") != 0)
+                continue;
+            std::string path = base + e->d_name;
+            struct stat info;
+            const bool maybeFile = e->d_type == DT_LNK || e->d_type == DT_UNKNOWN;
+            if (e->d_type != DT_REG && (!maybeFile || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)))
+                continue;
+            names.push_back(std::move(path));
+        }
+        closedir(dir);
+        std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+            const int c = strcasecmp(a.c_str(), b.c_str());
+            return c != 0 ? c < 0 : a < b;
+        });
+        if (names.empty())
+            names.push_back(base);
+        for (std::string& name : names)
+            all.push_back(std::move(name));
+    }
+    return all;
+}
+
 void day_listing_peer(benchmark::State& state)
 {
-    for (auto _ : state) {
-        int count = 0;
-        for (const QString& folder : g_dayFolders) {
-            std::vector<std::string> names;
-            DIR* dir = opendir(QFile::encodeName(folder).constData());
-            while (dirent* e = readdir(dir)) {
-                const std::string n = e->d_name;
-                if (n.size() > 4 && n.compare(n.size() - 4, 4, ".tif") == 0)
-                    names.push_back(folder.toStdString() + n);
-            }
-            closedir(dir);
-            std::sort(names.begin(), names.end());
-            count += int(names.size());
-        }
-        benchmark::DoNotOptimize(count);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(peerListing());
 }
 
 // One thumbnail as the pages decode it (the toolkit's reader at the shown size) and as OpenCV
@@ -263,6 +302,8 @@ int main(int argc, char** argv)
         checkSame(a, b);
         removeTree(a);
         removeTree(b);
+        if (oursListing() != peerListing() || peerListing().size() != std::size_t(kDay))
+            benchpairs::abortRun("the listing thread and readdir report different files");
     }
     benchmark::Initialize(&argc, argv);
     benchpairs::PairReporter reporter;

@@ -4,14 +4,15 @@
 //     an audit trail of 1,000,000 rows (500,000 events in two languages);
 //   login: a password checked through the QML store (record read, native PBKDF2 check) against
 //     the bare key derivation of the same count;
-//   audit_pdf: the report of 4,000 rows against a plain PDF table of the same texts, without
-//     header, elision or bands.
+//   audit_pdf: the report of 4,000 rows against a plain PDF table of the same texts on the same
+//     pages: header on each page, content wrapped by the painter, other cells elided, bands.
 #include "audittrailreport.h"
 #include "passwordhash.h"
 #include "pairsummary.h"
 #include "startup.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPageLayout>
@@ -224,35 +225,89 @@ void audit_pdf_ours(benchmark::State& state)
     }
     state.counters["pages"] = pages;
 }
+// The same report the plain way: the same A4 pages with a header (logo, title, applicant and
+// time, page number) on each, the content cells wrapped by the painter (Qt::TextWordWrap) and the
+// other cells elided, every other row banded and each page's table framed.
+int peerReport(const QString& path, const QVariantList& rows)
+{
+    QPdfWriter writer(path);
+    writer.setResolution(1200);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+    QPainter painter(&writer);
+    const QRect area = writer.pageLayout().paintRectPixels(writer.resolution());
+    const int width = area.width() - 400, height = area.height() - 200;
+    const int cell = (width - 200) / 5;
+    const int columns[5] = {cell / 3, 2 * (cell / 3), int(2.5 * cell), cell / 2, cell};
+    auto font = [](const QString& family, int size, bool bold) {
+        QFont f(family, size, bold ? QFont::Bold : QFont::Normal);
+        f.setFamilies({family, QStringLiteral("WenQuanYi Micro Hei")});
+        return f;
+    };
+    const QFont title = font(QStringLiteral("Helvetica-Bold"), 14, true), heading = font(QStringLiteral("Helvetica-Bold"), 12, true),
+                body = font(QStringLiteral("Helvetica"), 10, false);
+    const QFontMetrics metrics(body, &writer);
+    const QImage logo = QImage(QStringLiteral(":/Image/logo2.png")).scaled(1200, 800, Qt::KeepAspectRatio);
+    const QString time = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    int pages = 1;
+    auto header = [&] {
+        painter.drawImage(200, 200, logo);
+        painter.setFont(title);
+        painter.drawText(QRect(200, 200, width, 300), Qt::AlignHCenter | Qt::AlignBottom, QStringLiteral("Audit Trail Records"));
+        painter.setFont(heading);
+        painter.drawText(QRect(200, 400, width, 300), Qt::AlignHCenter | Qt::AlignBottom,
+                         QStringLiteral("Applicant: admin  Export Time: ") + time);
+        painter.setFont(body);
+        painter.drawText(QRect(200, 0, width - 10, 300), Qt::AlignRight | Qt::AlignBottom, QStringLiteral("Page") + QString::number(pages));
+        return 1000;
+    };
+    painter.setPen(QPen(Qt::black, 30));
+    int y = header();
+    painter.setFont(heading);
+    painter.drawText(200, y + 200, QStringLiteral("  Find total 4000 pieces of data."));
+    int x = 250;
+    for (int c = 0; c < 5; ++c) {
+        painter.drawText(x, y + 600, QString::fromLatin1(c == 0 ? "id" : c == 1 ? "module" : c == 2 ? "content" : c == 3 ? "handler" : "operateTime"));
+        x += columns[c];
+    }
+    painter.drawLine(200, y + 700, width, y + 700);
+    int top = y + 420;
+    y += 700;
+    painter.setFont(body);
+    int index = 0;
+    for (const QVariant& v : rows) {
+        const QVariantMap row = v.toMap();
+        const QString content = row.value(QStringLiteral("content")).toString();
+        const QRect box = metrics.boundingRect(QRect(0, 0, columns[2] - 60, height), Qt::TextWordWrap, content);
+        const int rowHeight = 300 + box.height() - metrics.height();
+        if (y + rowHeight - 1 >= height) {
+            painter.drawRect(QRect(QPoint(200, top), QPoint(width - 1, height - 1)));
+            writer.newPage();
+            ++pages;
+            y = top = header();
+        }
+        if (index++ % 2 == 1)
+            painter.fillRect(QRect(QPoint(200, y + 75), QPoint(width - 1, y + 74 + rowHeight)), QColor(200, 200, 200));
+        x = 250;
+        for (int c = 0; c < 5; ++c) {
+            static const char* const keys[] = {"m_id", "module", "content", "handler", "operatingTime"};
+            if (c == 2)
+                painter.drawText(QRect(x, y + 300 - metrics.ascent(), columns[2] - 60, box.height()), Qt::TextWordWrap, content);
+            else
+                painter.drawText(x, y + 300, metrics.elidedText(row.value(QString::fromLatin1(keys[c])).toString(), Qt::ElideRight, columns[c] - 60));
+            x += columns[c];
+        }
+        y += rowHeight;
+    }
+    painter.drawRect(QRect(QPoint(200, top), QPoint(width - 1, y + 99)));
+    return pages;
+}
+
 void audit_pdf_peer(benchmark::State& state)
 {
     const QVariantList rows = reportRows();
     int pages = 0;
-    for (auto _ : state) {
-        QPdfWriter writer(QDir(dir).filePath(QStringLiteral("peer.pdf")));
-        writer.setResolution(1200);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
-        QPainter painter(&writer);
-        QFont font(QStringLiteral("Helvetica"), 10);
-        font.setFamilies({QStringLiteral("Helvetica"), QStringLiteral("WenQuanYi Micro Hei")});
-        painter.setFont(font);
-        int y = 1700;
-        pages = 1;
-        for (const QVariant& v : rows) {
-            if (y + 299 >= 12886) {
-                writer.newPage();
-                ++pages;
-                y = 1000;
-            }
-            const QVariantMap row = v.toMap();
-            int x = 250;
-            for (const char* key : {"m_id", "module", "content", "handler", "operatingTime"}) {
-                painter.drawText(x, y + 300, row.value(QString::fromLatin1(key)).toString());
-                x += 1700;
-            }
-            y += 300;
-        }
-    }
+    for (auto _ : state)
+        pages = peerReport(QDir(dir).filePath(QStringLiteral("peer.pdf")), rows);
     state.counters["pages"] = pages;
 }
 BENCHMARK(audit_pdf_ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -286,6 +341,16 @@ int main(int argc, char** argv)
     if (!fill()) {
         std::fprintf(stderr, "could not fill the audit trail\n");
         return 1;
+    }
+    {
+        // Both reports lay the rows out on the same pages before anything is timed.
+        int ours = 0;
+        if (!AuditTrailReport::write(QDir(dir).filePath(QStringLiteral("ours.pdf")), reportRows(),
+                                     QStringLiteral("  Find total 4000 pieces of data."), QStringLiteral("admin"), &ours))
+            benchpairs::abortRun("report not written");
+        const int peer = peerReport(QDir(dir).filePath(QStringLiteral("peer.pdf")), reportRows());
+        if (ours != peer)
+            benchpairs::abortRun("the report and the plain table have " + std::to_string(ours) + " and " + std::to_string(peer) + " pages");
     }
     benchmark::Initialize(&argc, argv);
     benchpairs::PairReporter reporter;

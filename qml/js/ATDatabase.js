@@ -67,7 +67,12 @@ function readFailureText(err) {
     return qsTr("The audit trail store cannot be read: ") + errorText(err);
 }
 
+// Opened once per engine: every open reads the database's settings file again, which cost as
+// much as the page's own rows.
+var handle = null;
 function dbGetHandle() {
+    if (handle !== null)
+        return handle;
     var db = Sql.LocalStorage.openDatabaseSync("AuditTrailDB", "1.0", "Save AuditTrail information", 100000000);
     if (!connectionReady) {
         try {
@@ -77,6 +82,8 @@ function dbGetHandle() {
             console.log("AuditTrailDB busy_timeout not set: " + err);
         }
     }
+    if (connectionReady)
+        handle = db;
     return db;
 }
 
@@ -315,7 +322,9 @@ function readRows(sql, args) {
     var rows = [];
     dbGetHandle().readTransaction(function(tx) {
         var rs = tx.executeSql(sql, args);
-        for (var i = 0; i < rs.rows.length; ++i) {
+        // The length is counted again at every read of it.
+        var count = rs.rows.length;
+        for (var i = 0; i < count; ++i) {
             var r = rs.rows.item(i);
             rows.push({ m_id: i + 1, module: r.module, content: r.content, handler: r.handler,
                         operatingTime: r.dateTime });

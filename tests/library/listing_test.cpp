@@ -61,6 +61,38 @@ TEST(TifFileNames, ListsTiffFilesOnlySortedIgnoringCaseAndOneEmptyNameOtherwise)
     EXPECT_EQ(tifFileNames(QString()), QStringList{QString()});
 }
 
+// The listing reads the folder itself: it must keep what QDir's filter keeps, in QDir's order.
+TEST(TifFileNames, KeepsWhatQDirKeepsInItsOrder)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/";
+    struct Case {
+        const char* name;
+        QStringList files;
+    };
+    const std::vector<Case> cases = {
+        {"ascii", {"b.tif", "A.tif", "a_b.TIF", "ab.tif", "Z.Tif", "10.tif", "9.tif", "x.tiff", "y.tif.txt", ".hidden.tif", "[.tif"}},
+        {"unicode", {"Ärger.tif", "apfel.tif", "Zebra.tif", "ölfarbe.TIF", "Ωmega.tif", "éclair.tif", "e.tif"}},
+    };
+    for (const Case& c : cases) {
+        const QString folder = root + c.name + "/";
+        QDir().mkpath(folder + "folder.tif");
+        for (const QString& name : c.files)
+            touch(folder + name);
+        // A link to a file is listed, a broken link and a link to a folder are not.
+        ASSERT_TRUE(QFile::link(folder + c.files.first(), folder + "link.tif"));
+        ASSERT_TRUE(QFile::link(folder + "gone.tif", folder + "broken.tif"));
+        ASSERT_TRUE(QFile::link(folder + "folder.tif", folder + "folderlink.tif"));
+        const QStringList expected = QDir(folder).entryList({"*.tif"}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+        EXPECT_EQ(tifFileNames(folder), expected) << c.name;
+        QStringList paths;
+        for (const QString& name : expected)
+            paths << folder + name;
+        EXPECT_EQ(tifFilePaths(folder), paths) << c.name;
+    }
+    EXPECT_EQ(tifFilePaths(root + "missing/"), QStringList{root + "missing/"});
+}
+
 TEST(UpdateImageByISPThread, ReportsEachFileAsFolderAndNameWithTheFoldersPosition)
 {
     QTemporaryDir dir;

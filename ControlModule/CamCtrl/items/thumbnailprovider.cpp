@@ -3,16 +3,76 @@
 #include <QDebug>
 #include <QFile>
 #include <QImageReader>
+#include <QRunnable>
+#include <QThread>
 #include <QUrl>
 
+#include <algorithm>
 #include <new>
 
 #include "picturelimits.h"
 #include "regularfile.h"
 
+namespace {
+
+// One picture decoded on the provider's pool; the answer goes back to the response on its own
+// thread (the engine's reader), so a response the engine dropped meanwhile is never touched.
+class ThumbnailJob : public QObject, public QRunnable {
+    Q_OBJECT
+public:
+    ThumbnailJob(ThumbnailProvider* provider, const QString& id, const QSize& requestedSize)
+        : m_provider(provider)
+        , m_id(id)
+        , m_requestedSize(requestedSize)
+    {
+    }
+
+    void run() override { emit done(m_provider->requestImage(m_id, nullptr, m_requestedSize)); }
+
+Q_SIGNALS:
+    void done(const QImage& image);
+
+private:
+    ThumbnailProvider* const m_provider;
+    const QString m_id;
+    const QSize m_requestedSize;
+};
+
+class ThumbnailResponse : public QQuickImageResponse {
+public:
+    QQuickTextureFactory* textureFactory() const override { return QQuickTextureFactory::textureFactoryForImage(m_image); }
+
+    void deliver(const QImage& image)
+    {
+        m_image = image;
+        emit finished();
+    }
+
+private:
+    QImage m_image;
+};
+
+} // namespace
+
 ThumbnailProvider::ThumbnailProvider()
-    : QQuickImageProvider(QQuickImageProvider::Image, QQuickImageProvider::ForceAsynchronousImageLoading)
 {
+    // The decoding waits little on the disk: about one thread a core.
+    m_pool.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+}
+
+// The engine drops its providers with the engine: the pictures still on their way finish first.
+ThumbnailProvider::~ThumbnailProvider()
+{
+    m_pool.waitForDone();
+}
+
+QQuickImageResponse* ThumbnailProvider::requestImageResponse(const QString& id, const QSize& requestedSize)
+{
+    auto* response = new ThumbnailResponse;
+    auto* job = new ThumbnailJob(this, id, requestedSize);
+    QObject::connect(job, &ThumbnailJob::done, response, &ThumbnailResponse::deliver);
+    m_pool.start(job);
+    return response;
 }
 
 QImage ThumbnailProvider::requestImage(const QString& id, QSize* size, const QSize& requestedSize)
@@ -65,3 +125,5 @@ QImage ThumbnailProvider::thumbnail(const QString& path, const QSize& requested)
         qWarning() << "thumbnail: picture cannot be read" << path << reader.errorString();
     return image;
 }
+
+#include "thumbnailprovider.moc"

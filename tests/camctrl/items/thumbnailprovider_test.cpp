@@ -4,13 +4,19 @@
 // allocating past the largest picture.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QQuickTextureFactory>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <opencv2/imgcodecs.hpp>
 
 #include <sys/stat.h>
+
+#include <memory>
+#include <vector>
 
 #include "mutatedinputs.h"
 #include "picturefiles.h"
@@ -114,4 +120,38 @@ TEST(Thumbnails, AMissingPictureGivesAnEmptyTile)
     EXPECT_EQ(size, shown.size());
     EXPECT_EQ(qAlpha(shown.pixel(0, 0)), 0);
     EXPECT_TRUE(ThumbnailProvider::thumbnail(dir.filePath("gone.tif"), QSize(120, 90)).isNull());
+}
+
+// QML's items get their tiles through responses decoded on the provider's threads: each the
+// image the provider gives for it, the empty tile for a picture that is gone; a response the
+// engine drops before its picture is decoded is left alone.
+TEST(Thumbnails, ResponsesCarryTheProvidersImages)
+{
+    QTemporaryDir dir;
+    const QString plain = dir.filePath("plain.tif");
+    ASSERT_TRUE(cv::imwrite(plain.toStdString(), cv::Mat(300, 420, CV_16UC1, cv::Scalar(30000))));
+    const QStringList ids = {plain.mid(1), dir.filePath("gone.tif").mid(1), plain.mid(1)};
+    ThumbnailProvider provider;
+    std::vector<std::unique_ptr<QQuickImageResponse>> responses;
+    int finished = 0;
+    for (const QString& id : ids) {
+        responses.emplace_back(provider.requestImageResponse(id, QSize(120, 90)));
+        QObject::connect(responses.back().get(), &QQuickImageResponse::finished, [&finished] { ++finished; });
+    }
+    delete provider.requestImageResponse(plain.mid(1), QSize(120, 90));
+    QElapsedTimer deadline;
+    deadline.start();
+    while (finished < ids.size() && deadline.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_EQ(finished, ids.size());
+    for (int i = 0; i < ids.size(); ++i) {
+        std::unique_ptr<QQuickTextureFactory> texture(responses[i]->textureFactory());
+        ASSERT_TRUE(texture);
+        // As the engine takes an image from a provider that gives images.
+        const std::unique_ptr<QQuickTextureFactory> expected(
+            QQuickTextureFactory::textureFactoryForImage(provider.requestImage(ids[i], nullptr, QSize(120, 90))));
+        EXPECT_EQ(texture->image(), expected->image()) << i;
+        EXPECT_EQ(texture->textureSize(), i == 1 ? QSize(1, 1) : QSize(120, 85)) << i;
+        EXPECT_TRUE(responses[i]->errorString().isEmpty());
+    }
 }
