@@ -1,6 +1,7 @@
 // The batch export of 300 stored pictures: without the overlay against cp of the same files, with
-// it against the same job done the plain way (each experiment's row read once, each picture read
-// by OpenCV, its lines drawn by the toolkit's painter, written as an uncompressed 600 dpi TIFF);
+// it against the same job done the plain way (each experiment's row read once, each picture's
+// size checked from its header by the toolkit's reader, then read by OpenCV, its lines drawn by
+// the toolkit's painter, written as an uncompressed 600 dpi TIFF);
 // the listing of a day's folders with 1,400 pictures against a bare directory read;
 // the decoding of one thumbnail at its shown size as the pages do it against OpenCV.
 #include "pairsummary.h"
@@ -12,6 +13,7 @@
 #include "gelexperimentdb.h"
 #include "imagesaver.h"
 #include "libraryfiles.h"
+#include "picturelimits.h"
 #include "updateimagebyispthread.h"
 #include "useropts.h"
 
@@ -173,6 +175,11 @@ void runPeerOverlay(const QString& out)
             const int k = names.indexOf(name);
             const QString lines[3] = {"Resolution/Sensitivity: " + binning.value(k), "Exposure: " + exposure.value(k),
                                       "Gain: " + gain.value(k)};
+            // The header first, as the program reads a stored picture: a damaged file or one
+            // that claims a giant picture is never decoded.
+            const QSize size = QImageReader(picture).size();
+            if (!size.isValid() || !picturelimits::fitsSensor(size.width(), size.height()))
+                benchpairs::abortRun("the peer refused " + name.toStdString());
             cv::Mat m = cv::imread(QFile::encodeName(picture).toStdString(), cv::IMREAD_UNCHANGED);
             QImage canvas(m.data, m.cols, m.rows, int(m.step), QImage::Format_Grayscale16);
             peerDrawLines(canvas, lines);
