@@ -119,15 +119,21 @@ bool ExportFileListThread::mayOverwrite(const QString& fileName, bool& locked)
     return false;
 }
 
-bool ExportFileListThread::overlayFor(const QString& folder, const QString& fileName, WatermarkLines& lines) const
+bool ExportFileListThread::overlayFor(const QString& folder, const QString& fileName, WatermarkLines& lines)
 {
-    const QVariantList row = m_store->selectByImageSavePath(folder);
-    if (row.size() < 5)
-        return false;
-    const QStringList names = row.at(4).toString().split(QLatin1Char(','));
-    const int k = names.indexOf(fileName);
+    auto indexIn = [&fileName](const QVariantList& row) {
+        return row.size() < 5 ? -1 : int(row.at(4).toString().split(QLatin1Char(',')).indexOf(fileName));
+    };
+    int k = folder == m_rowFolder ? indexIn(m_row) : -1;
+    // A name the kept row lacks may have come since: the row is read again.
+    if (k < 0) {
+        m_row = m_store->selectByImageSavePath(folder);
+        m_rowFolder = folder;
+        k = indexIn(m_row);
+    }
     if (k < 0)
         return false;
+    const QVariantList& row = m_row;
     const QStringList binning = row.at(1).toString().split(QLatin1Char(','));
     const QStringList exposure = row.at(2).toString().split(QLatin1Char(','));
     const QStringList gain = row.at(3).toString().split(QLatin1Char(','));

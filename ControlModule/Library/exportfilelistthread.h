@@ -63,7 +63,7 @@ protected:
 private:
     // The overlay of a picture from its experiment's row; false when the row or the name is
     // missing.
-    bool overlayFor(const QString& folder, const QString& fileName, WatermarkLines& lines) const;
+    bool overlayFor(const QString& folder, const QString& fileName, WatermarkLines& lines);
     // Whether the existing target may be written; asks the GUI thread unless Yes To All or No To
     // All was given in this run. Returns with shared.mutex locked when it answers true for an asked
     // file, so the write happens under it.
@@ -82,4 +82,8 @@ private:
     std::function<bool(const QString&)> m_isStoreImage;
     mutable QMutex m_overlayMutex;
     WatermarkLines m_lastOverlay;
+    // The row of the experiment folder last asked for: the pictures of one experiment come
+    // together, so one query serves them all (this thread's own).
+    QString m_rowFolder;
+    QVariantList m_row;
 };

@@ -1,7 +1,12 @@
-// The batch export of 300 stored pictures against cp of the same files, with and without the
-// overlay; the listing of a day's folders with 1,400 pictures against the same listing with
-// readdir; the decoding of one thumbnail at its shown size as the pages do it against OpenCV.
+// The batch export of 300 stored pictures: without the overlay against cp of the same files, with
+// it against the same job done the plain way (each experiment's row read once, each picture's
+// size checked from its header by the toolkit's reader, then read by OpenCV, its lines drawn by
+// the toolkit's painter, written as an uncompressed 600 dpi TIFF);
+// the listing of a day's folders with 1,400 pictures against a bare directory read that keeps
+// the same files in the same order;
+// the decoding of one thumbnail at its shown size as the pages do it against OpenCV.
 #include "pairsummary.h"
+#include "peerwrite.h"
 
 #include "apppaths.h"
 #include "experimentrecord.h"
@@ -9,6 +14,7 @@
 #include "gelexperimentdb.h"
 #include "imagesaver.h"
 #include "libraryfiles.h"
+#include "picturelimits.h"
 #include "updateimagebyispthread.h"
 #include "useropts.h"
 
@@ -16,6 +22,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QPainter>
+#include <QPainterPath>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -131,7 +139,62 @@ void runCp(const QString& out)
     }
 }
 
-// Every exported picture against its copy by cp.
+// The three lines as the program draws them: blue letters in a white outline, 20 pt, baselines
+// 120, 80 and 40 above the bottom edge.
+void peerDrawLines(QImage& canvas, const QString (&lines)[3])
+{
+    QPainter painter(&canvas);
+    QFont font(QStringLiteral("微软雅黑"));
+    font.setPointSize(20);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const QPen outline(Qt::white, 4.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    const int offsets[] = {120, 80, 40};
+    for (int i = 0; i < 3; ++i) {
+        QPainterPath letters;
+        letters.addText(10, canvas.height() - offsets[i], font, lines[i]);
+        painter.strokePath(letters, outline);
+        painter.fillPath(letters, QColor(Qt::blue));
+    }
+}
+
+void runPeerOverlay(const QString& out)
+{
+    const std::vector<int> params = {cv::IMWRITE_TIFF_RESUNIT, 2, cv::IMWRITE_TIFF_XDPI, 600, cv::IMWRITE_TIFF_YDPI, 600,
+                                     cv::IMWRITE_TIFF_COMPRESSION, 1};
+    std::vector<uchar> bytes;
+    for (int e = 0; e < 10; ++e) {
+        const QStringList pictures = g_batch.mid(e * (kBatch / 10), kBatch / 10);
+        const QFileInfo first(pictures.first());
+        const QVariantList row = GelExperimentDB::getInstance()->selectByImageSavePath(first.path() + "/");
+        if (row.size() < 5)
+            benchpairs::abortRun("the peer found no row for " + first.path().toStdString());
+        const QStringList names = row.at(4).toString().split(QLatin1Char(','));
+        const QStringList binning = row.at(1).toString().split(QLatin1Char(','));
+        const QStringList exposure = row.at(2).toString().split(QLatin1Char(','));
+        const QStringList gain = row.at(3).toString().split(QLatin1Char(','));
+        const QString sub = out + "/" + first.dir().dirName();
+        QDir().mkpath(sub);
+        for (const QString& picture : pictures) {
+            const QString name = QFileInfo(picture).fileName();
+            const int k = names.indexOf(name);
+            const QString lines[3] = {"Resolution/Sensitivity: " + binning.value(k), "Exposure: " + exposure.value(k),
+                                      "Gain: " + gain.value(k)};
+            // The header first, as the program reads a stored picture: a damaged file or one
+            // that claims a giant picture is never decoded.
+            const QSize size = QImageReader(picture).size();
+            if (!size.isValid() || !picturelimits::fitsSensor(size.width(), size.height()))
+                benchpairs::abortRun("the peer refused " + name.toStdString());
+            cv::Mat m = cv::imread(QFile::encodeName(picture).toStdString(), cv::IMREAD_UNCHANGED);
+            QImage canvas(m.data, m.cols, m.rows, int(m.step), QImage::Format_Grayscale16);
+            peerDrawLines(canvas, lines);
+            if (!cv::imencode(".tif", m, bytes, params)
+                || !benchpairs::writeBytesAtomically(QFile::encodeName(sub + "/" + name).toStdString(), bytes))
+                benchpairs::abortRun("the peer could not write " + name.toStdString());
+        }
+    }
+}
+
+// Every picture of export a against the same picture of b.
 void checkSame(const QString& a, const QString& b)
 {
     for (const QString& picture : g_batch) {
@@ -142,7 +205,7 @@ void checkSame(const QString& a, const QString& b)
         const cv::Mat p = cv::imread(QFile::encodeName(a + rel).toStdString(), cv::IMREAD_UNCHANGED);
         const cv::Mat q = cv::imread(QFile::encodeName(b + rel).toStdString(), cv::IMREAD_UNCHANGED);
         if (p.empty() || p.type() != q.type() || p.size() != q.size() || cv::norm(p, q, cv::NORM_INF) != 0)
-            benchpairs::abortRun("the export and cp give different pictures: " + rel.toStdString());
+            benchpairs::abortRun("the export and its peer give different pictures: " + rel.toStdString());
     }
 }
 
@@ -163,11 +226,15 @@ void batch_export_ours(benchmark::State& state)
 
 void batch_export_peer(benchmark::State& state)
 {
+    const bool overlay = state.range(0) != 0;
     for (auto _ : state) {
         state.PauseTiming();
         const QString out = freshTarget("peer");
         state.ResumeTiming();
-        runCp(out);
+        if (overlay)
+            runPeerOverlay(out);
+        else
+            runCp(out);
         state.PauseTiming();
         removeTree(out);
         state.ResumeTiming();
@@ -302,6 +369,12 @@ int main(int argc, char** argv)
         checkSame(a, b);
         removeTree(a);
         removeTree(b);
+        const QString c = freshTarget("check"), d = freshTarget("check");
+        runExport(c, true);
+        runPeerOverlay(d);
+        checkSame(c, d);
+        removeTree(c);
+        removeTree(d);
         if (oursListing() != peerListing() || peerListing().size() != std::size_t(kDay))
             benchpairs::abortRun("the listing thread and readdir report different files");
     }

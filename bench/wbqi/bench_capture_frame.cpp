@@ -108,9 +108,66 @@ void peerLevels(const cv::Mat& frame, int& low, int& high, cv::Mat& logHist)
     cv::minMaxLoc(logHist, nullptr, &largest);
 }
 
+// The band search of a sample as OpenCV makes it: the high bytes thresholded from 3 on, each
+// next threshold the mean of the regions too large to be bands, until it moves by 1 or less (ten
+// rounds at most); the bands are the boxes of a band's area and shape met on the way and the
+// boxes of the last round, less those inside another.
+std::vector<cv::Rect> peerBands(const cv::Mat& frame)
+{
+    cv::Mat grey8, binary;
+    // The high byte: v / 256 rounded after the offset is floor(v / 256).
+    frame.convertTo(grey8, CV_8U, 1.0 / 256, -127.5 / 256);
+    const cv::Rect whole(0, 0, grey8.cols, grey8.rows);
+    const double small = 100, large = 10000;
+    std::vector<cv::Rect> found;
+    std::vector<std::vector<cv::Point>> contours;
+    double t = 3;
+    for (int round = 0; round < 10; ++round) {
+        cv::threshold(grey8, binary, t, 255, cv::THRESH_BINARY);
+        cv::findContours(binary, contours, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
+        double sum = 0, area = 0;
+        for (const auto& contour : contours) {
+            const double a = cv::contourArea(contour);
+            const cv::Rect box = cv::boundingRect(contour);
+            if (a > large && box != whole) {
+                sum += cv::sum(grey8(box))[0];
+                area += box.area();
+            }
+            if (a >= small && a <= large && box.height > 0) {
+                const double ratio = double(box.width) / box.height;
+                if (ratio > 2 && ratio < 10)
+                    found.push_back(box);
+            }
+        }
+        if (area <= 0 || std::fabs(sum / area - t) <= 1)
+            break;
+        t = sum / area;
+    }
+    for (const auto& contour : contours) {
+        const cv::Rect box = cv::boundingRect(contour);
+        if (cv::contourArea(contour) > small && box != whole)
+            found.push_back(box);
+    }
+    std::vector<cv::Rect> bands;
+    std::vector<bool> inner(found.size(), false);
+    for (size_t i = 0; i < found.size(); ++i)
+        for (size_t j = i + 1; j < found.size() && !inner[i]; ++j)
+            if (!inner[j]) {
+                const cv::Rect both = found[i] & found[j];
+                if (both == found[i])
+                    inner[i] = true;
+                else if (both == found[j])
+                    inner[j] = true;
+            }
+    for (size_t i = 0; i < found.size(); ++i)
+        if (!inner[i])
+            bands.push_back(found[i]);
+    return bands;
+}
+
 // The peer's steps up to its picture: the stored frame, the working copy, the levels, and for a
 // sample the band search and the stretch.
-cv::Mat peerPicture(const Data& d, int kind)
+cv::Mat peerPicture(const Data& d, int kind, std::vector<cv::Rect>* bands = nullptr)
 {
     cv::Mat stored = cv::Mat(kHeight, kWidth, CV_16UC1, const_cast<uint16_t*>(d.camera.data())).clone();
     cv::Mat work = stored.clone();
@@ -119,12 +176,10 @@ cv::Mat peerPicture(const Data& d, int kind)
     peerLevels(work, low, high, logHist);
     if (kind != 0) {
         if (kind == 2) {
-            cv::Mat grey8, binary;
-            work.convertTo(grey8, CV_8U, 1.0 / 256);
-            std::vector<std::vector<cv::Point>> contours;
-            cv::threshold(grey8, binary, 3, 255, cv::THRESH_BINARY);
-            cv::findContours(binary, contours, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
-            benchmark::DoNotOptimize(contours.data());
+            std::vector<cv::Rect> found = peerBands(work);
+            benchmark::DoNotOptimize(found.data());
+            if (bands)
+                *bands = std::move(found);
         }
         const double scale = 65535.0 / std::max(1, high - low);
         work.convertTo(work, CV_16U, scale, -low * scale);
@@ -182,6 +237,16 @@ void wbqi_capture_frame_ours(benchmark::State& state)
             const HistogramInfo ours = kx->histogramAt(0);
             if (ours.low != low || ours.high != high)
                 benchpairs::abortRun("display levels differ from the peer's");
+            std::vector<cv::Rect> bands;
+            peerPicture(d, kind, &bands);
+            const QVector<QRect> ourBands = kx->bandRects();
+            bool same = kind != 2 || int(bands.size()) == ourBands.size();
+            for (int i = 0; same && kind == 2 && i < ourBands.size(); ++i) {
+                const QRect& r = ourBands[i];
+                same = cv::Rect(r.x(), r.y(), r.width(), r.height()) == bands[size_t(i)];
+            }
+            if (!same)
+                benchpairs::abortRun("bands differ from the peer's");
             checked = true;
         }
         // A capture keeps its frames; here they go, with their files, so that every round

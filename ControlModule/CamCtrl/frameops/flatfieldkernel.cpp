@@ -262,6 +262,12 @@ void binBlocks(const uint16_t* ref, int refWidth, int factor, uint16_t* out, int
         std::fill(out, out + size_t(outWidth) * outHeight, uint16_t(0));
         return;
     }
+    // The mean of one pixel is the pixel: rows copied as they are.
+    if (factor == 1) {
+        for (int r = 0; r < outHeight; ++r)
+            std::memcpy(out + size_t(r) * outWidth, ref + size_t(r) * refWidth, size_t(outWidth) * sizeof(uint16_t));
+        return;
+    }
     const uint64_t area = uint64_t(factor) * factor;
     std::vector<uint64_t> sums(outWidth);
     for (int r = 0; r < outHeight; ++r) {

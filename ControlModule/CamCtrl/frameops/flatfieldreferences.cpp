@@ -231,25 +231,44 @@ bool FlatFieldReferences::loadLocked(int type)
     m_refs[type].reset();
     if (keptInMemory(type))
         dropBinnedLocked();
+    auto ref = std::make_unique<ReferenceFrame>();
+    QFile pixels;
+    if (!openStored(type, *ref, pixels))
+        return false;
+    const qint64 expected = pixels.size();
+    try {
+        ref->buffer.resize(size_t(expected));
+    } catch (const std::bad_alloc&) {
+        qWarning() << "reference too large for memory" << pixels.fileName() << expected;
+        return false;
+    }
+    if (pixels.read(reinterpret_cast<char*>(ref->buffer.data()), expected) != expected) {
+        qDebug() << "图像数据无法读取: " << pixels.fileName();
+        return false;
+    }
+    qDebug() << "图像数据读取完成: " << pixels.fileName();
+    m_refs[type] = std::move(ref);
+    return true;
+}
+
+bool FlatFieldReferences::openStored(int type, ReferenceFrame& ref, QFile& pixels) const
+{
     const QString recordPath = m_folder + QLatin1Char('/') + recordFileName(type);
     const QString pixelPath = m_folder + QLatin1Char('/') + pixelFileName(type);
-
-    auto ref = std::make_unique<ReferenceFrame>();
     QFile record;
     if (!openRegularFile(record, recordPath) || record.size() != qint64(framerecord::kSize)
-        || record.read(reinterpret_cast<char*>(ref->record.data()), qint64(framerecord::kSize)) != qint64(framerecord::kSize)) {
+        || record.read(reinterpret_cast<char*>(ref.record.data()), qint64(framerecord::kSize)) != qint64(framerecord::kSize)) {
         qDebug() << "明暗场数据无法读取: " << recordPath;
         qDebug() << "图像数据无法读取: " << pixelPath;
         return false;
     }
     qDebug() << "明暗场数据读取完成: " << recordPath;
-    if (!consistentSize(ref->width(), ref->height(), ref->imageSize()) || ref->width() > kMaxWidth
-        || ref->height() > kMaxHeight) {
-        qWarning() << "reference record refused" << recordPath << ref->width() << ref->height() << ref->imageSize();
+    if (!consistentSize(ref.width(), ref.height(), ref.imageSize()) || ref.width() > kMaxWidth
+        || ref.height() > kMaxHeight) {
+        qWarning() << "reference record refused" << recordPath << ref.width() << ref.height() << ref.imageSize();
         return false;
     }
-    const qint64 expected = qint64(ref->headerSize()) + ref->imageSize();
-    QFile pixels;
+    const qint64 expected = qint64(ref.headerSize()) + ref.imageSize();
     if (!openRegularFile(pixels, pixelPath)) {
         qDebug() << "图像数据无法读取: " << pixelPath;
         return false;
@@ -258,18 +277,6 @@ bool FlatFieldReferences::loadLocked(int type)
         qWarning() << "reference pixels refused" << pixelPath << pixels.size() << "/" << expected;
         return false;
     }
-    try {
-        ref->buffer.resize(size_t(expected));
-    } catch (const std::bad_alloc&) {
-        qWarning() << "reference too large for memory" << pixelPath << expected;
-        return false;
-    }
-    if (pixels.read(reinterpret_cast<char*>(ref->buffer.data()), expected) != expected) {
-        qDebug() << "图像数据无法读取: " << pixelPath;
-        return false;
-    }
-    qDebug() << "图像数据读取完成: " << pixelPath;
-    m_refs[type] = std::move(ref);
     return true;
 }
 
@@ -308,27 +315,51 @@ bool FlatFieldReferences::calculateBySizeForColorMarker(const FrameView& frame, 
         return false;
     const int darkType = lightType + 1;
     std::lock_guard<std::mutex> lock(m_mutex);
-    loadLocked(lightType);
-    loadLocked(darkType);
-    const std::unique_ptr<ReferenceFrame> lightRef = std::move(m_refs[lightType]);
-    const std::unique_ptr<ReferenceFrame> darkRef = std::move(m_refs[darkType]);
-    if (!lightRef || !darkRef)
+    // The filter pairs are read for each frame and never kept.
+    m_refs[lightType].reset();
+    m_refs[darkType].reset();
+    ReferenceFrame lightRef, darkRef;
+    QFile lightFile, darkFile;
+    const bool lightOpen = openStored(lightType, lightRef, lightFile);
+    const bool darkOpen = openStored(darkType, darkRef, darkFile);
+    if (!lightOpen || !darkOpen)
         return false;
 
     light.create(frame.height, frame.width, CV_16UC1);
     dark.create(frame.height, frame.width, CV_16UC1);
-    const int k = lightRef->height() / frame.height;
+    const int k = lightRef.height() / frame.height;
     qDebug() << "倍数k: " << k;
-    if (!covers(*lightRef, frame, k) || !covers(*darkRef, frame, k)) {
+    if (!covers(lightRef, frame, k) || !covers(darkRef, frame, k)) {
         qWarning() << "calculateBySizeForColorMarker: frame larger than the references" << frame.width << frame.height
-                   << lightRef->width() << lightRef->height();
+                   << lightRef.width() << lightRef.height();
         light.setTo(0);
         dark.setTo(0);
         return false;
     }
-    binBlocks(lightRef->pixels(), lightRef->width(), k, light.ptr<uint16_t>(), frame.width, frame.height);
-    binBlocks(darkRef->pixels(), darkRef->width(), k, dark.ptr<uint16_t>(), frame.width, frame.height);
-    return true;
+    // A reference of the frame's own width at factor 1 is read straight into its matrix; any
+    // other is read whole and its blocks averaged.
+    auto fill = [&](ReferenceFrame& ref, QFile& file, cv::Mat& out) {
+        if (k == 1 && ref.width() == frame.width) {
+            const qint64 bytes = qint64(out.total() * out.elemSize());
+            const bool read = file.seek(ref.headerSize()) && file.read(reinterpret_cast<char*>(out.data), bytes) == bytes;
+            if (!read)
+                qDebug() << "图像数据无法读取: " << file.fileName();
+            return read;
+        }
+        try {
+            ref.buffer.resize(size_t(file.size()));
+        } catch (const std::bad_alloc&) {
+            qWarning() << "reference too large for memory" << file.fileName() << file.size();
+            return false;
+        }
+        if (file.read(reinterpret_cast<char*>(ref.buffer.data()), file.size()) != file.size()) {
+            qDebug() << "图像数据无法读取: " << file.fileName();
+            return false;
+        }
+        binBlocks(ref.pixels(), ref.width(), k, out.ptr<uint16_t>(), frame.width, frame.height);
+        return true;
+    };
+    return fill(lightRef, lightFile, light) && fill(darkRef, darkFile, dark);
 }
 
 bool FlatFieldReferences::prepareLocked(const FrameView& frame, bool second)

@@ -10,6 +10,8 @@
 
 #include <QString>
 
+class QFile;
+
 #include "frameview.h"
 #include "picturelimits.h"
 
@@ -105,6 +107,9 @@ private:
     // Forgets the binned pair: the next prepare builds it from the references in place.
     void dropBinnedLocked();
     bool loadLocked(int type);
+    // The record of type read into ref and its pixel file opened, both checked against each
+    // other: what loading reads from. False (logged) when either is missing or refused.
+    bool openStored(int type, ReferenceFrame& ref, QFile& pixels) const;
     bool saveLocked(int type);
 
     QString m_folder;

@@ -150,24 +150,37 @@ void percentileStretch(const FrameView& frame, int backgroundColor, HistogramInf
     kestrix::stretchLevels(frame, levels.low, levels.high);
 }
 
-cv::Mat frameToMat8(const FrameView& frame)
+namespace {
+
+// The high bytes into out, made anew only when its size differs.
+void highBytesInto(const FrameView& frame, cv::Mat& out)
 {
-    if (frame.empty())
-        return cv::Mat();
-    cv::Mat out(frame.height, frame.width, CV_8UC1);
+    out.create(frame.height, frame.width, CV_8UC1);
     const size_t n = frame.count();
     uint8_t* dst = out.ptr<uint8_t>();
     for (size_t i = 0; i < n; ++i)
         dst[i] = static_cast<uint8_t>(frame.pixels[i] >> 8);
+}
+
+} // namespace
+
+cv::Mat frameToMat8(const FrameView& frame)
+{
+    cv::Mat out;
+    if (!frame.empty())
+        highBytesInto(frame, out);
     return out;
 }
 
 std::vector<QRect> detectBands(const FrameView& frame, int binning, int backgroundColor)
 {
     std::vector<QRect> bands;
-    cv::Mat img = frameToMat8(frame);
-    if (img.empty())
+    if (frame.empty())
         return bands;
+    // The working pictures stay with the thread: the frames of a capture are of one size, and
+    // fresh pages for each would cost more than the search's own passes.
+    thread_local cv::Mat img, binary;
+    highBytesInto(frame, img);
     if (backgroundColor == kWhite)
         cv::bitwise_not(img, img);
     const double s = std::max(1, binning) * std::max(1, binning);
@@ -177,7 +190,6 @@ std::vector<QRect> detectBands(const FrameView& frame, int binning, int backgrou
 
     std::vector<cv::Rect> found;
     std::vector<std::vector<cv::Point>> contours;
-    cv::Mat binary;
     double t = 3.0;
     for (int round = 0; round < 10; ++round) {
         cv::threshold(img, binary, t, 255, cv::THRESH_BINARY);

@@ -296,6 +296,13 @@ TEST_F(References, ColorMarkerBlockMeans)
     ASSERT_TRUE(refs.calculateBySizeForColorMarker({narrow.data(), 2, 4}, 1, light, dark));
     EXPECT_EQ(light.at<uint16_t>(3, 1), 13);
     EXPECT_EQ(light.at<uint16_t>(1, 0), 4);
+
+    // the frame's own size: the references as stored
+    std::vector<uint16_t> whole(16);
+    const std::vector<uint16_t> stored = ramp(16);
+    ASSERT_TRUE(refs.calculateBySizeForColorMarker({whole.data(), 4, 4}, 1, light, dark));
+    EXPECT_EQ(std::vector<uint16_t>(light.begin<uint16_t>(), light.end<uint16_t>()), stored);
+    EXPECT_EQ(cv::countNonZero(dark != 2), 0);
 }
 
 TEST_F(References, ColorMarkerRefusals)
