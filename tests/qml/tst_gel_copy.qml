@@ -16,13 +16,15 @@ ShellTestCase {
     property var window: null
     property var page: null
     property string chosen: ""
+    property string stick: ""
 
     function setUpFile() {
         UserOpts.autoMatchFilter = false;
         UserOpts.saveUserOptsByName(UserOpts.OPT_AutoMatchFilter);
         UserOpts.colorMarker = false;
         UserOpts.saveUserOptsByName(UserOpts.OPT_ColorMarker);
-        chosen = testProbe.appDir() + "/share";
+        stick = testProbe.appDir() + "/stick";
+        chosen = stick + "/share";
         testProbe.run("mkdir", ["-p", chosen]);
         UserOpts.imageSavePath = chosen;
         UserOpts.saveUserOptsByName(UserOpts.OPT_ImageSavePath);
@@ -36,6 +38,7 @@ ShellTestCase {
     }
     function tearDownFile() {
         writable(chosen);
+        writable(stick);
         if (page.entered) {
             click(part(window.mainPage.head, "backButton"));
             tryVerify(function() { return !page.entered });
@@ -102,7 +105,38 @@ ShellTestCase {
         writable(chosen);
     }
 
-    function test_b_aDyedPictureThatCannotBeWrittenIsToldAndNotListed() {
+    // A picture copied, then the stick pulled (its mount point left read-only): the next capture
+    // keeps its picture as well and the warning names the stick.
+    function test_b_stickPulledBetweenCaptures() {
+        var count = page.imageModel.count;
+        click(part(page, "captureButton"));
+        tryVerify(function() { return page.captureFinished && page.imageModel.count === count + 1 }, 30000, "listed");
+        var copied = page.imageModel.get(count).path.replace(/.*\/Images\//, chosen + "/");
+        verify(fileExists(copied), copied);
+        compare(overlayDialog(window, "customMessageDialog"), null, "the copy was written");
+        testProbe.run("rm", ["-rf", chosen]);
+        if (!readOnly(stick))
+            skip("no read-only folder can be made here");
+        click(part(page, "captureButton"));
+        var dialog = null;
+        tryVerify(function() {
+            dialog = overlayDialog(window, "customMessageDialog");
+            return dialog !== null && dialog.opened;
+        }, 30000, "the copy warning");
+        var text = dialog.bodyText;
+        var named = "The folder is read-only: " + stick;
+        verify(text.indexOf(named) > 0 && text.charAt(text.indexOf(named) + named.length) !== "/", text);
+        dialog.close();
+        tryVerify(function() { return page.captureFinished && page.imageModel.count === count + 2 }, 30000, "listed");
+        var path = page.imageModel.get(count + 1).path;
+        verify(fileExists(path), path);
+        verify(rowImages().indexOf(fileName(path)) >= 0, rowImages());
+        compare(MainCtrl.errorCode, EnumOBJ.NoErr);
+        writable(stick);
+        testProbe.run("mkdir", ["-p", chosen]);
+    }
+
+    function test_c_aDyedPictureThatCannotBeWrittenIsToldAndNotListed() {
         var count = page.imageModel.count;
         verify(count > 0);
         var folder = page.imageModel.get(0).path;
@@ -124,7 +158,7 @@ ShellTestCase {
     }
 
     // Leaving the page ends the experiment: the library no longer refuses its pictures.
-    function test_c_leavingThePageEndsTheExperimentForTheLibrary() {
+    function test_d_leavingThePageEndsTheExperimentForTheLibrary() {
         verify(MainCtrl.curExpName !== "");
         click(part(window.mainPage.head, "backButton"));
         tryVerify(function() { return !page.entered });

@@ -1,0 +1,95 @@
+import QtQuick 2.15
+import QtTest 1.15
+import an.qt.MainCtrl 1.0
+import an.qt.UserOpts 1.0
+import an.qt.EnumOBJ 1.0
+
+// The Western-blot page (either camera) when the operator's image folder takes no copy: a
+// read-only share, and a stick pulled between the marker and the sample. Every picture of the
+// capture is on disk, listed and in the row as in a sound capture; the operator is warned once,
+// with the folder and the cause, and no error is raised.
+WBPageCase {
+    id: test
+    // Prefix of the screenshot of the warning.
+    property string shotName: ""
+    // Which camera the cabinet has (the machine the test runs on).
+    property bool kestrix: false
+    property string stick: ""
+    property string share: ""
+    // Pull the stick when the capture puts its light out (the marker is saved, the sample not).
+    property bool pullAtLightOff: false
+    property bool pulled: false
+    CopyFaults { id: faults; test: test }
+
+    Connections {
+        target: MainCtrl
+        function onLightStatusChange(on) {
+            if (!on && test.pullAtLightOff && !test.pulled)
+                test.pulled = faults.pull(test.share, test.stick);
+        }
+    }
+
+    function setUpFile() {
+        // A marker frame, the sample and their merge.
+        UserOpts.markerCapture = false;
+        UserOpts.saveUserOptsByName(UserOpts.OPT_MarkerCapture);
+        stick = testProbe.appDir() + "/stick";
+        share = stick + "/images";
+        testProbe.run("mkdir", ["-p", share]);
+        UserOpts.imageSavePath = share;
+        UserOpts.saveUserOptsByName(UserOpts.OPT_ImageSavePath);
+        setUpPage();
+    }
+    function tearDownFile() {
+        faults.writable(share);
+        faults.writable(stick);
+        tearDownPage();
+    }
+
+    // Captures with the page's buttons; the three pictures (marker, sample, merge) are listed
+    // and kept, the row names marker and sample, and one warning names folder.
+    function captureKeepsEverything(folder, shot) {
+        var count = page.imageModel.count;
+        capture();
+        var text = faults.copyWarning(window, shot);
+        faults.verifyWarning(text, folder);
+        tryVerify(function() { return page.captureFinished }, 30000, "the capture ends");
+        compare(page.imageModel.count, count + 3);
+        var names = [];
+        for (var i = count; i < page.imageModel.count; ++i) {
+            var path = page.imageModel.get(i).path;
+            verify(faults.fileExists(path), path);
+            names.push(faults.nameOf(path));
+        }
+        var row = faults.rowNames("WesternBlotExperiment", faults.folderOf(page.imageModel.get(count).path));
+        compare(row.length, 2, row.join(","));
+        for (i = 0; i < row.length; ++i)
+            verify(names.indexOf(row[i]) >= 0 || names.indexOf(row[i].replace(".tif", "_OE.tif")) >= 0, row[i]);
+        compare(MainCtrl.errorCode, EnumOBJ.NoErr);
+        // Told once for the capture, not once per picture.
+        wait(200);
+        compare(overlayDialog(window, "customMessageDialog"), null);
+    }
+
+    function test_a_readOnlyShare() {
+        compare(MainCtrl.isKestrix, kestrix);
+        if (!faults.readOnly(share))
+            skip("no read-only folder can be made here");
+        setSingle(300);
+        captureKeepsEverything(share, shotName);
+        faults.writable(share);
+    }
+
+    function test_b_stickPulledBetweenMarkerAndSample() {
+        click(part(page, "backButton"));
+        settlePreview();
+        // The sample's exposure leaves the time to pull the stick after the marker.
+        setSingle(60000);
+        pulled = false;
+        pullAtLightOff = true;
+        captureKeepsEverything(stick, "");
+        pullAtLightOff = false;
+        verify(pulled, "pulled between the marker and the sample");
+        faults.writable(stick);
+    }
+}
