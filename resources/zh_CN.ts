@@ -1618,6 +1618,10 @@
             <translation>导出失败: %2 张图像中有 %1 张无法写入:</translation>
         </message>
         <message>
+            <source>Export refused: %1 of %2 images would replace pictures of the experiment store:</source>
+            <translation>导出被拒绝: %2 张图像中有 %1 张会覆盖实验库中的图像:</translation>
+        </message>
+        <message>
             <source>The image-analysis program is missing or could not be started.</source>
             <translation>图像分析程序缺失或无法启动。</translation>
         </message>

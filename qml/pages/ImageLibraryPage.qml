@@ -295,9 +295,17 @@ Rectangle {
         }
         audit("图片导出失败: " + folder + " (" + failed.length + "/" + total + ")",
               "Images export failed: " + folder + " (" + failed.length + "/" + total + ")");
-        var shown = failed.slice(0, 3).join("\n") + (failed.length > 3 ? "\n..." : "");
-        Popups.message(Overlay.overlay, "qrc:/Image/error.png", qsTr("Error"),
-                       qsTr("Export failed: %1 of %2 images could not be written:").arg(failed.length).arg(total) + "\n" + shown, false, 260);
+        var listed = function(targets) { return targets.slice(0, 3).join("\n") + (targets.length > 3 ? "\n..." : "") };
+        // A picture of the store was never tried: the operator is told why, not that the disk failed.
+        var refused = failed.filter(function(target) { return MainCtrl.exportTargetState(target) === 2 });
+        var unwritten = failed.filter(function(target) { return refused.indexOf(target) < 0 });
+        var texts = [];
+        if (unwritten.length > 0)
+            texts.push(qsTr("Export failed: %1 of %2 images could not be written:").arg(unwritten.length).arg(total) + "\n" + listed(unwritten));
+        if (refused.length > 0)
+            texts.push(qsTr("Export refused: %1 of %2 images would replace pictures of the experiment store:").arg(refused.length).arg(total)
+                       + "\n" + listed(refused));
+        Popups.message(Overlay.overlay, "qrc:/Image/error.png", qsTr("Error"), texts.join("\n"), false, 260);
     }
     function renameStart() {
         if (selectedCount() === 0) {

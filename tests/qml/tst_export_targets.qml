@@ -319,8 +319,8 @@ ShellTestCase {
         var before = testProbe.run("sh", ["-c", "cd \"$0\" && md5sum *", batch.folder]);
         testProbe.answerOverwrite([0]);
         var text = runBatch(day);
-        verify(text.indexOf("Export failed: 3 of 3 images could not be written:") === 0, text);
-        verify(text.indexOf(batch.folder + "img_0.tif") > 0, text);
+        compare(text, "Export refused: 3 of 3 images would replace pictures of the experiment store:\n"
+                      + [0, 1, 2].map(function(i) { return batch.folder + "img_" + i + ".tif" }).join("\n"));
         compare(testProbe.overwriteAsked(), []);
         compare(testProbe.run("sh", ["-c", "cd \"$0\" && md5sum *", batch.folder]), before);
     }

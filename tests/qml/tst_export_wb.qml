@@ -81,16 +81,41 @@ WBPageCase {
         opened = openExport();
         files = opened.files;
         var field = part(files.contentItem, "nameField");
-        field.text = WB.baseName(marker);
-        click(part(files.contentItem, "confirmButton"));
-        var refusal = message();
-        compare(refusal.bodyText, marker + " is a picture of the experiment store and cannot be replaced.");
-        refusal.accept();
-        tryVerify(function() { return overlayDialog(window, "customMessageDialog") === null });
+        // The capture by its own name, the sample (the marker's neighbour) and the capture's
+        // copy in the image folder, typed as a full path.
+        var sample = page.imageModel.get(1).path;
+        var refused = [[WB.baseName(marker), marker], [WB.baseName(sample), sample],
+                       [mirror + WB.baseName(marker), mirror + WB.baseName(marker) + ".tif"]];
+        for (var r = 0; r < refused.length; ++r) {
+            field.text = refused[r][0];
+            click(part(files.contentItem, "confirmButton"));
+            var refusal = message();
+            compare(refusal.bodyText, refused[r][1] + " is a picture of the experiment store and cannot be replaced.");
+            refusal.accept();
+            tryVerify(function() { return overlayDialog(window, "customMessageDialog") === null });
+            verify(files.opened, "the chooser stays for another name");
+        }
         compare(experimentFiles(folder, mirror), before);
-        files.reject();
-        tryVerify(function() { return overlayDialog(window, "pathChooser") === null });
-        opened.dialog.reject();
+
+        // A file outside the store that is there already: asked; No writes nothing, Yes replaces it.
+        var outside = testProbe.appDir() + "/outside";
+        testProbe.run("mkdir", ["-p", outside]);
+        testProbe.run("sh", ["-c", "printf old > \"$0\"/old.tif", outside]);
+        field.text = outside + "/old";
+        click(part(files.contentItem, "confirmButton"));
+        var question = message();
+        compare(question.bodyText, outside + "/old.tif already exists. Do you want to replace it?");
+        click(part(question.contentItem, "noButton"));
+        tryVerify(function() { return overlayDialog(window, "customMessageDialog") === null });
+        compare(testProbe.run("cat", [outside + "/old.tif"]), "old");
+        verify(files.opened, "No keeps the chooser");
+        click(part(files.contentItem, "confirmButton"));
+        question = message();
+        click(part(question.contentItem, "yesButton"));
+        tryCompare(opened.dialog, "visible", false);
+        verify(testProbe.isTiffAt(outside + "/old.tif", 600), "replaced by the export");
+        compare(experimentFiles(folder, mirror), before);
+        dismissMessages();
         click(part(page, "backButton"));
     }
 }
