@@ -125,6 +125,31 @@ ShellTestCase {
         shoot(row.prefix, "library_rename_refused");
         refused.accept();
         tryVerify(function() { return overlayDialog(window, "customMessageDialog") === null });
+
+        // What keeps the operator's pictures: the delete question, a batch export refused over
+        // the store's own pictures, and the warning of a capture whose copy was not written.
+        gel.toggleThumb(0, 1, 1);
+        click(part(gel, "deleteButton"));
+        var question = null;
+        tryVerify(function() { question = overlayDialog(window, "customMessageDialog"); return question !== null && question.opened });
+        shoot(row.prefix, "library_delete_question");
+        question.reject();
+        tryVerify(function() { return overlayDialog(window, "customMessageDialog") === null });
+        gel.toggleThumb(0, 1, 1);
+        var images = gel.dateModel.get(0).exps.get(1).images;
+        gel.exportFailures = [images.get(0).source, images.get(1).source, images.get(2).source];
+        gel.exportDone(folder, 9);
+        var told = null;
+        tryVerify(function() { told = overlayDialog(window, "customMessageDialog"); return told !== null && told.opened });
+        verify(told.bodyText.indexOf(images.get(2).source) > 0, told.bodyText);
+        shoot(row.prefix, "library_batch_export_refused");
+        told.accept();
+        tryVerify(function() { return overlayDialog(window, "customMessageDialog") === null });
+        window.imageCopyFailed("文件夹只读，无法写入：/media/operator/stick/images / The folder is read-only: /media/operator/stick/images");
+        tryVerify(function() { told = overlayDialog(window, "customMessageDialog"); return told !== null && told.opened });
+        shoot(row.prefix, "capture_copy_warning");
+        told.accept();
+        tryVerify(function() { return overlayDialog(window, "customMessageDialog") === null });
         click(part(window, "homeButton"));
     }
 }
