@@ -237,6 +237,34 @@ ShellTestCase {
         dialog.destroy();
     }
 
+    // A report over a document that is there: the chooser proposes a free name; the taken name
+    // is asked for, and No leaves the document as it was and starts no report.
+    function test_report_over_an_existing_document() {
+        var folder = mkdir(testProbe.appDir() + "/documents");
+        testProbe.run("sh", ["-c", "printf old > \"$0\"/img_0.docx", folder]);
+        UserOpts.exportPath = folder;
+        UserOpts.saveUserOptsByName(UserOpts.OPT_ExportPath);
+        MainCtrl.expMode = EnumOBJ.Mult;
+        MainCtrl._MultUpdateCurImageName(stored.files[0]);
+        var dialog = exportDialog({ imageSavePath: stored.folder, curImageName: "img_0", curUserName: "admin" });
+        click(part(dialog.contentItem, "documentButton"));
+        var files = chooser();
+        compare(files.nameText, "img_0-2.docx");
+        typeInto(part(files.contentItem, "nameField"), "img_0");
+        click(part(files.contentItem, "confirmButton"));
+        var question = message();
+        compare(question.bodyText, folder + "/img_0.docx already exists. Do you want to replace it?");
+        click(part(question.contentItem, "noButton"));
+        messageGone();
+        verify(files.opened, "the chooser stays");
+        compare(testProbe.run("cat", [folder + "/img_0.docx"]), "old");
+        files.reject();
+        chooserGone();
+        compare(testProbe.run("find", [testProbe.appDir(), "-maxdepth", "1", "-name", "*_ForWPS.tif"]), "");
+        dialog.reject();
+        dialog.destroy();
+    }
+
     // The question and the refusal in Chinese.
     function test_chinese_texts() {
         window.mainPage.body.settingPage.deviceSettingPage.setLanguage(UserOpts.Chinese);
