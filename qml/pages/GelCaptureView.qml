@@ -314,6 +314,7 @@ Item {
 
             Text { text: qsTr("Light"); font.family: Style.fontFamily; font.pixelSize: Style.fontLarge; color: Style.textDark }
             Flow {
+                id: lightFlow
                 width: parent.width
                 spacing: Style.s(4)
                 Repeater {
@@ -328,7 +329,7 @@ Item {
                     }
                 }
             }
-            // Room for the blue light's strength pop-up, which hangs under its button as long as
+            // Room for the blue light's strength pop-up, which hangs under the lights as long as
             // blue is on: the controls below move down instead of lying under it.
             Item {
                 objectName: "blueRoom"
@@ -577,11 +578,14 @@ Item {
         blueDialog = dialog;
         dialog.open();
     }
+    // Right-aligned with the Blue470 button and pointing at it, but under the last row of lights:
+    // where the lights wrap, a light of the second row stays free to be chosen.
     function placeBlueDialog(dialog) {
         var button = lightRepeater.itemAt(view.lights.indexOf(EnumOBJ.Blue));
         var corner = button.mapToItem(null, button.width, 0);
         var mid = button.mapToItem(null, button.width / 2, 0);
-        dialog.setCoordi(corner.x, corner.y, mid.x, button.height);
+        var lightsBottom = lightFlow.mapToItem(null, 0, lightFlow.height).y;
+        dialog.setCoordi(corner.x, corner.y, mid.x, lightsBottom - corner.y);
     }
     // The pop-up stays under its button when the panel is scrolled.
     Connections {

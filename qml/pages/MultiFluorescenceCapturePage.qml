@@ -361,7 +361,8 @@ Item {
         var exposure = CamOpts.multTSCurExposurePre;
         if (captureAuditPending) {
             captureAuditPending = false;
-            var shown = Math.round(exposure);
+            // To the 0.001 ms the camera takes: high binnings expose well below 1 ms.
+            var shown = Gel.round3(exposure);
             audit("点击采集: 预览曝光时间：" + shown + "ms 像素合并: " + binningText("zh") + " 增益：" + gainText("zh"),
                   "Capture Clicked: Preview exposure: " + shown + "ms Binning:" + binningText("en") + " Gain: " + gainText("en"));
         }

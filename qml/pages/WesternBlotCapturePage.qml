@@ -257,7 +257,8 @@ Item {
     // ---- capture ---------------------------------------------------------------------------
     function captureClicked() {
         CLJS.showCheckLogin(function() {
-            var exposure = Math.round(cameraBar.previewExposure());
+            // To the 0.001 ms the box shows: high binnings expose well below 1 ms.
+            var exposure = Gel.round3(cameraBar.previewExposure());
             // Written once the capture passed its checks: a capture a warning stopped was not one.
             startCapture(function() {
                 audit("点击采集: 预览曝光时间：" + exposure + "ms 像素合并： " + cameraBar.binningText() + " 增益：" + cameraBar.gainText(),

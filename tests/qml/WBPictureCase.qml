@@ -154,6 +154,8 @@ WBPageCase {
         verify(raw !== null, "a frame with room to brighten");
         probe.dragHandle(part(page, "rightSlider"), -part(page, "rightSlider").width * 0.9);
         verify(panel.rightValue < 20000, "dragged " + panel.rightValue);
+        // Levels set by hand are neither Raw's nor Auto's.
+        verify(!part(page, "orgButton").checked && !part(page, "autoButton").checked, "no button highlighted");
         probe.waitFor(item(), function(t) { return t.mean > raw.mean + 5 }, "the picture brightens from " + raw.mean);
         bothLanguages("levels");
     }
@@ -189,7 +191,7 @@ WBPageCase {
         probe.waitFor(item(), function(t) { return t.coloured > t.painted / 100 }, "the pseudo colours are shown");
         function shownWidth(t) { return t.painted > 0 ? t.right - t.left + 1 : 0 }
         var fitted = probe.verifyFitted(item());
-        shoot("en_1.0", screens + "_pseudo_fitted");
+        bothLanguages("pseudo_fitted");
         click(part(page, "zoomInButton"));
         probe.waitFor(item(), function(t) { return shownWidth(t) > shownWidth(fitted) + 2 }, "zoomed in");
         click(part(page, "fitButton"));

@@ -157,11 +157,73 @@ ShellTestCase {
         click(part(page, "entryCheck_0"));
     }
 
-    // Leaving the page ends the experiment: the library no longer refuses its pictures.
+    // The gel library's thumbnail of picture, on screen.
+    function libraryThumb(library, picture) {
+        var found = null;
+        var walk = function(item) {
+            if (item.objectName === "thumb" && String(item.source).indexOf(fileName(picture)) >= 0)
+                found = item;
+            for (var i = 0; i < item.children.length && found === null; ++i)
+                walk(item.children[i]);
+        };
+        tryVerify(function() { found = null; walk(library); return found !== null && found.onScreen }, 10000,
+                  "the picture is listed in the library");
+        return found;
+    }
+    // Ticks the picture in the library and asks to delete it; the answer's text.
+    // listings: the library's listings before it was shown.
+    function askLibraryDelete(library, picture, listings) {
+        tryVerify(function() { return testProbe.logCount("GelImagesPage.updateListView") > listings
+                               && overlayDialog(window, "loadingDialog") === null }, 5000, "the library lists anew");
+        var thumb = libraryThumb(library, picture);
+        // A click within 300 ms of the last one on the same picture would open it instead.
+        tryVerify(function() { return Date.now() - library.lastClickTime > 300 }, 1000);
+        click(thumb);
+        tryVerify(function() { return library.selectedImageNameList.length === 1
+                               && library.selectedImageNameList[0] === thumb.source }, 5000, "the picture is ticked");
+        click(part(library, "deleteButton"));
+        var dialog = null;
+        tryVerify(function() { dialog = overlayDialog(window, "customMessageDialog"); return dialog !== null && dialog.opened });
+        return dialog;
+    }
+
+    // While the operator is on the capture page its experiment's pictures are refused by the
+    // library; once the page is left they are deleted when asked.
     function test_d_leavingThePageEndsTheExperimentForTheLibrary() {
         verify(MainCtrl.curExpName !== "");
-        click(part(window.mainPage.head, "backButton"));
+        var picture = page.imageModel.get(page.imageModel.count - 1).path;
+        verify(fileExists(picture), picture);
+        var library = window.mainPage.body.pages[6];
+        var head = window.mainPage.head;
+
+        var listings = testProbe.logCount("GelImagesPage.updateListView");
+        click(part(head, "imagesButton"));
+        tryVerify(function() { return library.visible }, 5000, "the image tab");
+        var refusal = askLibraryDelete(library, picture, listings);
+        compare(refusal.bodyText, "The image of current experiment can't be deleted!");
+        refusal.close();
+        tryVerify(function() { return overlayDialog(window, "customMessageDialog") === null });
+        click(part(head, "captureButton"));
+        tryVerify(function() { return page.visible });
+
+        click(part(head, "backButton"));
         tryVerify(function() { return !page.entered });
+        listings = testProbe.logCount("GelImagesPage.updateListView");
+        click(part(window, "imageButton"));
+        var menu = part(window, "imageMenu");
+        if (menu.visible)
+            click(part(window, "gelImagesItem"));
+        tryVerify(function() { return library.visible }, 5000, "the gel library");
+        var question = askLibraryDelete(library, picture, listings);
+        compare(question.bodyText, "The image files are deleted and cannot be restored; their copies in the image folder are kept. Confirm delete?");
+        question.accept();
+        tryVerify(function() { return !fileExists(picture) }, 10000, "the picture is deleted");
         compare(MainCtrl.curExpName, "");
+        click(part(head, "backButton"));
+        tryVerify(function() { return !library.visible });
+        // The page is entered again for the file's tear-down.
+        click(part(window.mainPage.body.homePage, "gelButton"));
+        tryVerify(function() { return page.visible && page.entered });
+        previewReady();
     }
 }

@@ -18,6 +18,10 @@ ShellTestCase {
     function setUpFile() {
         UserOpts.isAutoStretch = true;
         UserOpts.saveUserOptsByName(UserOpts.OPT_IsAutoStretch);
+        // The door closed, the white table lights the gel; the cabinet's own lamp shut-off
+        // (seconds at this time scale) stays out of the way.
+        testProbe.setCabinetDoor(false, false);
+        MainCtrl.lightAutoShutDown(255);
         window = makeWindow(true);
         page = window.mainPage.body.pages[3];
         verify(page.singleGel, "the single-gel cabinet");
@@ -35,9 +39,31 @@ ShellTestCase {
         window.destroy();
     }
     function item() { return page.imageItem }
+    // The window in language as build/screens/<prefix>_gel_cut_s20mini_capture.png.
+    function shoot(prefix, language) {
+        translatorControl.loadLanguage(language);
+        settle(window.contentItem);
+        var screen = testProbe.screensDir() + "/" + prefix + "_gel_cut_s20mini_capture.png";
+        var written = null;
+        verify(window.contentItem.parent.grabToImage(function(result) { written = result.saveToFile(screen) }));
+        tryVerify(function() { return written !== null }, 5000);
+        verify(written, screen);
+    }
     function size(text) { var p = String(text).split("x"); return { width: Number(p[0]), height: Number(p[1]) } }
 
     function test_cutShowsAndExportsTheRegion() {
+        // Automatic exposure from the exposure pop-up: the lit gel, not a white field.
+        click(part(page, "exposureButton"));
+        var exposure = null;
+        tryVerify(function() { exposure = overlayDialog(window, "exposureSettingDialog"); return exposure && exposure.opened });
+        if (!exposure.isAuto)
+            click(findChild(exposure.contentItem, "autoButton"));
+        click(findChild(exposure.contentItem, "aeButton"));
+        tryVerify(function() { return !page.exposureAuto && !page.aeDialog.visible }, 30000, "automatic exposure ends");
+        exposure.close();
+        tryVerify(function() { return overlayDialog(window, "exposureSettingDialog") === null });
+        verify(testProbe.cabinetLamps() !== 0, "the white table is lit");
+
         click(part(page, "fitButton"));
         tryVerify(function() { return item().getTempRect().x >= 0 && item().getTempRect().width > 0 }, 5000);
         var live = probe.shown(item());
@@ -67,6 +93,9 @@ ShellTestCase {
         tryVerify(function() { return page.captureFinished && page.imageModel.count === count + 1 }, 60000, "the capture ends");
         var path = page.imageModel.get(count).path;
         var saved = size(testProbe.pictureSize(path));
+        // The gel as lit: neither dark nor saturated.
+        var levels = testProbe.pictureLevels(path);
+        verify(levels.mean > 0.05 && levels.saturated < 0.01, JSON.stringify(levels));
         compare(saved.width, region.width, "saved width");
         compare(saved.height, region.height, "saved height");
 
@@ -76,11 +105,8 @@ ShellTestCase {
         verify(Math.abs(w / h - saved.width / saved.height) < 0.03,
                "shown " + w + "x" + h + " as the region " + saved.width + "x" + saved.height);
         compare(shown.reddish, 0, "no frame on the captured picture");
-        var screen = testProbe.screensDir() + "/en_1.0_gel_cut_s20mini_capture.png";
-        var written = null;
-        verify(window.contentItem.parent.grabToImage(function(result) { written = result.saveToFile(screen) }));
-        tryVerify(function() { return written !== null }, 5000);
-        verify(written, screen);
+        shoot("zh_1.0", UserOpts.Chinese);
+        shoot("en_1.0", UserOpts.English);
 
         // The export writes the region too.
         page.selectEntry(count);

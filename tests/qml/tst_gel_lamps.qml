@@ -19,6 +19,7 @@ ShellTestCase {
     readonly property int lampMiniWhite: 1 << 11
     readonly property int lampMiniUV: 1 << 12
     readonly property int lampMiniBlue: 1 << 13
+    readonly property int lampUV365: 1 << 5
 
     SignalSpy { id: stopped; target: MainCtrl; signalName: "previewStoped" }
     SignalSpy { id: wheelMoves; signalName: "opened" }
@@ -30,7 +31,10 @@ ShellTestCase {
         // The cabinet's own lamp shut-off (minutes, seconds at this time scale) stays out of the way.
         MainCtrl.lightAutoShutDown(255);
     }
-    function tearDownFile() { MainCtrl.authorityType = savedAuthority }
+    function tearDownFile() {
+        testProbe.setScaleRatio(1.0);
+        MainCtrl.authorityType = savedAuthority;
+    }
     // A test that failed half-way leaves no window behind to answer the board's reports.
     function cleanupEach() {
         if (window)
@@ -149,6 +153,74 @@ ShellTestCase {
         tryVerify(function() { return MainCtrl.litLight() === EnumOBJ.Unknow_LightType }, 5000,
                   "the board confirmed the lamp off");
         close();
+    }
+
+    // Every button of the capture panel the operator can see, with its place in the window.
+    function panelButtons() {
+        var found = [];
+        var walk = function(item) {
+            if (!item.visible)
+                return;
+            if (item.checkable !== undefined && item.pressed !== undefined && item.width > 0 && item.height > 0)
+                found.push({ name: item.objectName || item.text, item: item, rect: item.mapToItem(null, 0, 0, item.width, item.height) });
+            for (var i = 0; i < item.children.length; ++i)
+                walk(item.children[i]);
+        };
+        walk(part(page, "light_" + EnumOBJ.White).parent.parent);
+        return found;
+    }
+    // While blue is on, its strength pop-up covers none of the panel's buttons, also where the
+    // lights wrap into a second row (the larger scale): UV365 takes its click, and blue goes out.
+    function test_blueStrengthCoversNoButton_data() {
+        return [
+            { tag: "1.0", scale: 1.0, prefix: "1.0" },
+            { tag: "1.2", scale: 1.2, prefix: "1.2" }
+        ];
+    }
+    function test_blueStrengthCoversNoButton(row) {
+        UserOpts.uv254nmSelected = true;
+        UserOpts.saveUserOptsByName(UserOpts.OPT_UV254nmSelected);
+        UserOpts.uv365nmSelected = true;
+        UserOpts.saveUserOptsByName(UserOpts.OPT_UV365nmSelected);
+        testProbe.setScaleRatio(row.scale);
+        open(EnumOBJ.AllAuthorityTS695_Auto);
+        verify(page.uv365Enabled);
+        choose(EnumOBJ.Blue);
+        lampsAre(lampMiniBlue, "blue chosen");
+        var dialog = null;
+        tryVerify(function() { dialog = overlayDialog(window, "adaptBlueDialog"); return dialog && dialog.opened }, 5000);
+        idle();
+        settle(page);
+        var box = { x: dialog.x, y: dialog.y, width: dialog.width, height: dialog.height };
+        var buttons = panelButtons();
+        verify(buttons.length > 8, buttons.length + " buttons");
+        for (var i = 0; i < buttons.length; ++i) {
+            var r = buttons[i].rect;
+            var apart = r.y >= box.y + box.height || r.y + r.height <= box.y || r.x >= box.x + box.width || r.x + r.width <= box.x;
+            verify(apart, buttons[i].name + " lies under the pop-up: " + JSON.stringify(r) + " / " + JSON.stringify(box));
+        }
+        shootWindow("en_" + row.prefix + "_gel_lamps_blue");
+        translatorControl.loadLanguage(UserOpts.Chinese);
+        shootWindow("zh_" + row.prefix + "_gel_lamps_blue");
+        translatorControl.loadLanguage(UserOpts.English);
+
+        // UV365 from blue: one lamp at a time, and the pop-up goes with blue.
+        var uv365 = part(page, "light_" + EnumOBJ.UV365);
+        click(uv365);
+        verify(uv365.checked);
+        lampsAre(lampUV365, "UV365 chosen");
+        tryVerify(function() { return overlayDialog(window, "adaptBlueDialog") === null }, 5000, "the pop-up goes");
+        idle();
+        close();
+        testProbe.setScaleRatio(1.0);
+    }
+    function shootWindow(name) {
+        settle(window.contentItem);
+        var path = testProbe.screensDir() + "/" + name + ".png";
+        var saved = null;
+        verify(window.contentItem.parent.grabToImage(function(result) { saved = result.saveToFile(path) }));
+        tryVerify(function() { return saved !== null }, 5000);
+        verify(saved, path);
     }
 
     // The image tab and back: the light goes out while the operator looks at the images and

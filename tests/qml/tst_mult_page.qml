@@ -332,10 +332,11 @@ ShellTestCase {
         var found = page.aeHistory[page.aeHistory.length - 1].exposure;
         compare(page.imageModel.count, count + 1);
         compare(page.imageModel.get(count).exposure, Math.round(found * 1000) / 1000, "taken with what was found");
-        // Its audit row names that exposure, not the one before automatic exposure.
+        // Its audit row names that exposure as the camera takes it (to 0.001 ms), not the one
+        // before automatic exposure.
         var clicked = auditSince(clickMark).filter(function(r) { return r.content.indexOf("Capture Clicked: ") === 0 });
         compare(clicked.length, 1);
-        compare(clicked[0].content.indexOf("Preview exposure: " + Math.round(found) + "ms"), "Capture Clicked: ".length,
+        compare(clicked[0].content.indexOf("Preview exposure: " + Math.round(found * 1000) / 1000 + "ms"), "Capture Clicked: ".length,
                 clicked[0].content);
         // The box is hidden with the finished capture; the retake below goes without it.
         box.checked = false;

@@ -60,7 +60,8 @@ WBPageCase {
 
         // Two exposures well below what automatic exposure found, the second twice the first:
         // the picture brightens in proportion.
-        var low = Math.max(1, Math.round(found / 8));
+        // (A fraction of a millisecond, as automatic exposure finds them at high binnings.)
+        var low = Math.max(1, Math.round(found / 8)) + 0.25;
         typeExposure(low);
         cameraHolds(low);
         var dim = livePicture();
@@ -87,9 +88,14 @@ WBPageCase {
         // The capture takes its marker at the exposure in the box, as the live picture showed it.
         setSingle(100);
         started.clear();
+        var mark = auditMark();
         capture();
         tryVerify(function() { return page.captureFinished }, 30000);
         compare(page.imageModel.get(0).exposure, 2 * low);
         compare(CamOpts.wBTSCurExposurePre, 2 * low);
+        // Its audit row names that exposure as the box shows it, not rounded to the millisecond.
+        var clicked = auditSince(mark).filter(function(r) { return r.content.indexOf("Capture Clicked: ") === 0 });
+        compare(clicked.length, 1);
+        compare(clicked[0].content.indexOf("Preview exposure: " + (2 * low) + "ms"), "Capture Clicked: ".length, clicked[0].content);
     }
 }
