@@ -496,6 +496,14 @@
     <context>
         <name>GelCapturePage</name>
         <message>
+            <source>The lens is not ready (its start has not finished or failed): autofocus did not run.</source>
+            <translation>镜头尚未就绪（启动未完成或失败）：未执行自动对焦。</translation>
+        </message>
+        <message>
+            <source>The lens is busy with another operation: nothing was moved. Try again when it has stopped.</source>
+            <translation>镜头正在执行另一操作：未作移动。请待其停止后再试。</translation>
+        </message>
+        <message>
             <source>Gel Capture</source>
             <translation>凝胶采集</translation>
         </message>
