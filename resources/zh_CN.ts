@@ -2525,6 +2525,10 @@ Time:</source>
     <context>
         <name>WBImageActions</name>
         <message>
+            <source>The image could not be renamed: %1</source>
+            <translation>图像无法重命名：%1</translation>
+        </message>
+        <message>
             <source>Please select at least one image!</source>
             <translation>请至少选择一张图片！</translation>
         </message>
