@@ -1824,6 +1824,10 @@
     <context>
         <name>DetailImageItem</name>
         <message>
+            <source>The merged picture could not be written.</source>
+            <translation>合并后的图片无法写入。</translation>
+        </message>
+        <message>
             <source>Error</source>
             <translation>错误</translation>
         </message>
