@@ -2610,6 +2610,10 @@ Time:</source>
     <context>
         <name>ProgramEditorDialog</name>
         <message>
+            <source>The program could not be saved: the program store cannot be written.</source>
+            <translation>程序无法保存：程序数据库无法写入。</translation>
+        </message>
+        <message>
             <source>Program</source>
             <translation>程序</translation>
         </message>
@@ -2681,6 +2685,10 @@ Time:</source>
     <context>
         <name>ProgramListDialog</name>
         <message>
+            <source>The program could not be deleted: the program store cannot be written.</source>
+            <translation>程序无法删除：程序数据库无法写入。</translation>
+        </message>
+        <message>
             <source>Program</source>
             <translation>程序</translation>
         </message>
@@ -2727,6 +2735,10 @@ Time:</source>
     </context>
     <context>
         <name>ProgramSaveDialog</name>
+        <message>
+            <source>The program could not be saved: the program store cannot be written.</source>
+            <translation>程序无法保存：程序数据库无法写入。</translation>
+        </message>
         <message>
             <source>Program</source>
             <translation>程序</translation>
