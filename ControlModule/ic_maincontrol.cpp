@@ -113,6 +113,7 @@ IC_MainControl::IC_MainControl(QObject* parent, ASyncSerialPortThread* link)
     connect(ctx, &FlowContext::aFFinished, this, &IC_MainControl::aFFinished);
     connect(ctx, &FlowContext::focusMoved, this, &IC_MainControl::focusMoved);
     connect(ctx, &FlowContext::sig_FocusMove, this, &IC_MainControl::sig_FocusMove);
+    connect(ctx, &FlowContext::lensRefused, this, &IC_MainControl::lensRefused);
     BoardEchoes* echoes = &ctx->echoes();
     connect(echoes, &BoardEchoes::filterCommandUnanswered, this, &IC_MainControl::filterCommandUnanswered);
     connect(echoes, &BoardEchoes::doorCommandUnanswered, this, &IC_MainControl::doorCommandUnanswered);

@@ -484,6 +484,9 @@ signals:
     void setAFFinished();
     void filterFin();
     void sig_FocusMove(int mValue);
+    // A lens move or autofocus the operator asked for was refused; nothing moved (notReady: the
+    // lens bring-up has not finished).
+    void lensRefused(bool notReady);
     void colorMarkerCaped(QString imageName, int bin, double expCap, int gain);
     void sig_exportCount(int curIndex, int totalNum);
     void sig_exportBreak();

@@ -1,10 +1,12 @@
-# tavrill_add_test(<name> LABEL <area> SOURCES ... [LIBS ...] [QTTEST] [TIMEOUT s] [RESOURCE_LOCK name] [ENV k=v ...])
+# tavrill_add_test(<name> LABEL <area> [<label> ...] SOURCES ... [LIBS ...] [QTTEST] [TIMEOUT s] [RESOURCE_LOCK name]
+#                  [ENV k=v ...])
 # GoogleTest executables link tavrill_gtest_main (a Qt application object and a private
 # application directory per process); QTTEST executables bring their own QTEST_MAIN. Every one
 # runs on the virtual cabinet, handed in before main() (tavrill_test_cabinet).
-# Every test runs offscreen with a short time scale and carries its area's label.
+# Every test runs offscreen with a short time scale and carries its area's label; further labels
+# group tests across areas ("faults": a failure made real; "devices", "color").
 function(tavrill_add_test name)
-  cmake_parse_arguments(T "QTTEST" "LABEL;TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "QTTEST" "TIMEOUT;RESOURCE_LOCK" "LABEL;SOURCES;LIBS;ENV" ${ARGN})
   if(NOT T_LABEL)
     message(FATAL_ERROR "tavrill_add_test(${name}): LABEL is required")
   endif()

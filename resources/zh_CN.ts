@@ -496,6 +496,14 @@
     <context>
         <name>GelCapturePage</name>
         <message>
+            <source>The lens is not ready (its start has not finished or failed): autofocus did not run.</source>
+            <translation>镜头尚未就绪（启动未完成或失败）：未执行自动对焦。</translation>
+        </message>
+        <message>
+            <source>The lens is busy with another operation: nothing was moved. Try again when it has stopped.</source>
+            <translation>镜头正在执行另一操作：未作移动。请待其停止后再试。</translation>
+        </message>
+        <message>
             <source>Gel Capture</source>
             <translation>凝胶采集</translation>
         </message>
@@ -1820,6 +1828,10 @@
     <context>
         <name>DetailImageItem</name>
         <message>
+            <source>The merged picture could not be written.</source>
+            <translation>合并后的图片无法写入。</translation>
+        </message>
+        <message>
             <source>Error</source>
             <translation>错误</translation>
         </message>
@@ -2521,6 +2533,10 @@ Time:</source>
     <context>
         <name>WBImageActions</name>
         <message>
+            <source>The image could not be renamed: %1</source>
+            <translation>图像无法重命名：%1</translation>
+        </message>
+        <message>
             <source>Please select at least one image!</source>
             <translation>请至少选择一张图片！</translation>
         </message>
@@ -2598,6 +2614,10 @@ Time:</source>
     <context>
         <name>ProgramEditorDialog</name>
         <message>
+            <source>The program could not be saved: the program store cannot be written.</source>
+            <translation>程序无法保存：程序数据库无法写入。</translation>
+        </message>
+        <message>
             <source>Program</source>
             <translation>程序</translation>
         </message>
@@ -2669,6 +2689,10 @@ Time:</source>
     <context>
         <name>ProgramListDialog</name>
         <message>
+            <source>The program could not be deleted: the program store cannot be written.</source>
+            <translation>程序无法删除：程序数据库无法写入。</translation>
+        </message>
+        <message>
             <source>Program</source>
             <translation>程序</translation>
         </message>
@@ -2715,6 +2739,10 @@ Time:</source>
     </context>
     <context>
         <name>ProgramSaveDialog</name>
+        <message>
+            <source>The program could not be saved: the program store cannot be written.</source>
+            <translation>程序无法保存：程序数据库无法写入。</translation>
+        </message>
         <message>
             <source>Program</source>
             <translation>程序</translation>

@@ -46,6 +46,7 @@ void AtFocusThread::run()
         // Before the bring-up has read the limits there is no range to sweep.
         qDebug() << (session.owns() ? "autofocus refused: the lens limits are not known"
                                     : "autofocus refused: the lens is busy");
+        refusal = session.owns() ? Refusal::NotReady : Refusal::Busy;
         cam->isFocusStop = true;
         turns.finish();
         return;

@@ -32,6 +32,10 @@ public:
     std::atomic<bool> lensFailed {false};
     // A step was not answered in time: the search was given up, not ended.
     std::atomic<bool> lensTimedOut {false};
+    // Why the run did not start: the lens was in use by another operation, or its bring-up had
+    // not read its limits yet. The operator is told; nothing moved.
+    enum class Refusal { None, Busy, NotReady };
+    std::atomic<Refusal> refusal {Refusal::None};
 
 signals:
     void sig_LensErrorOccur();

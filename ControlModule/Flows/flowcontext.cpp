@@ -69,32 +69,10 @@ void FlowContext::reportError(EnumOBJ::ErrorCode errorCode, const QString& detai
     emit errorCodeChanged();
 }
 
-void FlowContext::saveFailed(const QString& path)
-{
-    // The folder that failed is folder A's or the chosen image folder's: the first with a cause
-    // is named, else folder A.
-    const QString folderA = QFileInfo(path).absolutePath();
-    QStringList folders{folderA};
-    const QString chosen = m_devices.userOpts ? m_devices.userOpts->imageSavePath() : QString();
-    const ExperimentPath experiment = parseExperimentPath(path);
-    QString folderB = experiment.isValid() ? experimentFolder(chosen, experiment.day, experiment.name) : QString();
-    folderB.chop(1);
-    if (!folderB.isEmpty())
-        folders << folderB;
-    for (const QString& folder : folders) {
-        const FolderFault fault = folderFault(folder, kCaptureRoom);
-        if (fault != FolderFault::None) {
-            reportError(EnumOBJ::SaveErr, folderFaultText(folder, fault));
-            return;
-        }
-    }
-    reportError(EnumOBJ::SaveErr, folderFaultText(folderA, FolderFault::None));
-}
-
 namespace {
 
 // Why nothing could be written into folder: a missing folder is told by the nearest folder above
-// it that exists when that one is read-only or full (the copy folder could not be made there).
+// it that exists when that one is read-only or full (the folder could not be made there).
 QString copyFaultText(const QString& folder)
 {
     const FolderFault fault = folderFault(folder, kCaptureRoom);
@@ -110,6 +88,29 @@ QString copyFaultText(const QString& folder)
 }
 
 } // namespace
+
+void FlowContext::saveFailed(const QString& path)
+{
+    // The folder that failed is folder A's or the chosen image folder's: the first with a cause
+    // is named, else folder A.
+    const QString folderA = QFileInfo(path).absolutePath();
+    QStringList folders{folderA};
+    const QString chosen = m_devices.userOpts ? m_devices.userOpts->imageSavePath() : QString();
+    const ExperimentPath experiment = parseExperimentPath(path);
+    QString folderB = experiment.isValid() ? experimentFolder(chosen, experiment.day, experiment.name) : QString();
+    folderB.chop(1);
+    if (!folderB.isEmpty())
+        folders << folderB;
+    // A folder that could not be made is told by the folder above it that refused it (a
+    // read-only application folder, a full disk).
+    for (const QString& folder : folders) {
+        if (folderFault(folder, kCaptureRoom) != FolderFault::None) {
+            reportError(EnumOBJ::SaveErr, copyFaultText(folder));
+            return;
+        }
+    }
+    reportError(EnumOBJ::SaveErr, folderFaultText(folderA, FolderFault::None));
+}
 
 void FlowContext::copyFailed(const QString& folder)
 {

@@ -166,6 +166,9 @@ signals:
     void aFFinished();
     void focusMoved();
     void sig_FocusMove(int mValue);
+    // A lens move or autofocus the operator asked for was refused and nothing moved: another
+    // lens operation had the lens, or (notReady) its bring-up had not read its limits yet.
+    void lensRefused(bool notReady);
     // The board let a command of that light pass unanswered; litLight is what it last confirmed.
     void lightCommandUnanswered(int lightType, bool on);
     // The board echoed a light command; litLight is up to date. Not for the pages.

@@ -102,12 +102,28 @@ void LensFlow::focusChanged(int value)
 {
     if (focusMoveThread) {
         qDebug() << "lens move already running, ignored:" << value;
+        // The page saved this target as the lens's position: the lens goes to the running one.
+        UserOpts* opts = m_ctx.userOpts();
+        opts->setFocusCurrentAddr(m_moveTarget);
+        opts->saveUserOptsByName(UserOpts::OPT_FocusCurrentAddr);
+        emit m_ctx.lensRefused(false);
         return;
     }
     auto* thread = new FocusMoveThread(value, nullptr);
     focusMoveThread = thread;
+    m_moveTarget = value;
     connect(thread, &FocusMoveThread::sig_LensErrorOccur, this, [this] { m_ctx.reportError(EnumOBJ::LensErr); });
     connect(thread, &QThread::finished, this, [this, thread] {
+        if (thread->refused) {
+            // The page saved the target as the lens's position before the move was asked for;
+            // before the bring-up has read the lens there is no position to put back.
+            if (SmbusLensCtrl::limitsRead()) {
+                UserOpts* opts = m_ctx.userOpts();
+                opts->setFocusCurrentAddr(SmbusLensCtrl::focusPosition());
+                opts->saveUserOptsByName(UserOpts::OPT_FocusCurrentAddr);
+            }
+            emit m_ctx.lensRefused(false);
+        }
         thread->deleteLater();
         focusMoveThread = nullptr;
         emit m_ctx.focusMoved();
@@ -199,6 +215,8 @@ void LensFlow::startSmbusAtFocus(FlowContext& ctx, FocusPreview& preview, QObjec
     QObject::connect(thread, &QThread::finished, owner, [&ctx, thread, slot, partner] {
         if (thread->lensTimedOut)
             ctx.reportError(EnumOBJ::LensErr, autofocusTimedOutText());
+        if (thread->refusal != AtFocusThread::Refusal::None)
+            emit ctx.lensRefused(thread->refusal == AtFocusThread::Refusal::NotReady);
         const int reached = thread->reachedPosition;
         if (thread->lensFailed || reached < 0) {
             qDebug() << "autofocus ended without a new lens position";

@@ -78,4 +78,6 @@ private:
     FlowContext& m_ctx;
     // The position whose report the search waits for; -1 when none.
     int m_awaitedReport = -1;
+    // Where the running SMBus focus move goes.
+    int m_moveTarget = 0;
 };

@@ -6,6 +6,7 @@ import "../js/Paths.js" as Paths
 import "../js/Choosers.js" as Choosers
 import "../js/Audit.js" as Audit
 import "../js/ATDatabase.js" as ATJS
+import "../js/OptionSave.js" as OptionSave
 
 // Asked after login when the image folder is to be chosen every time: shows the folder and lets
 // the user pick another. Closes only by its "OK".
@@ -40,7 +41,9 @@ Dialog {
         if (shownPath === pathOnOpening)
             return;
         UserOpts.imageSavePath = shownPath;
-        UserOpts.saveUserOptsByName(UserOpts.OPT_ImageSavePath);
+        // Not taken by the settings file: said so, the old folder stays, nothing is audited.
+        if (!OptionSave.save(UserOpts.OPT_ImageSavePath))
+            return;
         Audit.write(ATJS.ModuleType.Setting, "修改图片路径: " + shownPath, "Modify the image path: " + shownPath);
     }
 

@@ -23,6 +23,14 @@ Dialog {
     }
     // A lens position reported while an autofocus runs.
     function setFocusText(mValue) { focusText.text = String(mValue) }
+    // Where the lens is, after a move that was not made.
+    function showPosition(value) {
+        loading = true;
+        slider.value = value;
+        applied = Math.round(slider.value);
+        focusText.text = String(value);
+        loading = false;
+    }
 
     // The operator's switch to manual reloads the settings; the host's choice only shows the mode.
     function setAuto(auto, byOperator) {

@@ -3,6 +3,7 @@ import an.qt.MainCtrl 1.0
 import an.qt.UserOpts 1.0
 import "../js/Audit.js" as Audit
 import "../js/ATDatabase.js" as ATJS
+import "../js/OptionSave.js" as OptionSave
 
 // Filters of the gel lights: whether the page matches the filter to the light, and which of
 // the two gel filters goes with each light source.
@@ -15,22 +16,21 @@ MoreSettingFrame {
 
     function save() {
         UserOpts.autoMatchFilter = autoMatchBox.checked;
-        UserOpts.saveUserOptsByName(UserOpts.OPT_AutoMatchFilter);
         UserOpts.whiteLightFilterPos = whiteRow.currentIndex;
-        UserOpts.saveUserOptsByName(UserOpts.OPT_WhiteLightFilterPos);
         UserOpts.uv302nmFilterPos = uv302Row.currentIndex;
-        UserOpts.saveUserOptsByName(UserOpts.OPT_UV302nmFilterPos);
         UserOpts.uv254nmSelected = uv254Row.checked;
-        UserOpts.saveUserOptsByName(UserOpts.OPT_UV254nmSelected);
         UserOpts.uv254nmFilterPos = uv254Row.currentIndex;
-        UserOpts.saveUserOptsByName(UserOpts.OPT_UV254nmFilterPos);
         UserOpts.uv365nmSelected = uv365Row.checked;
-        UserOpts.saveUserOptsByName(UserOpts.OPT_UV365nmSelected);
         UserOpts.uv365nmFilterPos = uv365Row.currentIndex;
-        UserOpts.saveUserOptsByName(UserOpts.OPT_UV365nmFilterPos);
         // Saved with the hidden row as well: the row keeps what the file held.
         UserOpts.blueFilterPos = blueRow.currentIndex;
-        UserOpts.saveUserOptsByName(UserOpts.OPT_BlueFilterPos);
+        // Not taken by the settings file: said so and not audited; the next opening shows the file.
+        if (!OptionSave.save([UserOpts.OPT_AutoMatchFilter, UserOpts.OPT_WhiteLightFilterPos, UserOpts.OPT_UV302nmFilterPos,
+                              UserOpts.OPT_UV254nmSelected, UserOpts.OPT_UV254nmFilterPos, UserOpts.OPT_UV365nmSelected,
+                              UserOpts.OPT_UV365nmFilterPos, UserOpts.OPT_BlueFilterPos])) {
+            reject();
+            return;
+        }
         Audit.write(ATJS.ModuleType.Capture_Gel, "保存更多设置: 自动匹配滤光片 " + autoMatchBox.checked,
                     "Save more setting: Auto match filter " + autoMatchBox.checked);
         accept();

@@ -3,6 +3,7 @@ import an.qt.MainCtrl 1.0
 import an.qt.UserOpts 1.0
 import "../js/Audit.js" as Audit
 import "../js/ATDatabase.js" as ATJS
+import "../js/OptionSave.js" as OptionSave
 
 // Filters of the fluorescence lights. The sensing configurations carry a seven-place wheel
 // whose 715 nm filter makes way for the colour marker when that is fitted; the combo index is
@@ -18,19 +19,19 @@ MoreSettingFrame {
 
     function save() {
         UserOpts.autoMatchFilter = autoMatchBox.checked;
-        UserOpts.saveUserOptsByName(UserOpts.OPT_AutoMatchFilter);
         UserOpts.whiteLightFilterPos = whiteRow.currentIndex;
-        UserOpts.saveUserOptsByName(UserOpts.OPT_WhiteLightFilterPos);
         UserOpts.r625nmFilterPos = r625Row.currentIndex;
-        UserOpts.saveUserOptsByName(UserOpts.OPT_R625nmFilterPos);
         UserOpts.g520nmFilterPos = g520Row.currentIndex;
-        UserOpts.saveUserOptsByName(UserOpts.OPT_G520nmFilterPos);
         UserOpts.b470nmFilterPos = b470Row.currentIndex;
-        UserOpts.saveUserOptsByName(UserOpts.OPT_B470nmFilterPos);
         UserOpts.ir660nmFilterPos = ir660Row.currentIndex;
-        UserOpts.saveUserOptsByName(UserOpts.OPT_IR660nmFilterPos);
         UserOpts.ir740nmFilterPos = ir740Row.currentIndex;
-        UserOpts.saveUserOptsByName(UserOpts.OPT_IR740nmFilterPos);
+        // Not taken by the settings file: said so and not audited; the next opening shows the file.
+        if (!OptionSave.save([UserOpts.OPT_AutoMatchFilter, UserOpts.OPT_WhiteLightFilterPos, UserOpts.OPT_R625nmFilterPos,
+                              UserOpts.OPT_G520nmFilterPos, UserOpts.OPT_B470nmFilterPos, UserOpts.OPT_IR660nmFilterPos,
+                              UserOpts.OPT_IR740nmFilterPos])) {
+            reject();
+            return;
+        }
         Audit.write(ATJS.ModuleType.Capture_Flu, "保存更多设置: 自动匹配滤光片 " + autoMatchBox.checked,
                     "Save more setting: Auto match filter " + autoMatchBox.checked);
         accept();

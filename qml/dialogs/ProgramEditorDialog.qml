@@ -65,11 +65,18 @@ ProgramDialogFrame {
             warn(qsTr("Program name cannot be duplicated!"));
             return;
         }
+        // A store that did not take it: said so, the editor stays open, nothing is audited.
         if (editId < 0) {
-            FLJS.dbInsert(name, checked.times.length, integralBox.checked, detail);
+            if (FLJS.dbInsert(name, checked.times.length, integralBox.checked, detail) === 0) {
+                warn(qsTr("The program could not be saved: the program store cannot be written."));
+                return;
+            }
             audit("新增程序： " + name, "Create program： " + name);
         } else {
-            FLJS.dbUpdate(editId, name, checked.times.length, integralBox.checked, detail);
+            if (!FLJS.dbUpdate(editId, name, checked.times.length, integralBox.checked, detail)) {
+                warn(qsTr("The program could not be saved: the program store cannot be written."));
+                return;
+            }
             audit("更新程序： " + name, "Update program： " + name);
         }
         accept();

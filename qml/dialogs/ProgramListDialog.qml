@@ -38,9 +38,13 @@ ProgramDialogFrame {
         }
         var row = rowsModel.get(index);
         var name = row.name, id = row.id;
+        // A store that did not take it keeps the programme, listed and not audited.
+        if (!FLJS.dbDeleteRow(id)) {
+            warn(qsTr("The program could not be deleted: the program store cannot be written."));
+            return;
+        }
         audit("删除程序： " + name, "Delete program： " + name);
         rowsModel.remove(index);
-        FLJS.dbDeleteRow(id);
         table.currentIndex = index - 1;
         Popups.message(dialog.Overlay.overlay, "qrc:/Image/success.png", qsTr("Tips"), qsTr("Delete success!"), false);
     }

@@ -38,7 +38,11 @@ ProgramDialogFrame {
             duplicateCount = -1;
             return;
         }
-        FLJS.dbInsert(name, captureCount, integral, detail);
+        if (FLJS.dbInsert(name, captureCount, integral, detail) === 0) {
+            errorLine.text = qsTr("The program could not be saved: the program store cannot be written.");
+            duplicateCount = -1;
+            return;
+        }
         audit("新增程序： " + name, "Create program： " + name);
         duplicateCount = -1;
         accept();

@@ -4,6 +4,7 @@ import an.qt.UserOpts 1.0
 import "../components"
 import "../js/Audit.js" as Audit
 import "../js/ATDatabase.js" as ATJS
+import "../js/OptionSave.js" as OptionSave
 
 // Options of the Western-blot capture, two choices a row. "Camera Cooling" and "Marker
 // Capture" are stored inverted: the option says that the step is skipped.
@@ -61,19 +62,19 @@ MoreSettingFrame {
     }
     function save() {
         UserOpts.cameraCooling = !coolingRow.firstChosen;
-        UserOpts.saveUserOptsByName(UserOpts.OPT_CameraCooling);
         UserOpts.markerCapture = !markerRow.firstChosen;
-        UserOpts.saveUserOptsByName(UserOpts.OPT_MarkerCapture);
         UserOpts.sampleImageBkColor = backgroundRow.firstChosen ? UserOpts.White : UserOpts.Black;
-        UserOpts.saveUserOptsByName(UserOpts.OPT_SampleImageBkColor);
         UserOpts.intelligentAnalysis = analysisRow.firstChosen ? UserOpts.CloseSensitivity : UserOpts.OpenSensitivity;
-        UserOpts.saveUserOptsByName(UserOpts.OPT_IntelligentAnalysis);
         UserOpts.isExposure = !exposureRow.firstChosen;
-        UserOpts.saveUserOptsByName(UserOpts.OPT_IsExposure);
         UserOpts.isAutoStretch = !stretchRow.firstChosen;
-        UserOpts.saveUserOptsByName(UserOpts.OPT_IsAutoStretch);
         UserOpts.strengthMarker = !strengthRow.firstChosen;
-        UserOpts.saveUserOptsByName(UserOpts.OPT_StrengthMarker);
+        // Not taken by the settings file: said so and not audited; the next opening shows the file.
+        if (!OptionSave.save([UserOpts.OPT_CameraCooling, UserOpts.OPT_MarkerCapture, UserOpts.OPT_SampleImageBkColor,
+                              UserOpts.OPT_IntelligentAnalysis, UserOpts.OPT_IsExposure, UserOpts.OPT_IsAutoStretch,
+                              UserOpts.OPT_StrengthMarker])) {
+            reject();
+            return;
+        }
         Audit.write(ATJS.ModuleType.Capture_Western, "保存更多设置", "Save more setting");
         accept();
     }

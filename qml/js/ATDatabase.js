@@ -2,6 +2,7 @@
 .import QtQuick.LocalStorage 2.15 as Sql
 .import "Popups.js" as Popups
 .import "Atomic.js" as Atomic
+.import an.qt.UserOpts 1.0 as Options
 // The audit trail: one table of rows in the local-storage database "AuditTrailDB". Every
 // audited event is stored twice, Chinese (languageId 0) and English (1); readers see one
 // language. Every value reaches SQL as a bound parameter.
@@ -44,6 +45,11 @@ function tellDamaged() {
 }
 function damageText() {
     return qsTr("The audit trail store is damaged; no audit event is written into it until it is repaired or replaced.");
+}
+
+// An event's text in the language the operator reads.
+function shownText(chinese, english) {
+    return Options.UserOpts.language === Options.UserOpts.Chinese ? String(chinese) : String(english);
 }
 
 function errorText(err) {
@@ -236,7 +242,7 @@ function dbInsertPair(module, chinese, english, handler) {
         } else {
             console.error("Error insert table in database: " + err + " (lost audit event: " + module[1] + ", " + english + ", "
                           + handler + ")");
-            Popups.notify("qrc:/Image/error.png", qsTr("Error"), qsTr("The audit trail could not be written: ") + english);
+            Popups.notify("qrc:/Image/error.png", qsTr("Error"), qsTr("The audit trail could not be written: ") + shownText(chinese, english));
         }
         return false;
     }
@@ -249,10 +255,10 @@ function keep(event, err, busy) {
     if (pending.length > kMaxPending) {
         var lost = pending.shift();
         console.error("lost audit event: " + lost.module[1] + ", " + lost.english + ", " + lost.handler);
-        Popups.notify("qrc:/Image/error.png", qsTr("Error"), qsTr("The audit trail could not be written: ") + lost.english);
+        Popups.notify("qrc:/Image/error.png", qsTr("Error"), qsTr("The audit trail could not be written: ") + shownText(lost.chinese, lost.english));
     }
     if (!busy) {
-        Popups.notify("qrc:/Image/error.png", qsTr("Error"), qsTr("The audit trail could not be written: ") + event.english);
+        Popups.notify("qrc:/Image/error.png", qsTr("Error"), qsTr("The audit trail could not be written: ") + shownText(event.chinese, event.english));
         return;
     }
     // Once while the store stays busy: a message at every click would bury the window.

@@ -20,6 +20,7 @@ function dbInit() {
 
 function flag(value) { return value === true || Number(value) === 1 ? 1 : 0 }
 
+// The new programme's id; 0 when the store did not take it.
 function dbInsert(name, captureCount, integralAccumulate, detail) {
     var id = 0;
     try {
@@ -34,14 +35,17 @@ function dbInsert(name, captureCount, integralAccumulate, detail) {
     return id;
 }
 
+// False when the store did not take the change.
 function dbUpdate(id, name, captureCount, integralAccumulate, detail) {
     try {
         dbGetHandle().transaction(function(tx) {
             tx.executeSql("update formulaTable SET name = ?, captureCount = ?, integralAccumulate = ?, detail = ? WHERE id = ?",
                           [String(name), Number(captureCount), flag(integralAccumulate), String(detail), Number(id)]);
         });
+        return true;
     } catch (err) {
-        console.log("Error insert table in database: " + err);
+        console.log("Error update table in database: " + err);
+        return false;
     }
 }
 
@@ -67,10 +71,17 @@ function dbReadAll(model) {
 // The same rows for the capture page's drop-down.
 function dbReadForCombox(model) { return dbReadAll(model) }
 
+// False when the store did not take the deletion.
 function dbDeleteRow(rowid) {
-    dbGetHandle().transaction(function(tx) {
-        tx.executeSql("delete from formulaTable where id = ?", [Number(rowid)]);
-    });
+    try {
+        dbGetHandle().transaction(function(tx) {
+            tx.executeSql("delete from formulaTable where id = ?", [Number(rowid)]);
+        });
+        return true;
+    } catch (err) {
+        console.log("Error delete table in database: " + err);
+        return false;
+    }
 }
 
 // Number of programmes of that name; fallback when the database does not answer.

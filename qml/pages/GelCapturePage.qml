@@ -514,6 +514,18 @@ Item {
             page.onAFFinished();
         }
         function onFocusMoved() { lensDialog.close() }
+        // Nothing moved: the pop-up shows where the lens is again.
+        function onLensRefused(notReady) {
+            if (!page.entered)
+                return;
+            if (page.focusDialog) {
+                UserOpts.loadUserOptsByName(UserOpts.OPT_FocusCurrentAddr);
+                page.focusDialog.showPosition(UserOpts.focusCurrentAddr);
+            }
+            page.message(qsTr("Warning"), notReady
+                         ? qsTr("The lens is not ready (its start has not finished or failed): autofocus did not run.")
+                         : qsTr("The lens is busy with another operation: nothing was moved. Try again when it has stopped."));
+        }
         function onSig_FocusMove(mValue) { if (page.focusDialog) page.focusDialog.setFocusText(mValue) }
         function onReadZoom() {
             if (!page.entered)

@@ -269,9 +269,10 @@ QtObject {
         var source = imageModel.get(list[0]);
         var stain = Mult.stainColours[colour];
         var name = ops()._MultTSStaining(stain.value, source.path);
-        audited(stain.zh, stain.en);
+        // A picture that could not be written was told by the controller; no dyeing happened.
         if (name === "")
             return;
+        audited(stain.zh, stain.en);
         appendFile(name, source.bin);
     }
     function mergeChecked() {

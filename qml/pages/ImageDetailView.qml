@@ -111,10 +111,13 @@ Rectangle {
         autoButton.checked = true;
     }
     function generate() {
-        if (detailItem._WBTSGenerateImage())
+        if (detailItem._WBTSGenerateImage()) {
             page.success(qsTr("Generate success!"));
-        else
-            page.warn(qsTr("The image could not be generated!"));
+            return;
+        }
+        // The file and why its folder took nothing, when the write was what failed.
+        var cause = detailItem.writeError();
+        page.warn(qsTr("The image could not be generated!") + (cause !== "" ? "\n" + cause : ""));
     }
     readonly property var exportFilters: ["600dpi (*.tif)", "300dpi (*.tif)", "*.bmp", "*.jpg", "*.png"]
     function exportStart() {

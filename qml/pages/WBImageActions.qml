@@ -6,6 +6,7 @@ import "../dialogs"
 import "../js/WesternBlot.js" as WB
 import "../js/GelCapture.js" as Gel
 import "../js/CheckLoginFunctions.js" as CLJS
+import "../js/RenameRules.js" as Rules
 
 // What the Western-blot page's image list does: select, rename, delete, merge, pseudo colour,
 // pseudo merge, generate and export. Camera frames are addressed by their frame number; colour
@@ -101,7 +102,11 @@ QtObject {
     function renameEntry(index, newPath) {
         var entry = imageModel.get(index);
         var oldPath = entry.path;
-        imageOps.updateImageName(EnumOBJ.WB, oldPath, newPath);
+        // Refused: the list and the audit trail keep the old name, and the operator learns why.
+        if (imageOps.updateImageName(EnumOBJ.WB, oldPath, newPath) === false) {
+            warned(Rules.withReason(qsTr("The image could not be renamed: %1").arg(WB.baseName(oldPath)), Rules.reasonOf(imageOps)));
+            return;
+        }
         imageModel.setProperty(index, "path", newPath);
         imageModel.setProperty(index, "title", WB.baseName(newPath));
         if (entry.file !== "")
@@ -139,11 +144,13 @@ QtObject {
                    : qsTr("Cannot merge to color Marker!"));
             return;
         }
-        audited("合并两张图片", "Merge two images");
         var names = fileNames();
         var merged = mergeFrames([WB.frameIndex(checked[0].index, names), WB.frameIndex(checked[1].index, names)]);
-        if (String(merged) !== "")
-            uncheckAll();
+        // A merge that could not be written was told by the controller and is not recorded.
+        if (String(merged) === "")
+            return;
+        audited("合并两张图片", "Merge two images");
+        uncheckAll();
         appendResult(merged, false);
     }
     function pseudoColorChecked() {
@@ -163,10 +170,11 @@ QtObject {
             warned(qsTr("Please select one pesudo image!"));
             return;
         }
-        audited("合并伪彩图片", "Merge pesudo images");
         var merged = imageOps._WBTSPesudoMerge([checked[0].path, checked[1].path]);
-        if (String(merged) !== "")
-            uncheckAll();
+        if (String(merged) === "")
+            return;
+        audited("合并伪彩图片", "Merge pesudo images");
+        uncheckAll();
         appendResult(merged, true);
     }
     function generateImage() {

@@ -22,7 +22,11 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <QSemaphore>
+
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 constexpr int kDeadlineMs = 30000;
@@ -324,24 +328,83 @@ private slots:
         QCOMPARE(storedAutoFocusPosition(), 1234);
     }
 
-    // An autofocus asked for before the bring-up has read the lens's limits has no range to
-    // sweep: it is refused, moves nothing and raises no lens error.
-    void smbusAutofocusBeforeTheBringUpIsRefused()
+    // A lens operation the operator asks for that cannot run is told and moves nothing: an
+    // autofocus before the bring-up has read the lens's limits (no range to sweep), an autofocus
+    // or a slider move while another thread has the lens (a move or a bring-up in flight). No
+    // lens error is raised, and the position the page saved for the slider goes back to where
+    // the lens is.
+    void smbusLensRefusalsAreTold_data()
     {
+        QTest::addColumn<bool>("brought");
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<bool>("slider");
+        QTest::addColumn<bool>("notReady");
+        QTest::addColumn<QString>("logLine");
+        QTest::newRow("autofocus before the bring-up") << false << false << false << true
+                                                       << "autofocus refused: the lens limits are not known";
+        QTest::newRow("autofocus while the lens is held") << true << true << false << false
+                                                          << "autofocus refused: the lens is busy";
+        QTest::newRow("slider move while the lens is held") << true << true << true << false
+                                                            << "lens busy, focus move refused: 1700";
+    }
+    void smbusLensRefusalsAreTold()
+    {
+        QFETCH(bool, brought);
+        QFETCH(bool, held);
+        QFETCH(bool, slider);
+        QFETCH(bool, notReady);
+        QFETCH(QString, logLine);
         openCamera(tucamtest::Model::S20Mini, EnumOBJ::GelTS20BW);
-        smbustest::reset();
-        SmbusLensCtrl::close();
-        QCOMPARE(SmbusLensCtrl::open(0), 0);
-        startPreview();
-        QThread* role = nullptr;
-        QSignalSpy done(ctrl(), &IC_MainControl::aFFinished);
-        LensFlow::startSmbusAtFocus(*ctrl()->context(), *mult(), mult(), role);
-        QVERIFY(done.wait(kDeadlineMs));
-        QVERIFY(logged(QStringLiteral("autofocus refused: the lens limits are not known")));
-        QVERIFY(smbustest::lens().focusTargets.empty());
+        if (brought) {
+            bringUpSmbusLens(1000, 2200);
+        } else {
+            smbustest::reset();
+            SmbusLensCtrl::close();
+            QCOMPARE(SmbusLensCtrl::open(0), 0);
+        }
+        const std::vector<uint16_t> targetsBefore = smbustest::lens().focusTargets;
+        const int lensAt = SmbusLensCtrl::focusPosition();
+        // Another thread holds the lens, as a move or the bring-up in flight does.
+        QSemaphore holding, release;
+        std::thread holder;
+        if (held) {
+            holder = std::thread([&] {
+                SmbusLensCtrl::Session session;
+                holding.release(session.owns() ? 1 : 0);
+                release.acquire();
+            });
+            QVERIFY(holding.tryAcquire(1, 10000));
+        }
+        QSignalSpy refused(ctrl(), &IC_MainControl::lensRefused);
+        if (slider) {
+            // The page saves the slider's value before it asks for the move.
+            opts->setFocusCurrentAddr(1700);
+            opts->saveUserOptsByName(UserOpts::OPT_FocusCurrentAddr);
+            QSignalSpy moved(ctrl(), &IC_MainControl::focusMoved);
+            ctrl()->_FocusChanged(1700);
+            QVERIFY(moved.wait(kDeadlineMs));
+        } else {
+            startPreview();
+            QThread* role = nullptr;
+            QSignalSpy done(ctrl(), &IC_MainControl::aFFinished);
+            LensFlow::startSmbusAtFocus(*ctrl()->context(), *mult(), mult(), role);
+            QVERIFY(done.wait(kDeadlineMs));
+            expectSearchOver();
+        }
+        if (held) {
+            release.release();
+            holder.join();
+        }
+        QCOMPARE(refused.size(), 1);
+        QCOMPARE(refused.at(0).at(0).toBool(), notReady);
+        QVERIFY2(logged(logLine), qPrintable(logLines().join(QLatin1Char('\n'))));
+        QVERIFY(smbustest::lens().focusTargets == targetsBefore);
         QCOMPARE(ctrl()->errorCode(), EnumOBJ::NoErr);
+        if (slider) {
+            opts->loadUserOptsByName(UserOpts::OPT_FocusCurrentAddr);
+            QCOMPARE(opts->focusCurrentAddr(), lensAt);
+        }
         SmbusLensCtrl::close();
-        expectSearchOver();
     }
 
     // The S20Mini's invokable needs the gel preview.

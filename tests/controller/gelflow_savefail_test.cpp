@@ -112,6 +112,38 @@ private slots:
         QVERIFY2(gel.finish(), qPrintable(gel.failure));
     }
 
+    // The program's image folder is on a read-only share: the experiment folder cannot be made,
+    // and the operator is told the folder that refused it, not that a folder is missing.
+    void aReadOnlyImageFolderIsNamed()
+    {
+        appDir.writeMachine(QStringLiteral("S60"));
+        tucamtest::reset();
+        GelRig gel;
+        IC_MainControl* ctrl = gel.ctrl;
+        QVERIFY2(gel.bringUp(), qPrintable(gel.failure));
+        // The day's folder, where the experiment's folder would be made.
+        const QString images = AppPaths::appDir() + QStringLiteral("/Images/")
+            + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        QVERIFY(QDir().mkpath(images));
+        chooseImageFolder(AppPaths::appDir() + QStringLiteral("/chosen"));
+        QVERIFY2(gel.startPreview(), qPrintable(gel.failure));
+        ReadOnlyFolder readOnly(images);
+        if (!readOnly.ok())
+            QSKIP("no read-only folder can be made here");
+        ctrl->_GelTSUpdateExpInfo();
+        QSignalSpy finished(ctrl, &IC_MainControl::captureFinished);
+        ctrl->_GelTSCaptureStart(EnumOBJ::UV302C);
+        QVERIFY(finished.wait(60000));
+        QTRY_VERIFY2_WITH_TIMEOUT(ctrl->errorCode() == EnumOBJ::SaveErr,
+                                  qPrintable(QString::number(int(ctrl->errorCode())) + ctrl->errorDetail()), 20000);
+        readOnly.release();
+        QVERIFY2(ctrl->errorDetail().contains(QStringLiteral("文件夹只读，无法写入：") + images), qPrintable(ctrl->errorDetail()));
+        QVERIFY2(ctrl->errorDetail().contains(QStringLiteral("The folder is read-only: ") + images),
+                 qPrintable(ctrl->errorDetail()));
+        QVERIFY(!gel.page->events.contains("singleImageCaped"));
+        QVERIFY2(gel.finish(), qPrintable(gel.failure));
+    }
+
     // The disk under the experiment folders fills up: a small file system laid over Images in a
     // mount namespace of this process. The capture ends with the disk named as full, and no
     // picture, half-written or whole, stays under its name.

@@ -9,6 +9,7 @@
 #include "libraryfixture.h"
 #include "libraryflow.h"
 #include "modbusmaster.h"
+#include "smbuslensctrl.h"
 #include "tucam_test.h"
 #include "virtualboard.h"
 
@@ -21,10 +22,12 @@
 #include <QMutexLocker>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QSemaphore>
 #include <QSettings>
 
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include <opencv2/imgcodecs.hpp>
@@ -207,6 +210,44 @@ void TestProbe::setCabinetFocus(int bestFocus, int lensPosition)
         s.serialFocus = lensPosition;
         s.fixedLens = false;
     });
+}
+
+int TestProbe::cabinetSmbusFocus()
+{
+    return vcab::CabinetState::instance().snapshot().smbusFocus;
+}
+
+namespace {
+// The lens is held by a thread of its own: a driver hold belongs to the thread that took it.
+struct LensHold {
+    std::thread thread;
+    QSemaphore taken;
+    QSemaphore release;
+    bool owns = false;
+};
+LensHold* g_lensHold = nullptr;
+} // namespace
+
+bool TestProbe::holdLens(bool hold)
+{
+    if (hold == (g_lensHold != nullptr))
+        return !hold || g_lensHold->owns;
+    if (hold) {
+        LensHold* h = g_lensHold = new LensHold;
+        h->thread = std::thread([h] {
+            SmbusLensCtrl::Session session;
+            h->owns = session.owns();
+            h->taken.release();
+            h->release.acquire();
+        });
+        h->taken.acquire();
+        return h->owns;
+    }
+    g_lensHold->release.release();
+    g_lensHold->thread.join();
+    delete g_lensHold;
+    g_lensHold = nullptr;
+    return true;
 }
 
 void TestProbe::scriptKestrixTemperature(int hundredths, int count)

@@ -48,6 +48,11 @@ public:
     Q_INVOKABLE void setCabinetSample(bool inPlace);
     // Where the scene is sharp for the board-driven lens, and where that lens stands.
     Q_INVOKABLE void setCabinetFocus(int bestFocus, int lensPosition);
+    // Where the SMBus lens stands.
+    Q_INVOKABLE int cabinetSmbusFocus();
+    // Another thread has the SMBus lens (hold true) until it lets go (hold false), as a move or
+    // the bring-up in flight has it; false when the lens could not be taken.
+    Q_INVOKABLE bool holdLens(bool hold);
     // The next count temperature readings of the Kestrix camera, in hundredths of a degree
     // (count 0 returns it to its cooling curve).
     Q_INVOKABLE void scriptKestrixTemperature(int hundredths, int count);

@@ -91,8 +91,16 @@ ShellTestCase {
     }
 
     // Both rows or neither: a failure of the second undoes the first, is logged as critical and
-    // shown to the operator.
-    function test_pairIsOneTransaction() {
+    // shown to the operator, with the event in the operator's language.
+    function test_pairIsOneTransaction_data() {
+        return [
+            { tag: "en", language: UserOpts.English, text: "The audit trail could not be written: boom-en" },
+            { tag: "zh", language: UserOpts.Chinese, text: "审计追踪无法写入: boom-zh" }
+        ];
+    }
+    function test_pairIsOneTransaction(row) {
+        UserOpts.language = row.language;
+        translatorControl.loadLanguage(row.language);
         var db = auditDb();
         db.transaction(function(tx) {
             tx.executeSql("CREATE TRIGGER refuseEnglish BEFORE INSERT ON AuditTrailTable WHEN NEW.content = 'boom-en' "
@@ -102,8 +110,11 @@ ShellTestCase {
         testProbe.expectWarning("Error insert table in database: ");
         compare(Audit.write(ATJS.ModuleType.Setting, "boom-zh", "boom-en"), false);
         compare(auditSince(mark).length, 0);
-        compare(takeMessage(), "The audit trail could not be written: boom-en");
+        var told = takeMessage();
+        UserOpts.language = UserOpts.English;
+        translatorControl.loadLanguage(UserOpts.English);
         db.transaction(function(tx) { tx.executeSql("DROP TRIGGER refuseEnglish") });
+        compare(told, row.text);
     }
 
     // A store without room (a full disk) refuses the event; it is kept and written, with its own

@@ -192,6 +192,33 @@ ShellTestCase {
         compare(shown(), [String(detail.minValue), String(detail.maxValue)]);
     }
 
+    // "Gen" into a folder that takes nothing (a read-only share): the operator learns the file and
+    // the cause, and no picture is listed.
+    function test_generateIntoAReadOnlyFolderSaysWhy() {
+        var detail = openByDoubleClick(lanes.files[2]);
+        var folder = String(lanes.folder).replace(/\/$/, "");
+        testProbe.run("chmod", ["555", folder]);
+        if (testProbe.run("id", ["-u"]).trim() === "0")
+            testProbe.run("chattr", ["+i", folder]);
+        var held = testProbe.run("sh", ["-c", "touch \"$0\"/probe 2>/dev/null || echo held", folder]).trim() === "held";
+        var text = "";
+        if (held) {
+            click(part(detail, "genButton"));
+            text = closeMessage();
+        }
+        testProbe.run("chattr", ["-i", folder]);
+        testProbe.run("chmod", ["755", folder]);
+        if (!held)
+            skip("no read-only folder can be made here");
+        var lines = text.split("\n");
+        compare(lines[0], "The image could not be generated!");
+        verify(lines[1].indexOf(folder + "/") === 0 && /_Gen\.tif$/.test(lines[1]), lines[1]);
+        verify(text.indexOf("The folder is read-only: " + folder) > 0, text);
+        compare(testProbe.run("sh", ["-c", "ls \"$0\" | grep _Gen | wc -l", folder]).trim(), "0");
+        detail.close();
+        compare(expOf("Lanes").images.count, 3);
+    }
+
     // A picture renamed in the detail view stays selected under its new name: the file on disk,
     // the experiment's row, the strip, the view and the actions that follow use the new path.
     function test_renameInDetailKeepsTheSelection() {

@@ -575,9 +575,11 @@ ShellTestCase {
 
         // Staining colours go as Qt's global colours.
         mark([1]);
+        var stainMark = auditMark();
         click(part(page, "stainBlueButton"));
         compare(calls[2], ["_MultTSStaining", 9, page.imageModel.get(1).path]);
         compare(page.imageModel.count, count, "an empty result adds nothing");
+        compare(auditSince(stainMark).length, 0, "and records no dyeing");
 
         // Delete: nothing checked, then a captured frame, refuse; files go last first.
         mark([]);

@@ -25,7 +25,7 @@ ShellTestCase {
         UserOpts.imageSavePath = "/tmp/kept images";
         var options = [UserOpts.OPT_IsSignature, UserOpts.OPT_IsExportWatermark, UserOpts.OPT_ImageClean,
                        UserOpts.OPT_LightAutoShutDownTime, UserOpts.OPT_ImageSavePath, UserOpts.OPT_MainTitle,
-                       UserOpts.OPT_ColorMarkerVisible];
+                       UserOpts.OPT_ColorMarkerVisible, UserOpts.OPT_AutoMatchFilter, UserOpts.OPT_CameraCooling];
         for (var i = 0; i < options.length; ++i)
             verify(UserOpts.saveUserOptsByName(options[i]));
     }
@@ -50,6 +50,28 @@ ShellTestCase {
     function repairFile() {
         shell("if [ -d '" + iniPath() + "' ]; then rmdir '" + iniPath() + "' && mv '" + iniPath() + ".kept' '"
               + iniPath() + "'; fi");
+    }
+    // A capture page's setting dialog as the page makes it, open on the window.
+    function openDialog(file) {
+        var component = Qt.createComponent("qrc:/dialogs/" + file);
+        verify(component.status === Component.Ready, component.errorString());
+        var dialog = component.createObject(window.overlay);
+        dialog.closed.connect(function() { dialog.destroy() });
+        dialog.open();
+        tryVerify(function() { return dialog.opened });
+        return dialog;
+    }
+    function moreDialogFile(action) {
+        return { "gel more setting": "GelMoreSettingDialog.qml", "mult more setting": "MultMoreSettingDialog.qml",
+                 "wb more setting": "WBMoreSettingDialog.qml" }[action];
+    }
+    // What a more-setting dialog opened now shows for the case's option.
+    function moreShown(action) {
+        var dialog = openDialog(moreDialogFile(action));
+        var value = action === "wb more setting" ? !findChild(dialog.contentItem, "coolingRow").firstChosen
+                                                 : findChild(dialog.contentItem, "autoMatchBox").checked;
+        dialog.close();
+        return String(value);
     }
     function pairButton(page, pairName, yes) { return findChild(part(page, pairName), yes ? "yes" : "no") }
     function pairShows(page, pairName) { return pairButton(page, pairName, true).checked }
@@ -80,6 +102,27 @@ ShellTestCase {
             part(titles, "mainTitleField").text = "New title";
             click(part(titles, "saveButton"));
             break;
+        case "image path at login":
+            // As after a login that asks for the folder every time.
+            var pathDialog = window.mainPage.showImagePathDialog();
+            tryVerify(function() { return pathDialog.opened });
+            var current = findChild(pathDialog.contentItem, "pathText").text;
+            pathDialog.folderChosen(current === "/tmp/login images" ? "file:///tmp/other%20images" : "file:///tmp/login%20images");
+            click(findChild(pathDialog.contentItem, "okButton"));
+            break;
+        case "gel more setting":
+        case "mult more setting":
+        case "wb more setting":
+            var more = openDialog(moreDialogFile(action));
+            if (action === "wb more setting") {
+                var cooling = findChild(more.contentItem, "coolingRow");
+                click(findChild(more.contentItem, cooling.firstChosen ? "coolingRow_second" : "coolingRow_first"));
+            } else {
+                click(findChild(more.contentItem, "autoMatchBox"));
+            }
+            click(findChild(more.contentItem, "saveButton"));
+            tryVerify(function() { return !more || !more.visible });
+            break;
         case "colour marker":
             click(part(settings, "tab6"));
             var engineer = settings.engineerPage;
@@ -101,6 +144,17 @@ ShellTestCase {
         case "image path": return part(device, "imagePathText").text;
         case "document title": return part(part(settings, "DocumentTitlePage"), "mainTitleField").text;
         case "colour marker": return String(pairShows(settings.engineerPage, "colorMarkerPair"));
+        case "image path at login":
+            var pathDialog = window.mainPage.showImagePathDialog();
+            tryVerify(function() { return pathDialog.opened });
+            var text = findChild(pathDialog.contentItem, "pathText").text;
+            click(findChild(pathDialog.contentItem, "okButton"));
+            tryVerify(function() { return !pathDialog || !pathDialog.visible });
+            return text;
+        case "gel more setting":
+        case "mult more setting":
+        case "wb more setting":
+            return moreShown(action);
         }
         return "";
     }
@@ -113,7 +167,11 @@ ShellTestCase {
             { tag: "light shut-down", action: "light shutdown", key: "lightAutoShutDownTime" },
             { tag: "image path", action: "image path", key: "imageSavePath" },
             { tag: "document title", action: "document title", key: "mainTitle" },
-            { tag: "engineer colour marker", action: "colour marker", key: "colorMarkerVisible" }
+            { tag: "engineer colour marker", action: "colour marker", key: "colorMarkerVisible" },
+            { tag: "image path asked at login", action: "image path at login", key: "imageSavePath" },
+            { tag: "gel more setting", action: "gel more setting", key: "autoMatchFilter" },
+            { tag: "multi-fluorescence more setting", action: "mult more setting", key: "autoMatchFilter" },
+            { tag: "Western-blot more setting", action: "wb more setting", key: "cameraCooling" }
         ];
     }
     function test_failedSaveIsToldAndNotAudited(row) {

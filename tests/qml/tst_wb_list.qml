@@ -14,6 +14,8 @@ ShellTestCase {
     property var window: null
     property var page: null
     property var calls: []
+    // The controller's derived pictures cannot be written (it tells the operator itself).
+    property bool writeFails: false
     readonly property string folder: "/data/Images/2026-01-01/WBM1/"
 
     function setUpFile() {
@@ -35,9 +37,9 @@ ShellTestCase {
             _WBTSImageListClicked: function(i) { test.calls.push(["click", i]) },
             _WBTSDeleteImage: function(j) { test.calls.push(["delete", j]) },
             _WBTSDeletePseudoColorImage: function(name) { test.calls.push(["deletePseudo", name]) },
-            _WBTSMergeImage: function(list) { test.calls.push(["merge", list.slice()]); return test.folder + "m_Merge.tif" },
+            _WBTSMergeImage: function(list) { test.calls.push(["merge", list.slice()]); return test.writeFails ? "" : test.folder + "m_Merge.tif" },
             _WBTSPseudoColorImage: function(i) { test.calls.push(["pseudo", i]); return test.folder + "p_Pseudo.tif" },
-            _WBTSPesudoMerge: function(list) { test.calls.push(["pseudoMerge", list.slice()]); return test.folder + "pm_Pseudo_Merge.tif" },
+            _WBTSPesudoMerge: function(list) { test.calls.push(["pseudoMerge", list.slice()]); return test.writeFails ? "" : test.folder + "pm_Pseudo_Merge.tif" },
             _WBTSGenerateImage: function() { test.calls.push(["gen"]); return test.folder + "g_Gen.tif" },
             updateImageName: function(mode, oldPath, newPath) { test.calls.push(["rename", mode, oldPath, newPath]) }
         };
@@ -139,6 +141,27 @@ ShellTestCase {
         compare(test.calls, row.calls);
     }
 
+    // A merge whose picture could not be written lists nothing, keeps the checks and is not
+    // recorded as a merge.
+    function test_unwrittenMergeIsNotRecorded_data() {
+        return [
+            { tag: "merge", action: "mergeChecked", checked: [2, 5] },
+            { tag: "pseudo merge", action: "pseudoMergeChecked", checked: [1, 4] }
+        ];
+    }
+    function test_unwrittenMergeIsNotRecorded(row) {
+        check(row.checked);
+        writeFails = true;
+        var mark = auditMark();
+        page.actions[row.action]();
+        writeFails = false;
+        compare(test.calls.length, 1);
+        compare(page.imageModel.count, 6);
+        compare(auditSince(mark).length, 0);
+        for (var i = 0; i < row.checked.length; ++i)
+            verify(page.imageModel.get(row.checked[i]).marked);
+    }
+
     function test_renameCallsTheControllerWithTheFolder() {
         page.actions.selectEntry(2);
         test.calls = [];
@@ -149,6 +172,37 @@ ShellTestCase {
         var rows = auditSince(mark);
         compare(rows.length, 2);
         compare(rows[1].content, "Rename image: Old name: f2 New name: blot");
+    }
+
+    // Through the controller: a name the folder holds already is refused with its reason, and
+    // the list, the file and the audit trail keep the old name; a free name renames all three.
+    function test_renameThroughTheController() {
+        var exp = testProbe.addExperiment(EnumOBJ.WB, "2026-01-02", "WBRename", 2);
+        var dir = String(exp.folder);
+        if (dir.charAt(dir.length - 1) !== "/")
+            dir += "/";
+        page.imageOps = MainCtrl;
+        page.resetPage();
+        page.appendEntry(exp.files[0], 2, 100, 1, "");
+        page.appendEntry(exp.files[1], 2, 100, 1, "");
+        var first = exp.files[0].substring(exp.files[0].lastIndexOf("/") + 1).replace(".tif", "");
+        var second = exp.files[1].substring(exp.files[1].lastIndexOf("/") + 1);
+        var mark = auditMark();
+        page.actions.renameEntry(0, dir + second);
+        compare(warningText(), "The image could not be renamed: " + first + "\nName already exists.");
+        compare(page.imageModel.get(0).title, first);
+        compare(page.imageModel.get(0).path, String(exp.files[0]));
+        compare(auditSince(mark).length, 0);
+        verify(testProbe.pictureSize(exp.files[0]) !== "", "the picture keeps its name");
+
+        page.actions.renameEntry(0, dir + "blot.tif");
+        compare(page.imageModel.get(0).title, "blot");
+        verify(testProbe.pictureSize(dir + "blot.tif") !== "", "renamed on disk");
+        compare(testProbe.pictureSize(exp.files[0]), "");
+        var rows = auditSince(mark);
+        compare(rows.length, 2);
+        compare(rows[1].content, "Rename image: Old name: " + first + " New name: blot");
+        page.imageOps = recorder();
     }
 
     function test_parameterLine() {

@@ -110,6 +110,56 @@ ShellTestCase {
         closeDialog(list);
     }
 
+    // A store that takes no change (here refused by triggers, as a read-only or full store
+    // refuses): adding, editing, saving the manual plan and deleting say so, the store, the list
+    // and the audit trail keep what they had, and the dialog stays open.
+    function test_storeThatTakesNothingSaysSo() {
+        FLJS.dbInsert("kept", 2, false, "1000,2000");
+        var refused = "The program could not be saved: the program store cannot be written.";
+        for (var t = 0; t < 3; ++t) {
+            var what = ["INSERT", "UPDATE", "DELETE"][t];
+            db("CREATE TRIGGER refuse" + what + " BEFORE " + what + " ON formulaTable BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        }
+        var mark = auditMark();
+        var list = openList();
+        var editor = editorOf(list, false);
+        editor.nameField.text = "new";
+        setRows(editor, [[0, 1, 0], [0, 2, 0]]);
+        click(findChild(editor.contentItem, "saveButton"));
+        compare(warningText(), refused);
+        verify(editor.opened, "the editor stays open");
+        closeDialog(editor);
+
+        selectRow(list, 0);
+        editor = editorOf(list, true);
+        editor.nameField.text = "renamed";
+        click(findChild(editor.contentItem, "saveButton"));
+        compare(warningText(), refused);
+        verify(editor.opened);
+        closeDialog(editor);
+
+        selectRow(list, 0);
+        click(findChild(list.contentItem, "deleteButton"));
+        compare(warningText(), "The program could not be deleted: the program store cannot be written.");
+        compare(list.rows.count, 1);
+        compare(list.rows.get(0).name, "kept");
+        closeDialog(list);
+
+        page.mode.setSingle(false);
+        var dialog = page.mode.openSaveDialog();
+        tryCompare(dialog, "opened", true);
+        dialog.nameField.text = "plan";
+        click(findChild(dialog.contentItem, "saveButton"));
+        compare(dialog.errorText, refused);
+        verify(dialog.opened);
+        closeDialog(dialog);
+        page.mode.setSingle(true);
+
+        compare(stored(), "kept|2|0|1000,2000");
+        compare(auditSince(mark).length, 0);
+        db("DROP TRIGGER refuseINSERT; DROP TRIGGER refuseUPDATE; DROP TRIGGER refuseDELETE");
+    }
+
     function test_deleteMovesTheSelectionUp() {
         FLJS.dbInsert("a", 2, false, "1000,2000");
         FLJS.dbInsert("b", 2, false, "1000,3000");

@@ -11,6 +11,7 @@
 
 #include "blends.h"
 #include "displayimage.h"
+#include "folderfault.h"
 #include "h695icecamctrl.h"
 #include "histograminfo.h"
 #include "ic_maincontrol.h"
@@ -204,19 +205,29 @@ void DetailImageItem::updateDetailHistoShowAndImageShow()
         updateDetailImageShow(0, 65535);
 }
 
+bool DetailImageItem::saveDerived(const cv::Mat& picture, const QString& target)
+{
+    const QFileInfo file(target);
+    m_opts->loadUserOptsByName(UserOpts::OPT_ImageSavePath);
+    const QString mirror = mirrorFolderOf(target, m_opts->imageSavePath());
+    if (!saveTwoCopies(picture, file.absolutePath(), file.fileName(), mirror, file.fileName()).isEmpty())
+        return true;
+    const QString folder = file.absolutePath();
+    m_writeError = QDir::toNativeSeparators(target) + QLatin1Char('\n') + folderFaultText(folder, folderFault(folder));
+    qWarning() << "picture not written:" << target;
+    return false;
+}
+
 bool DetailImageItem::_WBTSGenerateImage()
 {
+    m_writeError.clear();
     if (!isShownType(m_displayMat)) {
         qWarning() << "no picture to generate from" << m_path;
         return false;
     }
     const QString target = derivedPath(m_path, timeName(), QStringLiteral("_Gen"));
-    const QFileInfo file(target);
-    m_opts->loadUserOptsByName(UserOpts::OPT_ImageSavePath);
-    const QString mirror = mirrorFolderOf(target, m_opts->imageSavePath());
-    const QString written = saveTwoCopies(m_displayMat, file.absolutePath(), file.fileName(), mirror, file.fileName());
     qDebug() << "详情页生成图片: " << target;
-    if (written.isEmpty())
+    if (!saveDerived(m_displayMat, target))
         return false;
     m_isGenerate = true;
     return true;
@@ -246,6 +257,7 @@ bool DetailImageItem::exportImage(QString savedPath, int suffix)
 
 bool DetailImageItem::mergeImage(QVariantList selectedImageNameList)
 {
+    m_writeError.clear();
     if (selectedImageNameList.size() < 2) {
         qWarning() << "merge needs two pictures, got" << selectedImageNameList.size();
         return false;
@@ -282,11 +294,11 @@ bool DetailImageItem::mergeImage(QVariantList selectedImageNameList)
         multiplyImage(FrameView::of(b), FrameView::of(a), 0);
     }
     const QString target = derivedPath(first, timeName(), QStringLiteral("_Merge"));
-    const QFileInfo file(target);
-    m_opts->loadUserOptsByName(UserOpts::OPT_ImageSavePath);
-    const QString mirror = mirrorFolderOf(target, m_opts->imageSavePath());
-    if (saveTwoCopies(b, file.absolutePath(), file.fileName(), mirror, file.fileName()).isEmpty())
+    if (!saveDerived(b, target)) {
+        if (m_warn)
+            m_warn(tr("Error"), tr("The merged picture could not be written.") + QLatin1Char('\n') + m_writeError);
         return false;
+    }
     emit mergeNewImage();
     return true;
 }

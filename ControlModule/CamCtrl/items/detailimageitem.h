@@ -81,8 +81,11 @@ public:
     // suffix 0: TIFF 600 dpi, 1: TIFF 300 dpi, 2: BMP, 3: JPG, 4: PNG. True when written.
     Q_INVOKABLE bool exportImage(QString savedPath, int suffix);
     // Multiplies the second picture by the first into "<time>_Merge"; emits mergeNewImage when
-    // written.
+    // written, else warns with the file and the cause.
     Q_INVOKABLE bool mergeImage(QVariantList selectedImageNameList);
+    // Why the last generate or merge wrote no picture: the file and the folder's fault; empty
+    // when it was written or failed before writing.
+    Q_INVOKABLE QString writeError() const { return m_writeError; }
 
     // Time source of the file names (tests set a fixed one).
     void setClock(std::function<QDateTime()> clock);
@@ -99,12 +102,16 @@ signals:
 private:
     QString timeName() const;
     void warn(const char* text);
+    // Writes a derived picture at target and its copy in the user's image folder; false (and
+    // writeError set) when target was not written.
+    bool saveDerived(const cv::Mat& picture, const QString& target);
 
     QPointer<QtCharts::QLineSeries> m_lineSeries;
     HistogramInfo m_info;
     cv::Mat m_detailMat;
     cv::Mat m_displayMat;
     QString m_path;
+    QString m_writeError;
     int m_width = 0;
     int m_height = 0;
     double m_scale = 1.0;

@@ -21,6 +21,7 @@ void FocusMoveThread::run()
     // Another lens operation runs: this move is refused, the lens and the bridge are fine.
     if (status == SmbusLensCtrl::kLensBusy) {
         qDebug() << "lens busy, focus move refused:" << target;
+        refused = true;
         return;
     }
     qDebug() << "AtFocusThread 3:" << SmbusLensCtrl::errorText(status);

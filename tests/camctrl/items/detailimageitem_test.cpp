@@ -21,6 +21,7 @@
 #include "logcapture.h"
 #include "mutatedinputs.h"
 #include "paramimagefile.h"
+#include "readonlyfolder.h"
 #include "testappdir.h"
 #include "useropts.h"
 
@@ -399,6 +400,43 @@ private slots:
         QCOMPARE(warnings, QStringList {warning});
         QVERIFY(!QFileInfo::exists(folder + "08-09-10-011_Merge.tif"));
         QVERIFY(!item->mergeImage({a}));
+    }
+
+    // A generated or merged picture whose folder takes nothing (a read-only share) is no
+    // picture: the caller learns the file and the cause, the merge warns with them, and nothing
+    // is announced or left.
+    void derivedPicturesNotWrittenSayWhy_data()
+    {
+        QTest::addColumn<bool>("merge");
+        QTest::newRow("generate") << false;
+        QTest::newRow("merge") << true;
+    }
+    void derivedPicturesNotWrittenSayWhy()
+    {
+        QFETCH(bool, merge);
+        QDir(copies()).removeRecursively();
+        const QString a = write("a.tif", cv::Mat(2, 3, CV_16UC1, cv::Scalar(1000)));
+        const QString b = write("b.tif", cv::Mat(2, 3, CV_16UC1, cv::Scalar(2000)));
+        item->setDetailImage(a);
+        ReadOnlyFolder readOnly(QDir::cleanPath(folder));
+        if (!readOnly.ok())
+            QSKIP("no read-only folder can be made here");
+        QSignalSpy merged(item.get(), &DetailImageItem::mergeNewImage);
+        QVERIFY(!(merge ? item->mergeImage({a, b}) : item->_WBTSGenerateImage()));
+        readOnly.release();
+        const QString target = folder + (merge ? "08-09-10-011_Merge.tif" : "08-09-10-011_Gen.tif");
+        const QString cause = QStringLiteral("The folder is read-only: ") + QDir::cleanPath(folder);
+        QVERIFY2(item->writeError().startsWith(target + '\n'), qPrintable(item->writeError()));
+        QVERIFY2(item->writeError().contains(cause), qPrintable(item->writeError()));
+        QCOMPARE(warnings, merge ? QStringList {"Error|The merged picture could not be written.\n" + item->writeError()}
+                                 : QStringList());
+        QCOMPARE(merged.count(), 0);
+        QVERIFY(!item->isGenerate());
+        QVERIFY(!QFileInfo::exists(target));
+        QVERIFY(!QFileInfo::exists(copies() + "/2024-01-02/WBS20240102-080000/" + QFileInfo(target).fileName()));
+        // Written again, the error is gone.
+        QVERIFY(merge ? item->mergeImage({a, b}) : item->_WBTSGenerateImage());
+        QCOMPARE(item->writeError(), QString());
     }
 
     void exportsTheShownPicture_data()
