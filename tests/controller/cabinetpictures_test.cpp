@@ -23,6 +23,7 @@
 #include "tucam_test.h"
 #include "wbqiflow.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QJSEngine>
 #include <QSignalSpy>
@@ -334,9 +335,18 @@ private slots:
         const int best = vcab::CabinetState::instance().snapshot().bestFocus;
         if (singleGel) {
             QTRY_VERIFY_WITH_TIMEOUT(smbustest::lens().focusInitCount > 0 && !smbustest::lens().focusBusy, 20000);
+            // The program's own bring-up may still hold the lens after the stand-in is ready; a move
+            // refused then is told, and asked again as an operator would.
             QSignalSpy moved(ctrl, &IC_MainControl::focusMoved);
-            ctrl->_FocusChanged(best);
-            QVERIFY(moved.wait(20000));
+            QSignalSpy refused(ctrl, &IC_MainControl::lensRefused);
+            QDeadlineTimer deadline(20000);
+            do {
+                refused.clear();
+                ctrl->_FocusChanged(best);
+                QVERIFY(moved.wait(20000));
+            } while (!refused.isEmpty() && !deadline.hasExpired());
+            QVERIFY2(refused.isEmpty(), "the lens kept refusing the move");
+            QTRY_COMPARE_WITH_TIMEOUT(int(smbustest::lens().focusPosition), best, 20000);
         } else {
             vcab::CabinetState::instance().update([best](vcab::CabinetSnapshot& c) { c.serialFocus = best; });
         }
