@@ -6,6 +6,7 @@ import "../components"
 import "../dialogs"
 import "../js/WesternBlot.js" as WB
 import "../js/FormulaDB.js" as FLJS
+import "../js/OptionSave.js" as OptionSave
 
 // Single or multiple capture: the single exposure with its automatic estimate, the manual
 // multiple plan (count, first and delta time, accumulation) or a stored exposure programme.
@@ -18,6 +19,8 @@ Column {
     required property bool rangeOn
     required property Item overlayItem
     property bool loading: false
+    // False once a keystroke's value could not be stored, until the edit ends.
+    property bool singleTimeStored: true
     property alias aesChecked: aesBox.checked
     property alias programmes: programmeModel
     // The manual plan before a programme was chosen.
@@ -83,9 +86,18 @@ Column {
     }
     function storeSingleTime() {
         UserOpts.singleCapExpTime = WB.joinMs(minuteBox.value, secondBox.value, msBox.value);
-        UserOpts.saveUserOptsByName(UserOpts.OPT_SingleCapExpTime);
+        if (!UserOpts.saveUserOptsByName(UserOpts.OPT_SingleCapExpTime))
+            singleTimeStored = false;
     }
+    // An edit the settings file did not take is told once, shows the kept value and is not audited.
     function auditSingleTime() {
+        if (!singleTimeStored) {
+            singleTimeStored = true;
+            UserOpts.loadUserOptsByName(UserOpts.OPT_SingleCapExpTime);
+            showSingleTime(UserOpts.singleCapExpTime);
+            OptionSave.failed();
+            return;
+        }
         audit("曝光时间设置: " + minuteBox.value + "分" + secondBox.value + "秒" + msBox.value + "毫秒",
                    "Exposure Setting: " + minuteBox.value + "m" + secondBox.value + "s" + msBox.value + "ms");
     }

@@ -253,6 +253,40 @@ WBPageCase {
         page.cameraBar.showExposure(40);
     }
 
+    // A typed exposure the settings file does not take is told once when the typing ends, the box
+    // shows the kept value again and nothing is audited; once the file takes it, it is audited.
+    function test_typedExposureTheFileRefusesIsToldNotAudited() {
+        setSingle(200);
+        var ini = testProbe.appDir() + "/Ini/userOption.ini";
+        var shell = function(command) { compare(testProbe.run("sh", ["-c", command + " && echo done"]), "done\n", command) };
+        // The file's place is taken by a folder (the tests run as root, whom modes do not stop).
+        shell("mv '" + ini + "' '" + ini + ".kept' && mkdir '" + ini + "'");
+        var box = part(page, "msBox");
+        var input = box.contentItem;
+        input.forceActiveFocus();
+        input.selectAll();
+        var mark = auditMark();
+        keyClick(Qt.Key_4);
+        keyClick(Qt.Key_5);
+        keyClick(Qt.Key_Return);
+        compare(takeMessages(window), ["Save failed: the settings file could not be written."]);
+        compare(auditSince(mark).length, 0, "no audit row");
+        compare(box.value, 200);
+        compare(UserOpts.singleCapExpTime, 200);
+        shell("rmdir '" + ini + "' && mv '" + ini + ".kept' '" + ini + "'");
+        compare(testProbe.iniValue("Ini/userOption.ini", "UserOption/singleCapExpTime"), "200");
+
+        input.forceActiveFocus();
+        input.selectAll();
+        keyClick(Qt.Key_4);
+        keyClick(Qt.Key_5);
+        keyClick(Qt.Key_Return);
+        var rows = auditSince(mark);
+        compare(rows.length, 2);
+        compare(rows[1].content, "Exposure Setting: 0m0s45ms");
+        compare(testProbe.iniValue("Ini/userOption.ini", "UserOption/singleCapExpTime"), "45");
+    }
+
     // The Tucsen preview exposure is a real number: typed with decimals, or stepped by the arrow
     // key and the + button, it reaches the camera and the stored options; no thousands separator.
     function test_previewExposureTakesDecimals() {
