@@ -2533,6 +2533,14 @@ Time:</source>
     <context>
         <name>WBImageActions</name>
         <message>
+            <source>Success</source>
+            <translation>成功</translation>
+        </message>
+        <message>
+            <source>Export success!</source>
+            <translation>导出成功！</translation>
+        </message>
+        <message>
             <source>The image could not be renamed: %1</source>
             <translation>图像无法重命名：%1</translation>
         </message>

@@ -7,6 +7,7 @@ import "../js/WesternBlot.js" as WB
 import "../js/GelCapture.js" as Gel
 import "../js/CheckLoginFunctions.js" as CLJS
 import "../js/RenameRules.js" as Rules
+import "../js/Popups.js" as Popups
 
 // What the Western-blot page's image list does: select, rename, delete, merge, pseudo colour,
 // pseudo merge, generate and export. Camera frames are addressed by their frame number; colour
@@ -199,6 +200,9 @@ QtObject {
             if (!dialog)
                 return;
             dialog.closed.connect(function() { dialog.destroy() });
+            dialog.exportFinished.connect(function() {
+                Popups.message(overlayItem, "qrc:/Image/success.png", qsTr("Success"), qsTr("Export success!"), false);
+            });
             dialog.open();
         });
     }

@@ -74,7 +74,7 @@ WBPageCase {
         var lines = before.split("\n").filter(function(l) { return l !== "" });
         for (var i = 0; i < lines.length; ++i)
             verify(after.indexOf(lines[i]) >= 0, "unchanged: " + lines[i]);
-        dismissMessages();
+        compare(takeMessages(window), ["Export success!"]);
 
         // The capture's own name is refused, whatever is answered.
         before = experimentFiles(folder, mirror);
@@ -115,7 +115,7 @@ WBPageCase {
         tryCompare(opened.dialog, "visible", false);
         verify(testProbe.isTiffAt(outside + "/old.tif", 600), "replaced by the export");
         compare(experimentFiles(folder, mirror), before);
-        dismissMessages();
+        compare(takeMessages(window), ["Export success!"]);
         click(part(page, "backButton"));
     }
 }
