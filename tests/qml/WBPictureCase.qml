@@ -211,6 +211,7 @@ WBPageCase {
         verify(exporter.fileChosen("file://" + target, index), target);
         exporter.close();
         tryVerify(function() { return overlayDialog(window, "exportDialog") === null }, 5000);
+        compare(takeMessages(window), ["Export success!"]);
         return target;
     }
     // The overlay's corner of an exported picture.
