@@ -101,6 +101,8 @@ IC_MainControl::IC_MainControl(QObject* parent, ASyncSerialPortThread* link)
     connect(ctx, &FlowContext::captureFinished, this, &IC_MainControl::captureFinished);
     connect(ctx, &FlowContext::imageCopyFailed, this, &IC_MainControl::imageCopyFailed);
     connect(images, &ExperimentImages::pictureNotWritten, this, &IC_MainControl::imageWriteFailed);
+    // Each image operation is told on its own: the captures' once-per-capture rule is not theirs.
+    connect(images, &ExperimentImages::pictureNotCopied, this, &IC_MainControl::imageCopyFailed);
     connect(ctx, &FlowContext::changeAxisYMaxAndSliderValue, this, &IC_MainControl::changeAxisYMaxAndSliderValue);
     connect(ctx, &FlowContext::lightStatusChange, this, &IC_MainControl::lightStatusChange);
     connect(ctx, &FlowContext::lightCommandUnanswered, this, &IC_MainControl::lightCommandUnanswered);

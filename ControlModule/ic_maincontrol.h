@@ -440,7 +440,8 @@ signals:
     void captureStart();
     void captureFinished(QString imageSavePath);
     // A picture was saved but not copied into the operator's image folder; detail names the
-    // folder and the cause. Once per capture.
+    // folder and the cause. Once per capture, and once per generated, merged, pseudo-colour,
+    // stained or dyed picture.
     void imageCopyFailed(QString detail);
     // A generated, merged, pseudo-colour, stained or dyed picture could not be written; detail
     // names the file and the cause. The operation returned "".

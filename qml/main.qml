@@ -57,7 +57,7 @@ ApplicationWindow {
         Audit.write(ATJS.ModuleType.System, "文件导出失败: " + document, "Doc export failed: " + document);
         Popups.message(overlay, "qrc:/Image/error.png", qsTr("Error"), qsTr("The report was not written.") + "\n" + reason, false, 240);
     }
-    // A capture's picture is kept in the program's own folder; only its copy is missing.
+    // A captured or derived picture is kept in the program's own folder; only its copy is missing.
     function imageCopyFailed(detail) {
         Popups.message(overlay, "qrc:/Image/warning.png", qsTr("Warning"),
                        qsTr("The picture is saved, but it could not be copied into the image folder.") + "\n" + detail,

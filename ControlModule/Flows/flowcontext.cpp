@@ -69,26 +69,6 @@ void FlowContext::reportError(EnumOBJ::ErrorCode errorCode, const QString& detai
     emit errorCodeChanged();
 }
 
-namespace {
-
-// Why nothing could be written into folder: a missing folder is told by the nearest folder above
-// it that exists when that one is read-only or full (the folder could not be made there).
-QString copyFaultText(const QString& folder)
-{
-    const FolderFault fault = folderFault(folder, kCaptureRoom);
-    if (fault == FolderFault::Missing) {
-        QFileInfo above(QFileInfo(folder).absolutePath());
-        while (!above.exists() && !above.isRoot())
-            above = QFileInfo(above.absolutePath());
-        const FolderFault aboveFault = above.isDir() ? folderFault(above.absoluteFilePath(), kCaptureRoom) : fault;
-        if (aboveFault == FolderFault::ReadOnly || aboveFault == FolderFault::Full)
-            return folderFaultText(above.absoluteFilePath(), aboveFault);
-    }
-    return folderFaultText(folder, fault);
-}
-
-} // namespace
-
 void FlowContext::saveFailed(const QString& path)
 {
     // The folder that failed is folder A's or the chosen image folder's: the first with a cause
@@ -105,7 +85,7 @@ void FlowContext::saveFailed(const QString& path)
     // read-only application folder, a full disk).
     for (const QString& folder : folders) {
         if (folderFault(folder, kCaptureRoom) != FolderFault::None) {
-            reportError(EnumOBJ::SaveErr, copyFaultText(folder));
+            reportError(EnumOBJ::SaveErr, copyFaultText(folder, kCaptureRoom));
             return;
         }
     }
@@ -114,10 +94,7 @@ void FlowContext::saveFailed(const QString& path)
 
 void FlowContext::copyFailed(const QString& folder)
 {
-    QString copyFolder = folder;
-    if (copyFolder.endsWith(QLatin1Char('/')))
-        copyFolder.chop(1);
-    const QString detail = copyFaultText(copyFolder);
+    const QString detail = copyFaultText(folder, kCaptureRoom);
     qWarning() << "picture saved without its copy in the image folder:" << detail;
     if (m_copyFailureTold)
         return;

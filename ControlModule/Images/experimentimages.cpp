@@ -82,7 +82,10 @@ QString ExperimentImages::save(const cv::Mat& picture, const ExperimentRecord& r
     const QString mirror = mirrorFolder(m_opts->imageSavePath(), record.date, record.name);
     const QString name = time + suffix + QStringLiteral(".tif");
     const QString mirrorName = time + (mirrorSuffix.isEmpty() ? suffix : mirrorSuffix) + QStringLiteral(".tif");
-    const QString path = saveTwoCopies(picture, record.imageSavePath, name, mirror, mirrorName);
+    QString copyFault;
+    const QString path = saveTwoCopies(picture, record.imageSavePath, name, mirror, mirrorName, &copyFault);
+    if (!copyFault.isEmpty())
+        emit pictureNotCopied(copyFault);
     if (path.isEmpty()) {
         const QString file = QDir(record.imageSavePath).filePath(name);
         qWarning() << "picture not written:" << file;

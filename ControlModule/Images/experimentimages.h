@@ -2,10 +2,11 @@
 // The controller's image work on the current experiment: generated and merged frames, the colour
 // merge with a colour marker, pseudo-colour images and their paste, the fluorescence merge,
 // staining and the gel dye. Each operation returns the path of the picture written into the
-// experiment folder (a second copy goes to the user's image folder), or "" when nothing was made;
-// every refusal (no record, an index or size that does not fit, an unreadable file, a failed
-// write) is logged. Frames and their records join the camera's lists only after the picture is
-// on disk. GUI thread only; the camera lists are read through their locked accessors.
+// experiment folder (a second copy goes to the user's image folder; a failed copy is told and the
+// picture stays), or "" when nothing was made; every refusal (no record, an index or size that
+// does not fit, an unreadable file, a failed write) is logged. Frames and their records join
+// the camera's lists only after the picture is on disk. GUI thread only; the camera lists are
+// read through their locked accessors.
 
 #include <QColor>
 #include <QDateTime>
@@ -61,6 +62,10 @@ signals:
     // A picture could not be written into the experiment folder: detail names the file, the
     // folder and the cause. Emitted before the operation returns "".
     void pictureNotWritten(QString detail);
+    // The picture was written and is listed, but its copy into the user's image folder was not:
+    // detail names the folder that refused it and the cause. Emitted before the operation returns
+    // the picture's path; once per operation, each writing one picture.
+    void pictureNotCopied(QString detail);
 
 private:
     QString timeName() const;

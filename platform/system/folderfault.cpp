@@ -57,3 +57,18 @@ QString folderFaultText(const QString& folder, FolderFault fault)
     }
     return QStringLiteral("无法写入文件夹：%1 / Files cannot be written into the folder: %1").arg(path);
 }
+
+QString copyFaultText(const QString& folder, qint64 needBytes)
+{
+    QString path = folder;
+    if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    const FolderFault fault = folderFault(path, needBytes);
+    if (fault == FolderFault::Missing) {
+        const QFileInfo above(nearestExisting(QFileInfo(path).absolutePath()));
+        const FolderFault aboveFault = above.isDir() ? folderFault(above.absoluteFilePath(), needBytes) : fault;
+        if (aboveFault == FolderFault::ReadOnly || aboveFault == FolderFault::Full)
+            return folderFaultText(above.absoluteFilePath(), aboveFault);
+    }
+    return folderFaultText(path, fault);
+}

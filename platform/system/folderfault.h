@@ -17,3 +17,8 @@ FolderFault folderFault(const QString& folder, qint64 needBytes = 0);
 
 // "<Chinese>: <folder> / <English>: <folder>"; for None, a write failure without a known cause.
 QString folderFaultText(const QString& folder, FolderFault fault);
+
+// Why nothing could be written into folder (a trailing "/" is dropped), as folderFaultText: a
+// missing folder is told by the nearest folder above it that exists when that one is read-only
+// or full (the folder could not be made there).
+QString copyFaultText(const QString& folder, qint64 needBytes = 0);

@@ -12,6 +12,7 @@ import "../js/ExportNames.js" as ExportNames
 import "../js/RenameRules.js" as Rules
 import "../js/Paths.js" as Paths
 import "../js/Choosers.js" as Choosers
+import "../js/Popups.js" as Popups
 import an.qt.LocalFolders 1.0
 
 // One stored picture of an image-library page: zoom, overview, histogram with the grey-level
@@ -110,9 +111,21 @@ Rectangle {
         panel.showRange(minValue, maxValue);
         autoButton.checked = true;
     }
+    // The picture just made is kept, but the image folder took no copy of it: told in the
+    // captures' words (and their translation) in place of the success.
+    function copyFailed() {
+        var fault = detailItem.copyFault();
+        if (fault === "")
+            return false;
+        Popups.message(view.Overlay.overlay, "qrc:/Image/warning.png", qsTranslate("main", "Warning"),
+                       qsTranslate("main", "The picture is saved, but it could not be copied into the image folder.") + "\n" + fault,
+                       false, 260);
+        return true;
+    }
     function generate() {
         if (detailItem._WBTSGenerateImage()) {
-            page.success(qsTr("Generate success!"));
+            if (!copyFailed())
+                page.success(qsTr("Generate success!"));
             return;
         }
         // The file and why its folder took nothing, when the write was what failed.
@@ -213,7 +226,8 @@ Rectangle {
         function onMergeNewImage() {
             if (MainCtrl.expMode !== view.page.pageMode)
                 return;
-            view.page.success(qsTr("Merge success!"));
+            if (!view.copyFailed())
+                view.page.success(qsTr("Merge success!"));
             view.page.updateListView(true);
         }
     }

@@ -7,7 +7,8 @@ import an.qt.EnumOBJ 1.0
 // The Western-blot page (either camera) when the operator's image folder takes no copy: a
 // read-only share, and a stick pulled between the marker and the sample. Every picture of the
 // capture is on disk, listed and in the row as in a sound capture; the operator is warned once,
-// with the folder and the cause, and no error is raised.
+// with the folder and the cause, and no error is raised. A merge made on the page is kept and
+// told the same way.
 WBPageCase {
     id: test
     // Prefix of the screenshot of the warning.
@@ -91,5 +92,49 @@ WBPageCase {
         pullAtLightOff = false;
         verify(pulled, "pulled between the marker and the sample");
         faults.writable(stick);
+    }
+
+    // Ticks the capture's first two frames and merges them with the page's button; the merged
+    // picture's path once it is listed.
+    function mergeTwoFrames() {
+        var frames = [];
+        for (var i = 0; i < page.imageModel.count; ++i)
+            if (page.imageModel.get(i).file === "")
+                frames.push(i);
+        verify(frames.length >= 2, "two frames listed");
+        var count = page.imageModel.count;
+        click(part(page, "entryCheck_" + frames[0]));
+        click(part(page, "entryCheck_" + frames[1]));
+        click(part(page, "mergeButton"));
+        tryVerify(function() { return page.imageModel.count === count + 1 }, 10000, "the merge is listed");
+        return page.imageModel.get(count).path;
+    }
+    // A merge whose copy the experiment's read-only folder in the share refuses is kept and
+    // listed like any, and told once with that folder; copied, it is not told.
+    function test_c_mergeKeptWhenItsCopyFails() {
+        testProbe.run("mkdir", ["-p", share]);
+        setSingle(300);
+        capture();
+        tryVerify(function() { return page.captureFinished }, 30000, "the capture ends");
+        compare(overlayDialog(window, "customMessageDialog"), null, "the capture was copied");
+        var first = page.imageModel.get(0).path;
+        var copies = faults.folderOf(first.replace(/.*\/Images\//, share + "/"));
+        verify(faults.fileExists(copies + faults.nameOf(first)), copies);
+        var folder = copies.substring(0, copies.length - 1);
+        if (!faults.readOnly(folder))
+            skip("no read-only folder can be made here");
+
+        var merged = mergeTwoFrames();
+        var texts = takeMessages(window);
+        faults.writable(folder);
+        compare(texts.length, 1, texts.join(" | "));
+        faults.verifyWarning(texts[0], folder);
+        verify(faults.fileExists(merged), merged);
+        verify(!faults.fileExists(copies + faults.nameOf(merged)), merged);
+        compare(MainCtrl.errorCode, EnumOBJ.NoErr);
+
+        merged = mergeTwoFrames();
+        compare(overlayDialog(window, "customMessageDialog"), null, "the merge was copied");
+        verify(faults.fileExists(copies + faults.nameOf(merged)), merged);
     }
 }

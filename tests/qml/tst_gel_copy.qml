@@ -9,7 +9,8 @@ import an.qt.EnumOBJ 1.0
 // The gel page when files cannot be written: a capture whose copy the read-only image folder
 // refuses is listed, shown and recorded, and the operator is warned once with the folder and the
 // cause; a dyed picture that cannot be written is told and not listed; after leaving the page the
-// library deletes that experiment's pictures.
+// library deletes that experiment's pictures; a generated picture the image folder takes no copy
+// of is kept and told like a capture.
 ShellTestCase {
     id: test
     name: "GelCopy"
@@ -17,6 +18,7 @@ ShellTestCase {
     property var page: null
     property string chosen: ""
     property string stick: ""
+    CopyFaults { id: faults; test: test }
 
     function setUpFile() {
         UserOpts.autoMatchFilter = false;
@@ -225,5 +227,40 @@ ShellTestCase {
         click(part(window.mainPage.body.homePage, "gelButton"));
         tryVerify(function() { return page.visible && page.entered });
         previewReady();
+    }
+
+    function generate() {
+        var count = page.imageModel.count;
+        click(part(page, "genButton"));
+        tryVerify(function() { return page.imageModel.count === count + 1 }, 10000, "the generated picture is listed");
+        return page.imageModel.get(count).path;
+    }
+    // A picture generated after the capture, whose copy the experiment's read-only folder in the
+    // image folder refuses, is kept and listed, and told once with that folder; copied, it is not
+    // told.
+    function test_e_generatedPictureKeptWhenItsCopyFails() {
+        var count = page.imageModel.count;
+        click(part(page, "captureButton"));
+        tryVerify(function() { return page.captureFinished && page.imageModel.count === count + 1 }, 30000, "listed");
+        compare(overlayDialog(window, "customMessageDialog"), null, "the capture was copied");
+        var captured = page.imageModel.get(count).path;
+        var copies = faults.folderOf(captured.replace(/.*\/Images\//, chosen + "/"));
+        verify(fileExists(copies + fileName(captured)), copies);
+        var folder = copies.substring(0, copies.length - 1);
+        if (!readOnly(folder))
+            skip("no read-only folder can be made here");
+
+        var generated = generate();
+        var texts = takeMessages(window);
+        writable(folder);
+        compare(texts.length, 1, texts.join(" | "));
+        faults.verifyWarning(texts[0], folder);
+        verify(fileExists(generated), generated);
+        verify(!fileExists(copies + fileName(generated)), generated);
+        compare(MainCtrl.errorCode, EnumOBJ.NoErr);
+
+        generated = generate();
+        compare(overlayDialog(window, "customMessageDialog"), null, "the generated picture was copied");
+        verify(fileExists(copies + fileName(generated)), generated);
     }
 }

@@ -13,6 +13,7 @@
 
 #include "atomicfile.h"
 #include "experimentfolder.h"
+#include "folderfault.h"
 #include "imagesaver.h"
 #include "picturelimits.h"
 #include "regularfile.h"
@@ -160,8 +161,10 @@ QString mirrorFolderOf(const QString& picturePath, const QString& imageSavePath)
 }
 
 QString saveTwoCopies(const cv::Mat& image, const QString& folder, const QString& fileName, const QString& mirror,
-                      const QString& mirrorName)
+                      const QString& mirrorName, QString* copyFault)
 {
+    if (copyFault)
+        copyFault->clear();
     if (folder.isEmpty() || fileName.isEmpty()) {
         qWarning() << "no folder for the picture" << fileName;
         return QString();
@@ -176,7 +179,12 @@ QString saveTwoCopies(const cv::Mat& image, const QString& folder, const QString
     const QString copy = QDir(mirror).filePath(mirrorName);
     if (QFileInfo(copy).absoluteFilePath() == QFileInfo(path).absoluteFilePath())
         return path;
-    if (!makeFolder(mirror) || !copyFileAtomically(path, copy))
-        qWarning() << "second copy not written" << copy;
+    if (makeFolder(mirror) && copyFileAtomically(path, copy))
+        return path;
+    // The cause is asked with the picture's size: a disk with less room than that is full.
+    const QString fault = copyFaultText(mirror, QFileInfo(path).size());
+    qWarning() << "second copy not written" << copy << fault;
+    if (copyFault)
+        *copyFault = fault;
     return path;
 }

@@ -40,7 +40,8 @@ QString mirrorFolderOf(const QString& picturePath, const QString& imageSavePath)
 
 // Writes image as TIFF into folder (created when missing) under fileName and returns that path;
 // "" when that write fails. Then copies the file into mirror (created when missing) under
-// mirrorName; a failed copy is logged and leaves the first file in place. An empty mirror
-// skips the copy.
+// mirrorName; a failed copy is logged and leaves the first file in place, and copyFault (when
+// given) gets the folder that refused it and why (copyFaultText); it is cleared otherwise. An
+// empty mirror skips the copy.
 QString saveTwoCopies(const cv::Mat& image, const QString& folder, const QString& fileName, const QString& mirror,
-                      const QString& mirrorName);
+                      const QString& mirrorName, QString* copyFault = nullptr);

@@ -210,7 +210,7 @@ bool DetailImageItem::saveDerived(const cv::Mat& picture, const QString& target)
     const QFileInfo file(target);
     m_opts->loadUserOptsByName(UserOpts::OPT_ImageSavePath);
     const QString mirror = mirrorFolderOf(target, m_opts->imageSavePath());
-    if (!saveTwoCopies(picture, file.absolutePath(), file.fileName(), mirror, file.fileName()).isEmpty())
+    if (!saveTwoCopies(picture, file.absolutePath(), file.fileName(), mirror, file.fileName(), &m_copyFault).isEmpty())
         return true;
     const QString folder = file.absolutePath();
     m_writeError = QDir::toNativeSeparators(target) + QLatin1Char('\n') + folderFaultText(folder, folderFault(folder));
@@ -221,6 +221,7 @@ bool DetailImageItem::saveDerived(const cv::Mat& picture, const QString& target)
 bool DetailImageItem::_WBTSGenerateImage()
 {
     m_writeError.clear();
+    m_copyFault.clear();
     if (!isShownType(m_displayMat)) {
         qWarning() << "no picture to generate from" << m_path;
         return false;
@@ -258,6 +259,7 @@ bool DetailImageItem::exportImage(QString savedPath, int suffix)
 bool DetailImageItem::mergeImage(QVariantList selectedImageNameList)
 {
     m_writeError.clear();
+    m_copyFault.clear();
     if (selectedImageNameList.size() < 2) {
         qWarning() << "merge needs two pictures, got" << selectedImageNameList.size();
         return false;

@@ -86,6 +86,9 @@ public:
     // Why the last generate or merge wrote no picture: the file and the folder's fault; empty
     // when it was written or failed before writing.
     Q_INVOKABLE QString writeError() const { return m_writeError; }
+    // Why the last generated or merged picture, though written, has no copy in the user's image
+    // folder: the folder that refused it and the cause; empty when it was copied or not written.
+    Q_INVOKABLE QString copyFault() const { return m_copyFault; }
 
     // Time source of the file names (tests set a fixed one).
     void setClock(std::function<QDateTime()> clock);
@@ -103,7 +106,7 @@ private:
     QString timeName() const;
     void warn(const char* text);
     // Writes a derived picture at target and its copy in the user's image folder; false (and
-    // writeError set) when target was not written.
+    // writeError set) when target was not written, copyFault set when the copy was not.
     bool saveDerived(const cv::Mat& picture, const QString& target);
 
     QPointer<QtCharts::QLineSeries> m_lineSeries;
@@ -112,6 +115,7 @@ private:
     cv::Mat m_displayMat;
     QString m_path;
     QString m_writeError;
+    QString m_copyFault;
     int m_width = 0;
     int m_height = 0;
     double m_scale = 1.0;

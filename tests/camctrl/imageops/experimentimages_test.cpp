@@ -2,7 +2,12 @@
 // what joins the camera's lists, and the refusals (no record, indexes, sizes, failed writes).
 #include "imagesfixture.h"
 
+#include "folderfault.h"
+#include "readonlyfolder.h"
+
 #include <QFile>
+
+#include <functional>
 
 #include <atomic>
 #include <thread>
@@ -213,6 +218,54 @@ TEST_F(ImagesFixture, AFailedWriteAddsNothing)
     EXPECT_EQ(qi->frameCount(), 1);
     EXPECT_TRUE(log.contains("picture not written:"));
     EXPECT_FALSE(QFileInfo::exists(copyPath(wb, "_Gen")));
+}
+
+// A picture whose copy the user's folder refuses (a read-only share) is made and listed as
+// always; each operation tells the folder and the cause once, and none tells a failed write.
+TEST_F(ImagesFixture, ACopyNotWrittenIsToldOncePerPictureAndThePictureKept)
+{
+    const QString share = root.filePath("copies");
+    ASSERT_TRUE(QDir().mkpath(share));
+    addTsFrame(grey16(2, 2, 100));
+    addTsFrame(grey16(2, 2, 200));
+    addQiFrame(grey16(2, 2, 100));
+    addQiFrame(grey16(2, 2, 200));
+    tsFrames.currentImageIndex = 0;
+    qi->curImageIndex = 0;
+    QStringList copyTold, writeTold;
+    QObject::connect(&images, &ExperimentImages::pictureNotCopied, [&](const QString& detail) { copyTold << detail; });
+    QObject::connect(&images, &ExperimentImages::pictureNotWritten, [&](const QString& detail) { writeTold << detail; });
+    const struct {
+        const char* name;
+        std::function<QString()> run;
+        const ExperimentRecord* record;
+        const char* suffix;
+    } cases[] = {
+        {"Tucsen generate", [&] { return images.generateTS(&gel, ExperimentImages::TsMode::Gel); }, &gel, "_Gen"},
+        {"Kestrix generate", [&] { return images.generateQI(&wb); }, &wb, "_Gen"},
+        {"Tucsen merge", [&] { return images.mergeTS(&mult, {0, 1}); }, &mult, "_Merge"},
+        {"Kestrix merge", [&] { return images.mergeQI(&wb, {0, 1}); }, &wb, "_Merge"},
+    };
+    ReadOnlyFolder readOnly(share);
+    if (!readOnly.ok())
+        GTEST_SKIP() << "no read-only folder can be made here";
+    const int tsCount = tsFrames.frameCount(), qiCount = qi->frameCount();
+    for (const auto& c : cases) {
+        copyTold.clear();
+        EXPECT_EQ(c.run(), expPath(*c.record, c.suffix)) << c.name;
+        EXPECT_TRUE(QFileInfo::exists(expPath(*c.record, c.suffix))) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(copyPath(*c.record, c.suffix))) << c.name;
+        EXPECT_EQ(copyTold, QStringList {folderFaultText(share, FolderFault::ReadOnly)}) << c.name;
+    }
+    EXPECT_EQ(tsFrames.frameCount(), tsCount + 2);
+    EXPECT_EQ(qi->frameCount(), qiCount + 2);
+    EXPECT_EQ(writeTold, QStringList());
+
+    readOnly.release();
+    copyTold.clear();
+    EXPECT_EQ(images.generateTS(&gel, ExperimentImages::TsMode::Gel), expPath(gel, "_Gen"));
+    EXPECT_TRUE(QFileInfo::exists(copyPath(gel, "_Gen")));
+    EXPECT_EQ(copyTold, QStringList());
 }
 
 TEST_F(ImagesFixture, ColourMergeTintsTheFrameWithTheMarker)

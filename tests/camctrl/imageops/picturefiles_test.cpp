@@ -8,9 +8,12 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <memory>
+
 #include <opencv2/imgcodecs.hpp>
 
 #include "picturefiles.h"
+#include "readonlyfolder.h"
 
 // After OpenCV: libtiff re-declares int64/uint64 as deprecated.
 #include <tiffio.h>
@@ -101,6 +104,59 @@ TEST(PictureFiles, TwoCopiesAreWrittenAndTheFirstOneCounts)
     EXPECT_FALSE(QFileInfo::exists(folder + "e.tif"));
     EXPECT_EQ(saveTwoCopies(picture, dir.filePath("blocked/x/"), "f.tif", mirror, "f.tif"), "");
     EXPECT_FALSE(QFileInfo::exists(mirror + "f.tif"));
+}
+
+// A copy the image folder refuses leaves the first file and says which folder and why; a copy
+// written, or none asked for, says nothing, and neither does a first write that failed.
+TEST(PictureFiles, ACopyNotWrittenIsToldWithTheFolderAndTheCause)
+{
+    QTemporaryDir dir;
+    const cv::Mat picture(4, 5, CV_16UC1, cv::Scalar(1234));
+    const QString folder = dir.filePath("Images/2024-01-02/exp.1/");
+    const QString share = dir.filePath("share");
+    const QString mirror = share + "/2024-01-02/exp.1/";
+    QFile(dir.filePath("blocked")).open(QIODevice::WriteOnly);
+    const struct {
+        const char* name;
+        QString folder, mirror;
+        // Made before the save (a read-only folder, by path; "" for none).
+        QString readOnly;
+        bool written;
+        QString fault;
+    } cases[] = {
+        {"copied", folder, mirror, "", true, ""},
+        {"no image folder", folder, "", "", true, ""},
+        {"the experiment's folder in the share is read-only", folder, mirror, mirror,
+         true, "The folder is read-only: " + QDir::cleanPath(mirror)},
+        {"the share is read-only and its experiment folder missing", folder, share + "/2024-01-03/exp.1/", share,
+         true, "The folder is read-only: " + share},
+        {"a file where the folder belongs", folder, dir.filePath("blocked/sub/"), "",
+         true, "The folder is missing and cannot be created: " + dir.filePath("blocked/sub")},
+        {"the first write fails", dir.filePath("blocked/x/"), mirror, "", false, ""},
+    };
+    QDir().mkpath(mirror);
+    for (const auto& c : cases) {
+        const QString name = QString("%1.tif").arg(&c - cases);
+        std::unique_ptr<ReadOnlyFolder> readOnly;
+        if (!c.readOnly.isEmpty()) {
+            readOnly = std::make_unique<ReadOnlyFolder>(QDir::cleanPath(c.readOnly));
+            if (!readOnly->ok())
+                GTEST_SKIP() << "no read-only folder can be made here";
+        }
+        QString fault = "left from before";
+        const QString path = saveTwoCopies(picture, c.folder, name, c.mirror, name, &fault);
+        readOnly.reset();
+        EXPECT_EQ(path, c.written ? c.folder + name : QString()) << c.name;
+        EXPECT_EQ(QFileInfo::exists(c.folder + name), c.written) << c.name;
+        EXPECT_EQ(QFileInfo::exists(c.mirror + name), c.written && !c.mirror.isEmpty() && c.fault.isEmpty()) << c.name;
+        if (c.fault.isEmpty()) {
+            EXPECT_EQ(fault, QString()) << c.name;
+            continue;
+        }
+        // Both languages, the folder named itself (not one below it).
+        EXPECT_TRUE(fault.contains(QString::fromUtf8("文件夹"))) << c.name << ": " << fault.toStdString();
+        EXPECT_TRUE(fault.endsWith(c.fault)) << c.name << ": " << fault.toStdString();
+    }
 }
 
 TEST(PictureFiles, ExportFormatsCarryTheirTags)

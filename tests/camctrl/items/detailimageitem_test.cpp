@@ -17,6 +17,7 @@
 
 #include <sys/stat.h>
 
+#include "folderfault.h"
 #include "h695icecamctrl.h"
 #include "logcapture.h"
 #include "mutatedinputs.h"
@@ -437,6 +438,41 @@ private slots:
         // Written again, the error is gone.
         QVERIFY(merge ? item->mergeImage({a, b}) : item->_WBTSGenerateImage());
         QCOMPARE(item->writeError(), QString());
+    }
+
+    // A generated or merged picture whose copy the image folder refuses (a read-only share) is
+    // kept and announced as made; the caller learns the folder and the cause, and no error.
+    void derivedPicturesNotCopiedSayWhy_data() { derivedPicturesNotWrittenSayWhy_data(); }
+    void derivedPicturesNotCopiedSayWhy()
+    {
+        QFETCH(bool, merge);
+        const QString share = copies() + "/2024-01-02";
+        QDir(copies()).removeRecursively();
+        QDir().mkpath(share);
+        const QString a = write("a.tif", cv::Mat(2, 3, CV_16UC1, cv::Scalar(1000)));
+        const QString b = write("b.tif", cv::Mat(2, 3, CV_16UC1, cv::Scalar(2000)));
+        item->setDetailImage(a);
+        const QString target = folder + (merge ? "08-09-10-011_Merge.tif" : "08-09-10-011_Gen.tif");
+        const QString copy = share + "/WBS20240102-080000/" + QFileInfo(target).fileName();
+        QSignalSpy merged(item.get(), &DetailImageItem::mergeNewImage);
+        {
+            ReadOnlyFolder readOnly(share);
+            if (!readOnly.ok())
+                QSKIP("no read-only folder can be made here");
+            QVERIFY(merge ? item->mergeImage({a, b}) : item->_WBTSGenerateImage());
+        }
+        QCOMPARE(item->copyFault(), folderFaultText(share, FolderFault::ReadOnly));
+        QCOMPARE(item->writeError(), QString());
+        QCOMPARE(warnings, QStringList());
+        QCOMPARE(merged.count(), merge ? 1 : 0);
+        QCOMPARE(item->isGenerate(), !merge);
+        QVERIFY(QFileInfo::exists(target));
+        QVERIFY(!QFileInfo::exists(copy));
+        // Copied the next time: nothing to tell.
+        QFile::remove(target);
+        QVERIFY(merge ? item->mergeImage({a, b}) : item->_WBTSGenerateImage());
+        QCOMPARE(item->copyFault(), QString());
+        QVERIFY(QFileInfo::exists(copy));
     }
 
     void exportsTheShownPicture_data()
