@@ -86,19 +86,25 @@ bool peerSave(const cv::Mat& frame, const cv::Mat& marks, int threshold, int sha
     peerLevels(frame, percent, levels);
     const int low = levels.low, high = levels.high;
 
-    // The stretch through a table of the double formula.
-    std::vector<uint16_t> lut(65536);
+    // The stretch through a table of the double formula. The pictures are kept from frame to
+    // frame, as a tuned caller would keep them: fresh pages for each cost more than the steps.
+    thread_local std::vector<uint16_t> lut(65536);
     for (int v = 0; v < 65536; ++v)
         lut[v] = v < low ? 0 : v > high ? 65535 : uint16_t((double(v) - low) / (high - low) * 65535.0 + 0.5);
-    cv::Mat work(frame.size(), CV_16UC1);
-    for (size_t i = 0; i < frame.total(); ++i)
-        work.ptr<uint16_t>()[i] = lut[frame.ptr<uint16_t>()[i]];
+    thread_local cv::Mat work, sharp, grey, colour;
+    work.create(frame.size(), CV_16UC1);
+    {
+        const size_t n = frame.total();
+        const uint16_t* in = frame.ptr<uint16_t>();
+        uint16_t* out = work.ptr<uint16_t>();
+        for (size_t i = 0; i < n; ++i)
+            out[i] = lut[in[i]];
+    }
 
     cv::medianBlur(work, work, 3);
     if (sharpenLevel > 0) {
         static const cv::Mat kernel = (cv::Mat_<float>(3, 3) << 0, -1, 0, -1, 5, -1, 0, -1, 0);
         cv::GaussianBlur(work, work, cv::Size(5, 5), 0.5, 0.5, cv::BORDER_DEFAULT);
-        cv::Mat sharp;
         cv::filter2D(work, sharp, -1, kernel, cv::Point(-1, -1), 0, cv::BORDER_DEFAULT);
         cv::addWeighted(work, 1.0 - sharpenLevel / 100.0, sharp, sharpenLevel / 100.0, 0, work, CV_16U);
     }
@@ -112,10 +118,12 @@ bool peerSave(const cv::Mat& frame, const cv::Mat& marks, int threshold, int sha
                 t[v] = uint8_t(v / 65535.0 * 255.0);
             return t;
         }();
-        cv::Mat grey(frame.size(), CV_8UC1);
-        for (size_t i = 0; i < frame.total(); ++i)
-            grey.ptr<uint8_t>()[i] = toGrey[work.ptr<uint16_t>()[i]];
-        cv::Mat colour;
+        grey.create(frame.size(), CV_8UC1);
+        const size_t n = frame.total();
+        const uint16_t* in = work.ptr<uint16_t>();
+        uint8_t* out = grey.ptr<uint8_t>();
+        for (size_t i = 0; i < n; ++i)
+            out[i] = toGrey[in[i]];
         cv::cvtColor(grey, colour, cv::COLOR_GRAY2BGR);
         colour.setTo(cv::Scalar(0, 0, 255), marks);
         writeEncoded(files.marked, colour);

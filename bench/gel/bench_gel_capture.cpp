@@ -25,6 +25,7 @@
 
 #include "cabinetstate.h"
 #include "colormarker.h"
+#include "flatfieldreferences.h"
 #include "geltscapturethread.h"
 #include "h695icecamctrl.h"
 #include "pairsummary.h"
@@ -260,6 +261,15 @@ void gel_colour_marker_peer(benchmark::State& state)
 // One colour-marker frame after its exposure: the copy out of the camera buffer, the reference
 // pair of its filter read from its files and brought to the frame's size, the correction, the
 // plane the blend takes.
+cv::Mat oursMarkerFrame(H695ICECamCtrl* cam, const std::shared_ptr<TsFrame>& camera, cv::Mat& light, cv::Mat& dark)
+{
+    const std::shared_ptr<TsFrame> record = TsFrame::copyOf(camera->record());
+    if (!cam->calculateBySizeForColorMarker(record->record(), 1, light, dark))
+        return cv::Mat();
+    correctFlatField(record->view(), light.ptr<uint16_t>(), dark.ptr<uint16_t>(), 65535);
+    return record->view().mat().clone();
+}
+
 void gel_marker_frame_ours(benchmark::State& state)
 {
     Frames& f = data().of(int(state.range(0)));
@@ -269,15 +279,61 @@ void gel_marker_frame_ours(benchmark::State& state)
     // Kept from frame to frame, as the capture thread keeps them.
     cv::Mat light, dark;
     for (auto _ : state) {
-        const std::shared_ptr<TsFrame> record = TsFrame::copyOf(camera->record());
-        if (!cam->calculateBySizeForColorMarker(record->record(), 1, light, dark)) {
+        const cv::Mat plane = oursMarkerFrame(cam, camera, light, dark);
+        if (plane.empty()) {
             state.SkipWithError("no 535 nm pair");
             break;
         }
-        correctFlatField(record->view(), light.ptr<uint16_t>(), dark.ptr<uint16_t>(), 65535);
-        const cv::Mat plane = record->view().mat().clone();
         benchmark::DoNotOptimize(plane.data);
     }
+}
+
+// One reference read as the program reads it: the record file gives the size and the header, the
+// pixel file must hold exactly header and pixels, and the pixels go straight into their matrix.
+bool peerReadReference(const QString& folder, int type, int width, int height, cv::Mat& out)
+{
+    QFile record(folder + FlatFieldReferences::recordFileName(type));
+    char r[framerecord::kSize];
+    if (!record.open(QIODevice::ReadOnly) || record.read(r, qint64(sizeof r)) != qint64(sizeof r))
+        return false;
+    const uint16_t header = framerecord::u16(r, framerecord::kHeaderSizeAt);
+    const uint32_t bytes = framerecord::u32(r, framerecord::kImageSizeAt);
+    if (framerecord::u16(r, framerecord::kWidthAt) != width || framerecord::u16(r, framerecord::kHeightAt) != height
+        || uint64_t(width) * uint64_t(height) * 2 != bytes)
+        return false;
+    QFile pixels(folder + FlatFieldReferences::pixelFileName(type));
+    if (!pixels.open(QIODevice::ReadOnly) || pixels.size() != qint64(header) + qint64(bytes))
+        return false;
+    out.create(height, width, CV_16UC1);
+    return pixels.seek(header) && pixels.read(reinterpret_cast<char*>(out.data), qint64(bytes)) == qint64(bytes);
+}
+
+// The peer's pair and its float forms, kept from frame to frame as a tuned caller would keep them.
+struct PeerMarker {
+    cv::Mat light, dark, lightF, darkF, span, flat, q;
+};
+
+// The same frame with OpenCV: the pair read from its files on every frame, as ours reads it
+// (these references are not constant), and the flat-field rule in floating point.
+cv::Mat peerMarkerFrame(const cv::Mat& camera, const QString& folder, PeerMarker& m)
+{
+    const cv::Mat copy = camera.clone();
+    if (!peerReadReference(folder, FlatFieldReferences::Light535, copy.cols, copy.rows, m.light)
+        || !peerReadReference(folder, FlatFieldReferences::Dark535, copy.cols, copy.rows, m.dark))
+        return cv::Mat();
+    m.light.convertTo(m.lightF, CV_32F);
+    m.dark.convertTo(m.darkF, CV_32F);
+    cv::subtract(m.lightF, m.darkF, m.span);
+    cv::compare(m.span, 0, m.flat, cv::CMP_LE);
+    copy.convertTo(m.q, CV_32F);
+    cv::subtract(m.q, m.darkF, m.q);
+    cv::divide(m.q, m.span, m.q);
+    m.q.setTo(0, m.flat);
+    cv::max(m.q, 0.0, m.q);
+    cv::min(m.q, 1.0, m.q);
+    cv::Mat plane;
+    m.q.convertTo(plane, CV_16U, 65535.0);
+    return plane;
 }
 
 void gel_marker_frame_peer(benchmark::State& state)
@@ -285,22 +341,13 @@ void gel_marker_frame_peer(benchmark::State& state)
     Frames& f = data().of(int(state.range(0)));
     preparedCamera(f);
     const QString folder = data().dir.path() + "/CorrectionData/";
-    const int n = f.marker[0].rows * f.marker[0].cols;
-    auto readPixels = [&](const QString& name) {
-        QFile file(folder + name);
-        file.open(QIODevice::ReadOnly);
-        const QByteArray bytes = file.readAll();
-        // The pixels are the file's last bytes, behind the driver's header.
-        cv::Mat m(f.marker[0].rows, f.marker[0].cols, CV_16UC1);
-        std::memcpy(m.data, bytes.constData() + bytes.size() - n * 2, size_t(n) * 2);
-        return m;
-    };
+    PeerMarker m;
     for (auto _ : state) {
-        const cv::Mat copy = f.marker[0].clone();
-        const cv::Mat light = readPixels("pBufferLight535.data");
-        const cv::Mat dark = readPixels("pBufferDark535.data");
-        // Read from their files on every frame, as ours does: these references are not constant.
-        const cv::Mat plane = peerCorrect(copy, PeerReferences(light, dark));
+        const cv::Mat plane = peerMarkerFrame(f.marker[0], folder, m);
+        if (plane.empty()) {
+            state.SkipWithError("no 535 nm pair");
+            break;
+        }
         benchmark::DoNotOptimize(plane.data);
     }
 }
@@ -319,6 +366,17 @@ void checkPairs()
         acq::composeColorMarker(planes);
         if (cv::norm(planes[0], peerCompose(f.marker), cv::NORM_INF) > 1)
             benchpairs::abortRun("colour marker differs from the peer");
+        if (sensor == 0) {
+            const std::shared_ptr<TsFrame> camera = TsFrame::fromPixels(f.marker[0].cols, f.marker[0].rows,
+                                                                        f.marker[0].ptr<uint16_t>());
+            cv::Mat light, dark;
+            PeerMarker m;
+            const cv::Mat oursPlane = oursMarkerFrame(cam, camera, light, dark);
+            const cv::Mat peerPlane = peerMarkerFrame(f.marker[0], data().dir.path() + "/CorrectionData/", m);
+            if (oursPlane.empty() || peerPlane.empty() || cv::norm(oursPlane, peerPlane, cv::NORM_INF) > 1
+                || cv::norm(oursPlane, f.marker[0], cv::NORM_INF) == 0)
+                benchpairs::abortRun("colour-marker frame differs from the peer");
+        }
     }
 }
 

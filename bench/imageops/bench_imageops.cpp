@@ -43,31 +43,54 @@ PictureFit fit()
 }
 
 // One paint of the live view: display levels, scaling and conversion, drawn centred.
+void paintOurs(QImage& canvas, const PictureFit& f)
+{
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    const QImage image = renderPicture(frame(), f.shown);
+    painter.drawImage(QRect(f.topLeft, f.shown), image);
+}
+
 void paint_frame_ours(benchmark::State& state)
 {
     oneThread(state);
     const PictureFit f = fit();
     for (auto _ : state) {
-        QPainter painter(&target());
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        const QImage image = renderPicture(frame(), f.shown);
-        painter.drawImage(QRect(f.topLeft, f.shown), image);
+        paintOurs(target(), f);
         benchmark::DoNotOptimize(target().constBits());
     }
 }
 
-// The same frame scaled by OpenCV and drawn by the toolkit as 16-bit grey.
+// The same frame scaled by OpenCV, brought to 8 bits and widened to the toolkit's RGB32 by
+// OpenCV, and drawn by the toolkit: the quickest plain way measured (handing the painter the
+// scaled 16-bit grey, or 8-bit grey, makes it convert each line as it draws, which took longer).
+// The matrices and the image are kept from paint to paint, as a tuned caller would keep them.
+struct PeerPaint {
+    cv::Mat scaled, grey;
+    QImage image;
+};
+
+void paintPeer(QImage& canvas, const PictureFit& f, PeerPaint& p)
+{
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    cv::resize(frame(), p.scaled, cv::Size(f.shown.width(), f.shown.height()), 0, 0, cv::INTER_AREA);
+    // v / 257 rounded: the display level.
+    p.scaled.convertTo(p.grey, CV_8U, 1.0 / 257);
+    if (p.image.size() != f.shown)
+        p.image = QImage(f.shown, QImage::Format_RGB32);
+    cv::Mat bgra(p.grey.rows, p.grey.cols, CV_8UC4, p.image.bits(), size_t(p.image.bytesPerLine()));
+    cv::cvtColor(p.grey, bgra, cv::COLOR_GRAY2BGRA);
+    painter.drawImage(QRect(f.topLeft, f.shown), p.image);
+}
+
 void paint_frame_peer(benchmark::State& state)
 {
     oneThread(state);
     const PictureFit f = fit();
+    PeerPaint p;
     for (auto _ : state) {
-        QPainter painter(&target());
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        cv::Mat scaled;
-        cv::resize(frame(), scaled, cv::Size(f.shown.width(), f.shown.height()), 0, 0, cv::INTER_AREA);
-        const QImage image(scaled.data, scaled.cols, scaled.rows, int(scaled.step), QImage::Format_Grayscale16);
-        painter.drawImage(QRect(f.topLeft, f.shown), image);
+        paintPeer(target(), f, p);
         benchmark::DoNotOptimize(target().constBits());
     }
 }
@@ -174,6 +197,19 @@ bool histogramsAgree()
     return true;
 }
 
+// Both paints must leave the same pixels on the same canvas before their times mean anything.
+bool paintsAgree()
+{
+    const PictureFit f = fit();
+    QImage ours(kItem, QImage::Format_ARGB32_Premultiplied), peer(kItem, QImage::Format_ARGB32_Premultiplied);
+    ours.fill(Qt::darkCyan);
+    peer.fill(Qt::darkCyan);
+    PeerPaint p;
+    paintOurs(ours, f);
+    paintPeer(peer, f, p);
+    return ours == peer;
+}
+
 // Both blends must agree within their stated rounding before their times mean anything.
 bool blendsAgree()
 {
@@ -198,6 +234,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    if (!paintsAgree())
+        benchpairs::abortRun("painted views differ");
     if (!blendsAgree())
         benchpairs::abortRun("screen blends differ");
     if (!histogramsAgree())

@@ -454,7 +454,9 @@ void registerPairs()
 {
     using Fn = void (*)(benchmark::State&);
     using Size = std::pair<int, int>;
-    const std::vector<Size> large = {{2048, 2048}, {5472, 3648}}, all = {{1024, 1024}, {2048, 2048}, {5472, 3648}};
+    // The conversions also at the sizes of small frames: 1 MP and the Kestrix preview at 2 x 2.
+    const std::vector<Size> large = {{2048, 2048}, {5472, 3648}},
+                            all = {{1024, 1024}, {1344, 1100}, {2048, 2048}, {5472, 3648}};
     const struct {
         const char* name;
         Fn ours, peer;

@@ -30,6 +30,47 @@ void toLevels(const cv::Mat& grey16, uint8_t* out, int outStride)
     }
 }
 
+// 16-bit grey to opaque B, G, R, 0xff in one pass. The level is displayLevel's (v + 128) / 257
+// written with shifts, (x - x / 256) / 256 for x = v + 128 (equal for every 16-bit value), so
+// the loop vectorises where a table look-up would not.
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+void toGreyBgra(const cv::Mat& grey16, cv::Mat& bgra)
+{
+    // The sizes in locals: the stores could otherwise reach the matrix's own fields, and the
+    // loop would read them again after each one.
+    const int rows = grey16.rows, cols = grey16.cols;
+    for (int y = 0; y < rows; ++y) {
+        const uint16_t* src = grey16.ptr<uint16_t>(y);
+        uint32_t* dst = bgra.ptr<uint32_t>(y);
+        for (int x = 0; x < cols; ++x) {
+            const uint32_t v = uint32_t(src[x]) + 128u;
+            const uint32_t level = (v - (v >> 8)) >> 8;
+            dst[x] = 0xff000000u | level << 16 | level << 8 | level;
+        }
+    }
+}
+
+// Any displayable picture as opaque 8-bit B, G, R, 0xff into bgra (its size, CV_8UC4), the layout
+// of QImage's RGB32: what the painter copies onto its canvas line by line without converting.
+void toOpaqueBgra(const cv::Mat& picture, cv::Mat& bgra)
+{
+    switch (picture.type()) {
+    case CV_16UC1:
+        toGreyBgra(picture, bgra);
+        break;
+    case CV_8UC1:
+        cv::cvtColor(picture, bgra, cv::COLOR_GRAY2BGRA);
+        break;
+    case CV_8UC3:
+        cv::cvtColor(picture, bgra, cv::COLOR_BGR2BGRA);
+        break;
+    case CV_8UC4:
+        picture.copyTo(bgra);
+        bgra.reshape(1, bgra.rows * bgra.cols).col(3).setTo(255);
+        break;
+    }
+}
+
 } // namespace
 
 bool isDisplayable(const cv::Mat& picture)
@@ -47,22 +88,62 @@ bool isDisplayable(const cv::Mat& picture)
     }
 }
 
-cv::Mat scalePicture(const cv::Mat& picture, cv::Size target)
+namespace {
+
+// scalePicture into out (made anew only when its size or type differs); false when the picture
+// cannot be scaled. At its own size the picture itself is the result and out is left alone.
+bool scaleInto(const cv::Mat& picture, cv::Size target, cv::Mat& out, const cv::Mat*& result)
 {
+    result = nullptr;
     if (!isDisplayable(picture) || target.width <= 0 || target.height <= 0)
-        return cv::Mat();
-    if (target == picture.size())
-        return picture;
+        return false;
+    if (target == picture.size()) {
+        result = &picture;
+        return true;
+    }
     const bool shrinks = target.width <= picture.cols && target.height <= picture.rows;
-    cv::Mat out;
     try {
         cv::resize(picture, out, target, 0, 0, shrinks ? cv::INTER_AREA : cv::INTER_LINEAR);
     } catch (const cv::Exception& e) {
         qWarning() << "picture cannot be scaled" << picture.cols << picture.rows << target.width << target.height
                    << e.what();
-        return cv::Mat();
+        return false;
     }
-    return out;
+    result = &out;
+    return true;
+}
+
+// An RGB32 image of the given size whose memory this thread may fill: the one painted last when
+// nobody holds it any more. A view paints a picture, drops the image and paints the next of the
+// same size; fresh pages for each would cost more than filling them.
+QImage& paintBuffer(QSize size)
+{
+    thread_local QImage kept;
+    if (kept.size() != size || kept.format() != QImage::Format_RGB32 || !kept.isDetached())
+        kept = QImage(size, QImage::Format_RGB32);
+    return kept;
+}
+
+// paintedImage into the thread's paint buffer.
+QImage paintedInto(const cv::Mat& picture)
+{
+    QImage& image = paintBuffer(QSize(picture.cols, picture.rows));
+    if (image.isNull()) {
+        qWarning() << "no memory for a picture of" << picture.cols << picture.rows;
+        return QImage();
+    }
+    cv::Mat target(picture.rows, picture.cols, CV_8UC4, image.bits(), size_t(image.bytesPerLine()));
+    toOpaqueBgra(picture, target);
+    return image;
+}
+
+} // namespace
+
+cv::Mat scalePicture(const cv::Mat& picture, cv::Size target)
+{
+    cv::Mat out;
+    const cv::Mat* result = nullptr;
+    return scaleInto(picture, target, out, result) ? *result : cv::Mat();
 }
 
 QImage displayImage(const cv::Mat& picture)
@@ -79,22 +160,28 @@ QImage displayImage(const cv::Mat& picture)
         return image;
     }
     cv::Mat target(picture.rows, picture.cols, grey ? CV_8UC1 : CV_8UC4, image.bits(), size_t(image.bytesPerLine()));
-    switch (type) {
-    case CV_16UC1:
+    if (type == CV_16UC1)
         toLevels(picture, image.bits(), image.bytesPerLine());
-        break;
-    case CV_8UC1:
+    else if (type == CV_8UC1)
         picture.copyTo(target);
-        break;
-    case CV_8UC3:
-        // RGB32 is B, G, R, 0xff in memory: the BGR bytes with an opaque fourth.
-        cv::cvtColor(picture, target, cv::COLOR_BGR2BGRA);
-        break;
-    case CV_8UC4:
-        picture.copyTo(target);
-        target.reshape(1, target.rows * target.cols).col(3).setTo(255);
-        break;
+    else
+        toOpaqueBgra(picture, target);
+    return image;
+}
+
+QImage paintedImage(const cv::Mat& picture)
+{
+    if (!isDisplayable(picture)) {
+        qWarning() << "Error: Unsupport image format" << picture.type();
+        return QImage();
     }
+    QImage image(picture.cols, picture.rows, QImage::Format_RGB32);
+    if (image.isNull()) {
+        qWarning() << "no memory for a picture of" << picture.cols << picture.rows;
+        return image;
+    }
+    cv::Mat target(picture.rows, picture.cols, CV_8UC4, image.bits(), size_t(image.bytesPerLine()));
+    toOpaqueBgra(picture, target);
     return image;
 }
 
@@ -105,7 +192,12 @@ QImage renderPicture(const cv::Mat& picture, QSize target)
             qWarning() << "Error: Unsupport image format" << picture.type();
         return QImage();
     }
-    return displayImage(scalePicture(picture, cv::Size(target.width(), target.height())));
+    // The scaled picture only lives until it is converted: the thread keeps its memory too.
+    thread_local cv::Mat scaled;
+    const cv::Mat* result = nullptr;
+    if (!scaleInto(picture, cv::Size(target.width(), target.height()), scaled, result))
+        return QImage();
+    return paintedInto(*result);
 }
 
 cv::Mat overlayCanvas(const cv::Mat& picture)
@@ -113,19 +205,8 @@ cv::Mat overlayCanvas(const cv::Mat& picture)
     cv::Mat canvas;
     if (!isDisplayable(picture))
         return canvas;
-    const QImage shown = displayImage(picture);
-    if (shown.isNull())
-        return canvas;
     canvas.create(picture.rows, picture.cols, CV_8UC4);
-    if (shown.format() == QImage::Format_Grayscale8) {
-        const cv::Mat grey(shown.height(), shown.width(), CV_8UC1, const_cast<uchar*>(shown.constBits()),
-                           size_t(shown.bytesPerLine()));
-        cv::cvtColor(grey, canvas, cv::COLOR_GRAY2BGRA);
-    } else {
-        const cv::Mat bgra(shown.height(), shown.width(), CV_8UC4, const_cast<uchar*>(shown.constBits()),
-                           size_t(shown.bytesPerLine()));
-        bgra.copyTo(canvas);
-    }
+    toOpaqueBgra(picture, canvas);
     return canvas;
 }
 

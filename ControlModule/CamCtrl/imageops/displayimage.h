@@ -27,7 +27,11 @@ cv::Mat scalePicture(const cv::Mat& picture, cv::Size target);
 // for colour ones. Null, logged, for any other picture.
 QImage displayImage(const cv::Mat& picture);
 
-// scalePicture and displayImage in the cheaper order (the conversion on the fewer pixels).
+// The picture as RGB32 (grey as displayImage levels it), the format the painter copies onto its
+// canvas without converting it line by line. Null, logged, for a picture that cannot be shown.
+QImage paintedImage(const cv::Mat& picture);
+
+// scalePicture and paintedImage in the cheaper order (the conversion on the fewer pixels).
 QImage renderPicture(const cv::Mat& picture, QSize target);
 
 // An 8-bit BGRA copy of the picture to draw overlays on at full resolution; empty when the

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 
 
+#include "kestrixprocessing.h"
 #include "useropts.h"
 
 namespace {
@@ -19,7 +20,10 @@ KestrixCtrl* KestrixCtrl::getInstance()
     return &instance;
 }
 
-KestrixCtrl::KestrixCtrl() : m_ctx(std::make_unique<KestrixCameraContext>()), m_userOpts(UserOpts::getInstance())
+KestrixCtrl::KestrixCtrl()
+    : m_ctx(std::make_unique<KestrixCameraContext>())
+    , m_userOpts(UserOpts::getInstance())
+    , m_bandScratch(std::make_unique<kestrix::BandScratch>())
 {
     // Fonts need the GUI application; a console process (tools, tests) goes without.
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))

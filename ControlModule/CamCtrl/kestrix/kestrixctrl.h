@@ -22,6 +22,9 @@
 #include "kestrixframeset.h"
 
 class UserOpts;
+namespace kestrix {
+struct BandScratch;
+}
 
 // One post-processing feature of the camera and its parameters, as the camera lists them.
 struct KestrixPpParam {
@@ -146,6 +149,10 @@ private:
     std::vector<HistogramInfo> m_histogramList;
     std::vector<QString> m_frameFileNames;
     QVector<QRect> m_bandRects;
+    // The band search of processAndSaveImage runs on a thread of its own; its working pictures
+    // stay here from frame to frame.
+    std::mutex m_bandScratchMutex;
+    std::unique_ptr<kestrix::BandScratch> m_bandScratch;
     std::shared_ptr<const KestrixFrame> m_liveFrame;
     std::shared_ptr<const KestrixFrame> m_captureFrame;
     std::function<QDateTime()> m_clock;

@@ -2,6 +2,9 @@
 #include <QDebug>
 #include <QDir>
 
+#include <future>
+#include <system_error>
+
 #include <opencv2/imgcodecs.hpp>
 
 #include "apppaths.h"
@@ -86,6 +89,16 @@ QString KestrixCtrl::processAndSaveImage(const KestrixFrame& frame, bool process
     // memory instead of asking the system for fresh pages each time.
     thread_local KestrixFrame copy;
     const KestrixFrame& picture = process ? copy : frame;
+    // Waited for on every way out (the future's own destructor waits too, so the frame it reads
+    // outlives it even when a write throws).
+    std::future<std::vector<QRect>> bands;
+    auto keepBands = [&] {
+        if (!bands.valid())
+            return;
+        const std::vector<QRect> found = bands.get();
+        std::lock_guard<std::mutex> lock(m_frameMutex);
+        m_bandRects = QVector<QRect>(found.begin(), found.end());
+    };
     HistogramInfo levels;
     m_userOpts->loadUserOptsByName(UserOpts::OPT_IntelligentAnalysis);
     const bool analyse = m_userOpts->intelligentAnalysis() == UserOpts::OpenSensitivity;
@@ -98,10 +111,25 @@ QString KestrixCtrl::processAndSaveImage(const KestrixFrame& frame, bool process
         // Saved as it is (marker, merge), with the range "Auto" shows: the detail view's.
         computeDisplayLevels(unchanged.view(), m_userOpts->histLevelPercent(), levels);
     } else {
+        if (analyse) {
+            // The band search reads the frame as it came (the copy is stretched meanwhile) and runs
+            // beside the stretch and the writes; its bands are in place before this returns.
+            const int binning = frame.region.pbin;
+            const int background = backgroundColor();
+            const FrameView pixels = const_cast<KestrixFrame&>(frame).view();
+            auto search = [this, pixels, binning, background] {
+                std::lock_guard<std::mutex> lock(m_bandScratchMutex);
+                return kestrix::detectBands(pixels, binning, background, *m_bandScratch);
+            };
+            try {
+                bands = std::async(std::launch::async, search);
+            } catch (const std::system_error& e) {
+                qWarning() << "band search runs in line: no thread for it" << e.what();
+                bands = std::async(std::launch::deferred, search);
+            }
+        }
         copy.region = frame.region;
         copy.pixels.assign(frame.pixels.begin(), frame.pixels.end());
-        if (analyse)
-            detectBands(copy);
         percentileStretch(copy, levels);
     }
     appendLevels(std::move(levels));
@@ -118,6 +146,7 @@ QString KestrixCtrl::processAndSaveImage(const KestrixFrame& frame, bool process
         image = cv::Mat(picture.height(), picture.width(), CV_16UC1, const_cast<uint16_t*>(picture.pixels.data()));
     if (image.empty()) {
         qWarning() << "processAndSaveImage: empty frame, nothing written" << folderA + fileName;
+        keepBands();
         return folderA + fileName;
     }
     bool allWritten = makeFolder(folderA) && writeTiff(folderA + fileName, image);
@@ -135,6 +164,7 @@ QString KestrixCtrl::processAndSaveImage(const KestrixFrame& frame, bool process
             emit imageCopyFailed(folderB);
         }
     }
+    keepBands();
     if (written)
         *written = allWritten;
     return folderA + fileName;

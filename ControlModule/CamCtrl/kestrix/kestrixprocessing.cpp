@@ -172,14 +172,55 @@ cv::Mat frameToMat8(const FrameView& frame)
     return out;
 }
 
+namespace {
+
+// What the search asks of a contour: cv::contourArea's value and cv::boundingRect's box. For
+// integer points the area is half the absolute sum of the cross products, which the library adds
+// up exactly in doubles and which is exact here in 64-bit integers; the box is the points' extent.
+// Computed here, since going through the library's array wrappers costs more than the sums for
+// the tens of thousands of small contours of a noisy frame.
+struct Shape {
+    double area = 0.0;
+    cv::Rect box;
+};
+
+Shape shapeOf(const std::vector<cv::Point>& contour)
+{
+    Shape shape;
+    const size_t n = contour.size();
+    if (n == 0)
+        return shape;
+    int64_t twice = 0;
+    cv::Point prev = contour[n - 1];
+    int xMin = prev.x, xMax = prev.x, yMin = prev.y, yMax = prev.y;
+    for (const cv::Point& p : contour) {
+        twice += int64_t(prev.x) * p.y - int64_t(prev.y) * p.x;
+        xMin = std::min(xMin, p.x);
+        xMax = std::max(xMax, p.x);
+        yMin = std::min(yMin, p.y);
+        yMax = std::max(yMax, p.y);
+        prev = p;
+    }
+    shape.area = std::fabs(double(twice) * 0.5);
+    shape.box = cv::Rect(xMin, yMin, xMax - xMin + 1, yMax - yMin + 1);
+    return shape;
+}
+
+} // namespace
+
 std::vector<QRect> detectBands(const FrameView& frame, int binning, int backgroundColor)
+{
+    thread_local BandScratch scratch;
+    return detectBands(frame, binning, backgroundColor, scratch);
+}
+
+std::vector<QRect> detectBands(const FrameView& frame, int binning, int backgroundColor, BandScratch& scratch)
 {
     std::vector<QRect> bands;
     if (frame.empty())
         return bands;
-    // The working pictures stay with the thread: the frames of a capture are of one size, and
-    // fresh pages for each would cost more than the search's own passes.
-    thread_local cv::Mat img, binary;
+    cv::Mat& img = scratch.highBytes;
+    cv::Mat& binary = scratch.binary;
     highBytesInto(frame, img);
     if (backgroundColor == kWhite)
         cv::bitwise_not(img, img);
@@ -189,17 +230,20 @@ std::vector<QRect> detectBands(const FrameView& frame, int binning, int backgrou
     const cv::Rect whole(0, 0, img.cols, img.rows);
 
     std::vector<cv::Rect> found;
-    std::vector<std::vector<cv::Point>> contours;
+    // findContours fills the kept contours again, reusing their memory.
+    std::vector<std::vector<cv::Point>>& contours = scratch.contours;
+    std::vector<Shape> shapes;
     double t = 3.0;
     for (int round = 0; round < 10; ++round) {
         cv::threshold(img, binary, t, 255, cv::THRESH_BINARY);
-        contours.clear();
         cv::findContours(binary, contours, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
+        shapes.resize(contours.size());
         double sum = 0.0;
         double area = 0.0;
-        for (const auto& contour : contours) {
-            const double a = cv::contourArea(contour);
-            const cv::Rect box = cv::boundingRect(contour);
+        for (size_t i = 0; i < contours.size(); ++i) {
+            const Shape shape = shapes[i] = shapeOf(contours[i]);
+            const double a = shape.area;
+            const cv::Rect& box = shape.box;
             if (a > large && box != whole) {
                 sum += cv::sum(img(box))[0];
                 area += box.area();
@@ -218,11 +262,10 @@ std::vector<QRect> detectBands(const FrameView& frame, int binning, int backgrou
             break;
         t = next;
     }
-    for (const auto& contour : contours) {
-        const cv::Rect box = cv::boundingRect(contour);
-        if (cv::contourArea(contour) > small && box != whole)
-            found.push_back(box);
-    }
+    // The contours of the last round, with the shapes found for them.
+    for (const Shape& shape : shapes)
+        if (shape.area > small && shape.box != whole)
+            found.push_back(shape.box);
 
     // Of two boxes one of which holds the other, the inner goes; of two equal ones, the earlier.
     std::vector<bool> removed(found.size(), false);

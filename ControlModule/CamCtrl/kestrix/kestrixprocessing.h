@@ -37,8 +37,18 @@ void percentileLevels(const FrameView& frame, int backgroundColor, HistogramInfo
 void percentileStretch(const FrameView& frame, int backgroundColor, HistogramInfo& levels);
 // The high byte of every pixel, as an 8-bit single-channel matrix of the frame's size.
 cv::Mat frameToMat8(const FrameView& frame);
+// The working pictures and contours of the band search, kept by its caller from frame to frame:
+// the frames of a capture are of one size, and fresh pages for each would cost more than the
+// search's own passes.
+struct BandScratch {
+    cv::Mat highBytes, binary;
+    std::vector<std::vector<cv::Point>> contours;
+};
+
 // Rectangular bands of a blot (x, y, width, height in frame pixels); binning scales the area
-// limits. The threshold search stops when no contour is large enough to average.
+// limits. The threshold search stops when no contour is large enough to average. The first form
+// works in the calling thread's own scratch.
 std::vector<QRect> detectBands(const FrameView& frame, int binning, int backgroundColor);
+std::vector<QRect> detectBands(const FrameView& frame, int binning, int backgroundColor, BandScratch& scratch);
 
 } // namespace kestrix

@@ -86,6 +86,57 @@ KH_AVX512 std::size_t shuffleLoop4(const uint8_t* src, uint8_t* dst, std::size_t
     return p;
 }
 
+// Sixty-four 3-byte pixels to 4-byte ones: the 192 source bytes as three whole loads, and output
+// vector k (pixels 16k to 16k + 15, source bytes 48k to 48k + 47) taken from the one or two
+// loads holding them by a two-source byte permute. Whole loads keep the hardware prefetchers
+// going, which the masked loads of shuffleLoop4 do not without a software prefetch; measured, this
+// loop without prefetching moved 3-byte pixels a few hundredths faster from memory and no slower
+// from cache.
+struct Shuffle64 {
+    __m512i index[4]; // [output vector], bit 6 choosing the second source
+    __m512i fill;
+    __mmask64 keep;
+};
+
+KH_AVX512 Shuffle64 shuffle64(const Layout& s, const Layout& d, uint8_t constAlpha)
+{
+    alignas(64) uint8_t index[64] = {};
+    alignas(64) uint8_t fill[64] = {};
+    uint8_t kept[64] = {};
+    shuffleTables(s, d, constAlpha, 16, index, kept, fill);
+    Shuffle64 m{};
+    for (int at = 0; at < 64; ++at)
+        if (kept[at])
+            m.keep |= uint64_t(1) << at;
+    // Output vector k starts at byte 48k: in load 0 at 0 and 48, in load 1 at 32, in load 2 at 16.
+    const int start[4] = {0, 48, 32, 16};
+    for (int k = 0; k < 4; ++k) {
+        alignas(64) uint8_t idx[64];
+        for (int at = 0; at < 64; ++at)
+            idx[at] = uint8_t(index[at] + start[k]);
+        m.index[k] = _mm512_load_si512(idx);
+    }
+    m.fill = _mm512_load_si512(fill);
+    return m;
+}
+
+template <bool Stream>
+KH_AVX512 std::size_t shuffleLoop3(const uint8_t* src, uint8_t* dst, std::size_t p, std::size_t last,
+                                   const Shuffle64& m)
+{
+    for (; p + 64 <= last; p += 64) {
+        const uint8_t* in = src + 3 * p;
+        const __m512i v0 = _mm512_loadu_si512(in);
+        const __m512i v1 = _mm512_loadu_si512(in + 64);
+        const __m512i v2 = _mm512_loadu_si512(in + 128);
+        const __m512i o[4] = {_mm512_permutex2var_epi8(v0, m.index[0], v0), _mm512_permutex2var_epi8(v0, m.index[1], v1),
+                              _mm512_permutex2var_epi8(v1, m.index[2], v2), _mm512_permutex2var_epi8(v2, m.index[3], v2)};
+        for (int k = 0; k < 4; ++k)
+            put512<Stream>(dst + 4 * p + 64 * k, _mm512_mask_blend_epi8(m.keep, m.fill, o[k]));
+    }
+    return p;
+}
+
 // One step of 32 pixels: word i of source vector k belongs to channel (32k + i) mod 3, so each
 // channel holds each word position in exactly one source. Two blends gather a channel, one byte
 // permute orders it.
@@ -192,6 +243,10 @@ KH_AVX512 void shuffle8Avx512(const uint8_t* src, uint8_t* dst, std::size_t firs
         const std::size_t line = alignedPixel(dst, p, last, 4, 64);
         for (; p < line; p += std::min<std::size_t>(16, line - p))
             shufflePart(src + p * s.step, dst + p * 4, std::min<std::size_t>(16, line - p), s.step, 4, m);
+        if (s.step == 3) {
+            const Shuffle64 m3 = shuffle64(s, d, constAlpha);
+            p = stream ? shuffleLoop3<true>(src, dst, p, last, m3) : shuffleLoop3<false>(src, dst, p, last, m3);
+        }
         if (stream) {
             p = shuffleLoop4<true>(src, dst, p, last, s.step, m);
             streamFence();

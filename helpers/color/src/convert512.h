@@ -1,7 +1,8 @@
 #pragma once
-// AVX-512 kernels of the same-depth conversions: one 64-byte permute per sixteen 8-bit pixels or
-// per plane of thirty-two 16-bit pixels, with masked loads and stores for the head and tail, so
-// a band needs no plain loop. Callers check avx512Enabled() first.
+// AVX-512 kernels of the same-depth conversions: one 64-byte permute per sixteen 8-bit pixels
+// (from 3-byte pixels, three whole loads per sixty-four of them) or per plane of thirty-two 16-bit
+// pixels, with masked loads and stores for the head and tail, so a band needs no plain loop.
+// Callers check avx512Enabled() first.
 
 #include "pixelrules.h"
 

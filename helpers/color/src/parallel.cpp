@@ -16,8 +16,8 @@ namespace {
 std::atomic<unsigned> g_limit{0};
 
 // Persistent workers: a frame is a few milliseconds of work, so waking threads per call must cost
-// microseconds, not tens of them. Workers spin briefly on the ticket after each job before they
-// sleep; the caller always takes part, so a busy pool never blocks a call.
+// microseconds, not tens of them. Workers spin briefly on the ticket after each job, yielding now
+// and then, before they sleep; the caller always takes part, so a busy pool never blocks a call.
 //
 // A job is one 64-bit ticket (generation, helpers, band count, next band): a band is claimed by
 // advancing the ticket of its own generation, so a worker that arrives late, even after the call
@@ -70,6 +70,8 @@ private:
     static constexpr uint64_t kField = (uint64_t(1) << kBits) - 1;
     static constexpr uint64_t kGenerations = kField;
     static constexpr unsigned kMaxHelpers = 15;
+    // A yield costs a system call: one in 50 looks adds about a microsecond to a wait's answer.
+    static constexpr unsigned kYieldEvery = 50;
 
     static uint64_t pack(uint64_t generation, unsigned helpers, std::size_t count)
     {
@@ -97,12 +99,20 @@ private:
     template <class Done>
     static void spinUntil(Done done)
     {
-        for (unsigned i = 0; !done(); ++i) {
-            if (i < 4096)
-                pause();
-            else
-                std::this_thread::yield();
-        }
+        for (unsigned i = 0; !done(); ++i)
+            relax(i);
+    }
+
+    // One look of a wait: a pause, and every kYieldEvery-th look a yield. On a busy machine a
+    // thread that only pauses keeps its core from threads that have work (ours among them) until
+    // the scheduler takes it away, and then waits its turn when a call comes: measured under
+    // load, eight-thread calls ran at half the rate of OpenCV's pool, whose waits yield too.
+    static void relax(unsigned i)
+    {
+        if (i % kYieldEvery == kYieldEvery - 1)
+            std::this_thread::yield();
+        else
+            pause();
     }
 
     static void pause()
@@ -121,7 +131,7 @@ private:
             // spins measured slower on a shared machine: the scheduler then makes busy workers
             // wait their turn behind other processes when a frame comes.
             for (unsigned i = 0; i < 2000 && !fresh() && !m_stop.load(std::memory_order_relaxed); ++i)
-                pause();
+                relax(i);
             if (!fresh() && !m_stop.load()) {
                 std::unique_lock<std::mutex> lock(m_mutex);
                 m_sleepers.fetch_add(1);

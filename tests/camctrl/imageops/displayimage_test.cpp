@@ -45,6 +45,46 @@ TEST(DisplayImage, EachPictureTypeBecomesItsImage)
     EXPECT_EQ(displayImage(bgra).pixel(2, 0), qRgb(30, 20, 10));
 }
 
+// The painter gets RGB32 for every picture (it copies that without converting): the view must
+// look as it did when grey came as Grayscale8, at every 16-bit value, and the overlay canvas
+// holds the same pixels.
+TEST(DisplayImage, PaintedGreyLooksLikeTheGreyImageAtEveryLevel)
+{
+    cv::Mat all(256, 256, CV_16UC1);
+    for (int v = 0; v < 65536; ++v)
+        all.at<uint16_t>(v / 256, v % 256) = uint16_t(v);
+    const QImage painted = paintedImage(all);
+    ASSERT_EQ(painted.format(), QImage::Format_RGB32);
+    for (int v = 0; v < 65536; ++v) {
+        const int l = displayLevel(uint16_t(v));
+        ASSERT_EQ(painted.pixel(v % 256, v / 256), qRgb(l, l, l)) << v;
+    }
+    QImage viaGrey(256, 256, QImage::Format_ARGB32_Premultiplied), viaPainted(viaGrey.size(), viaGrey.format());
+    viaGrey.fill(Qt::red);
+    viaPainted.fill(Qt::red);
+    QPainter(&viaGrey).drawImage(QPoint(0, 0), displayImage(all));
+    QPainter(&viaPainted).drawImage(QPoint(0, 0), renderPicture(all, sz(256, 256)));
+    EXPECT_EQ(viaPainted, viaGrey);
+    cv::Mat canvas = overlayCanvas(all);
+    EXPECT_EQ(canvasImage(canvas), painted);
+}
+
+// renderPicture fills memory the thread keeps from paint to paint: an image a caller still holds
+// must never be written over by the next one.
+TEST(DisplayImage, RenderedImagesHeldByTheCallerKeepTheirPixels)
+{
+    const QImage first = renderPicture(cv::Mat(40, 60, CV_16UC1, cv::Scalar(65535)), sz(30, 20));
+    const QImage second = renderPicture(cv::Mat(40, 60, CV_8UC3, cv::Scalar(10, 20, 30)), sz(30, 20));
+    const QImage third = renderPicture(cv::Mat(20, 30, CV_8UC1, cv::Scalar(7)), sz(30, 20));
+    EXPECT_EQ(first.pixel(29, 19), qRgb(255, 255, 255));
+    EXPECT_EQ(second.pixel(0, 0), qRgb(30, 20, 10));
+    EXPECT_EQ(third.pixel(15, 10), qRgb(7, 7, 7));
+    QImage dropped = renderPicture(cv::Mat(20, 30, CV_8UC4, cv::Scalar(1, 2, 3, 0)), sz(30, 20));
+    dropped = QImage();
+    EXPECT_EQ(renderPicture(cv::Mat(40, 60, CV_16UC1, cv::Scalar(0)), sz(30, 20)).pixel(3, 3), qRgb(0, 0, 0));
+    EXPECT_EQ(first.pixel(0, 0), qRgb(255, 255, 255));
+}
+
 TEST(DisplayImage, OtherTypesAreRefusedWithoutAnImage)
 {
     const cv::Mat refused[] = {cv::Mat(), cv::Mat(4, 4, CV_32FC1, cv::Scalar(1)), cv::Mat(4, 4, CV_16UC3),
@@ -52,6 +92,7 @@ TEST(DisplayImage, OtherTypesAreRefusedWithoutAnImage)
     for (const cv::Mat& m : refused) {
         EXPECT_TRUE(displayImage(m).isNull()) << m.type();
         EXPECT_TRUE(renderPicture(m, sz(2, 2)).isNull()) << m.type();
+        EXPECT_TRUE(paintedImage(m).isNull()) << m.type();
         EXPECT_TRUE(overlayCanvas(m).empty()) << m.type();
     }
     EXPECT_TRUE(renderPicture(cv::Mat(4, 4, CV_16UC1, cv::Scalar(1)), sz(0, 3)).isNull());

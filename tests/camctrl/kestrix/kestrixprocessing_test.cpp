@@ -5,6 +5,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <vector>
 
@@ -21,7 +22,102 @@ struct Frame {
     cv::Mat mat() { return cv::Mat(h, w, CV_16UC1, px.data()); }
 };
 
+// The band search written with the library's own contour measures (cv::contourArea,
+// cv::boundingRect) on fresh pictures each time: the search must give exactly its bands.
+std::vector<QRect> bandsByTheLibrary(const cv::Mat& frame16, int binning, int background)
+{
+    cv::Mat img(frame16.size(), CV_8UC1), binary;
+    for (int y = 0; y < img.rows; ++y)
+        for (int x = 0; x < img.cols; ++x)
+            img.at<uint8_t>(y, x) = uint8_t(frame16.at<uint16_t>(y, x) >> 8);
+    if (background == kWhite)
+        cv::bitwise_not(img, img);
+    const double small = 100.0 / (binning * binning), large = 10000.0 / (binning * binning);
+    const cv::Rect whole(0, 0, img.cols, img.rows);
+    std::vector<cv::Rect> found;
+    std::vector<std::vector<cv::Point>> contours;
+    double t = 3.0;
+    for (int round = 0; round < 10; ++round) {
+        cv::threshold(img, binary, t, 255, cv::THRESH_BINARY);
+        contours.clear();
+        cv::findContours(binary, contours, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
+        double sum = 0.0, area = 0.0;
+        for (const auto& c : contours) {
+            const double a = cv::contourArea(c);
+            const cv::Rect box = cv::boundingRect(c);
+            if (a > large && box != whole) {
+                sum += cv::sum(img(box))[0];
+                area += box.area();
+            }
+            const double ratio = double(box.width) / box.height;
+            if (a >= small && a <= large && ratio > 2.0 && ratio < 10.0)
+                found.push_back(box);
+        }
+        if (area <= 0.0 || std::fabs(sum / area - t) <= 1.0)
+            break;
+        t = sum / area;
+    }
+    for (const auto& c : contours)
+        if (cv::contourArea(c) > small && cv::boundingRect(c) != whole)
+            found.push_back(cv::boundingRect(c));
+    std::vector<bool> removed(found.size(), false);
+    for (size_t i = 0; i < found.size(); ++i)
+        for (size_t j = i + 1; j < found.size() && !removed[i]; ++j)
+            if (!removed[j]) {
+                if ((found[i] & found[j]) == found[i])
+                    removed[i] = true;
+                else if ((found[i] & found[j]) == found[j])
+                    removed[j] = true;
+            }
+    std::vector<QRect> bands;
+    for (size_t i = 0; i < found.size(); ++i)
+        if (!removed[i])
+            bands.emplace_back(found[i].x, found[i].y, found[i].width, found[i].height);
+    return bands;
+}
+
+// A blot: noise over a dim background, large smears (some with holes), bands of several shapes.
+Frame noisyBlot(int w, int h, uint64_t seed)
+{
+    Frame f(w, h);
+    cv::RNG rng(seed);
+    cv::Mat m = f.mat();
+    rng.fill(m, cv::RNG::UNIFORM, 0, 2000);
+    for (int i = 0; i < 6; ++i) {
+        const cv::Point at(rng.uniform(0, w - 120), rng.uniform(0, h - 90));
+        cv::rectangle(m, cv::Rect(at, cv::Size(rng.uniform(60, 120), rng.uniform(50, 90))),
+                      cv::Scalar(rng.uniform(3000, 9000)), cv::FILLED);
+        cv::circle(m, at + cv::Point(30, 25), rng.uniform(4, 12), cv::Scalar(0), cv::FILLED);
+    }
+    for (int i = 0; i < 25; ++i) {
+        const cv::Point at(rng.uniform(0, w - 60), rng.uniform(0, h - 20));
+        cv::ellipse(m, at + cv::Point(25, 8), cv::Size(rng.uniform(8, 30), rng.uniform(2, 8)), rng.uniform(0, 30), 0,
+                    360, cv::Scalar(rng.uniform(20000, 65535)), cv::FILLED);
+    }
+    return f;
+}
+
 } // namespace
+
+// The search measures its contours itself and keeps its working pictures and contours from frame
+// to frame: on noisy blots of changing sizes, on both backgrounds and binnings, its bands are those
+// of the library's measures on fresh pictures.
+TEST(KestrixProcessing, BandSearchGivesTheLibraryMeasuresBands)
+{
+    kestrix::BandScratch scratch;
+    const struct {
+        int w, h, binning, background;
+        uint64_t seed;
+    } cases[] = {{640, 480, 1, kBlack, 1}, {320, 240, 2, kBlack, 2}, {640, 480, 1, kWhite, 3},
+                 {500, 700, 4, kBlack, 4}, {640, 480, 1, kBlack, 5}};
+    for (const auto& c : cases) {
+        Frame f = noisyBlot(c.w, c.h, c.seed);
+        const std::vector<QRect> want = bandsByTheLibrary(f.mat(), c.binning, c.background);
+        EXPECT_FALSE(want.empty()) << c.seed;
+        EXPECT_EQ(kestrix::detectBands(f.view(), c.binning, c.background, scratch), want) << c.seed;
+        EXPECT_EQ(kestrix::detectBands(f.view(), c.binning, c.background), want) << c.seed;
+    }
+}
 
 TEST(KestrixProcessing, StretchMapsTheRangeOntoTheFullScale)
 {
