@@ -2,8 +2,8 @@
 // it against the same job done the plain way (each experiment's row read once, each picture's
 // size checked from its header by the toolkit's reader, then read by OpenCV, its lines drawn by
 // the toolkit's painter, written as an uncompressed 600 dpi TIFF);
-// the listing of a day's folders with 1,400 pictures against a bare directory read that keeps
-// the same files in the same order;
+// the listing of a day's folders with 1,400 pictures against a bare directory read on a thread
+// of its own that keeps the same files in the same order;
 // the decoding of one thumbnail at its shown size as the pages do it against OpenCV.
 #include "pairsummary.h"
 #include "peerwrite.h"
@@ -38,6 +38,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -312,10 +313,17 @@ std::vector<std::string> peerListing()
     return all;
 }
 
+// The listing leaves the calling thread (the page's), as the program's must: on a thread of its
+// own, joined when done.
 void day_listing_peer(benchmark::State& state)
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(peerListing());
+    for (auto _ : state) {
+        std::vector<std::string> paths;
+        std::thread lister([&paths] { paths = peerListing(); });
+        lister.join();
+        if (paths.size() != std::size_t(kDay))
+            benchpairs::abortRun("readdir lost files");
+    }
 }
 
 // One thumbnail as the pages decode it (the toolkit's reader at the shown size) and as OpenCV
