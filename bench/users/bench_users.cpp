@@ -28,9 +28,11 @@
 #include <openssl/evp.h>
 #include <sqlite3.h>
 
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -135,22 +137,24 @@ qint64 storePage(int current, const Filter& f)
     return result.toLongLong();
 }
 
+// The page's rows kept (four texts each) and their count, read in one transaction as the store
+// reads them, so that the count is that of the rows shown.
 qint64 peerPage(int current, const Filter& f)
 {
     const std::string w = where(f);
+    sqlite3_exec(peer, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* rows = nullptr;
     sqlite3_prepare_v2(peer, ("SELECT module, content, handler, dateTime AS operatingTime FROM AuditTrailTable" + w
                               + " order by id DESC limit ? offset ?").c_str(), -1, &rows, nullptr);
     int i = bindFilter(rows, f);
     sqlite3_bind_int(rows, i++, 100);
     sqlite3_bind_int(rows, i, (current - 1) * 100);
-    qint64 n = 0;
-    std::string keep;
+    std::vector<std::array<std::string, 4>> page;
+    page.reserve(100);
     while (sqlite3_step(rows) == SQLITE_ROW) {
-        // Each row's texts are copied out, as a caller keeps them.
+        std::array<std::string, 4>& row = page.emplace_back();
         for (int c = 0; c < 4; ++c)
-            keep.assign(reinterpret_cast<const char*>(sqlite3_column_text(rows, c)));
-        ++n;
+            row[c].assign(reinterpret_cast<const char*>(sqlite3_column_text(rows, c)), sqlite3_column_bytes(rows, c));
     }
     sqlite3_finalize(rows);
     sqlite3_stmt* count = nullptr;
@@ -159,7 +163,9 @@ qint64 peerPage(int current, const Filter& f)
     sqlite3_step(count);
     const qint64 total = sqlite3_column_int64(count, 0);
     sqlite3_finalize(count);
-    return n * 1000000 + total;
+    sqlite3_exec(peer, "COMMIT", nullptr, nullptr, nullptr);
+    benchmark::DoNotOptimize(page.data());
+    return qint64(page.size()) * 1000000 + total;
 }
 
 void audit_page_ours(benchmark::State& state)
