@@ -8,7 +8,66 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A stored picture's bytes copied by the kernel into a file beside target that is then renamed
+// into place: a batch of pictures no longer passes through this process's memory twice.
+bool copyPictureFile(const QString& source, const QString& target)
+{
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat info;
+    if (in < 0 || ::fstat(in, &info) != 0) {
+        qWarning() << "file copy failed" << source << std::strerror(errno);
+        if (in >= 0)
+            ::close(in);
+        return false;
+    }
+    const bool copied = writeFileAtomically(target, [&](const QString& temp) {
+        const int out = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (out < 0) {
+            qWarning() << "file copy failed" << temp << std::strerror(errno);
+            return false;
+        }
+        off_t done = 0;
+        bool ranged = true; // copy_file_range, else sendfile (older kernels, other file systems)
+        while (done < info.st_size) {
+            const size_t want = size_t(info.st_size - done);
+            ssize_t n = ranged ? ::copy_file_range(in, &done, out, nullptr, want, 0) : ::sendfile(out, in, &done, want);
+            if (n < 0 && ranged && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+                ranged = false;
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                // A source that shrank while it was copied is a failed copy, as a failed read is.
+                qWarning() << "file copy failed" << source << (n == 0 ? "ended early" : std::strerror(errno));
+                ::close(out);
+                return false;
+            }
+        }
+        if (::close(out) != 0) {
+            qWarning() << "file copy failed" << temp << std::strerror(errno);
+            return false;
+        }
+        return true;
+    });
+    ::close(in);
+    return copied;
+}
+
+} // namespace
 
 ExportFileListThread::ExportFileListThread(QVariantList selectedImageNameList, QString imageSaveFolder,
                                            ExportShared& shared, ExperimentStore* store, bool wbBinning,
@@ -153,7 +212,7 @@ bool ExportFileListThread::exportOne(const QString& source, const QString& targe
     // A stored picture that is already what the export writes (uncompressed, 600 dpi) is copied
     // byte for byte instead of decoded and encoded again.
     if (!overlay && isPlainTiffAt(source, 600))
-        return copyFileAtomically(source, target);
+        return copyPictureFile(source, target);
     cv::Mat picture = readPicture(source);
     if (picture.empty())
         return false;
