@@ -21,20 +21,20 @@
 
 namespace {
 
-// A stored picture's bytes copied by the kernel into a file beside target that is then renamed
-// into place: a batch of pictures no longer passes through this process's memory twice.
-bool copyPictureFile(const QString& source, const QString& target)
+// A stored picture's bytes (in, open for reading) copied by the kernel into a file beside target
+// that is then renamed into place: a batch of pictures no longer passes through this process's
+// memory twice.
+bool copyPictureFile(int in, const QString& source, const QString& target)
 {
-    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
     struct stat info;
-    if (in < 0 || ::fstat(in, &info) != 0) {
+    if (::fstat(in, &info) != 0) {
         qWarning() << "file copy failed" << source << std::strerror(errno);
-        if (in >= 0)
-            ::close(in);
         return false;
     }
-    const bool copied = writeFileAtomically(target, [&](const QString& temp) {
-        const int out = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    return writeFileAtomically(target, [&](const QString& temp) {
+        // The file was made empty a moment ago; truncating it again would have the file system
+        // write it out at close.
+        const int out = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CLOEXEC);
         if (out < 0) {
             qWarning() << "file copy failed" << temp << std::strerror(errno);
             return false;
@@ -63,8 +63,13 @@ bool copyPictureFile(const QString& source, const QString& target)
         }
         return true;
     });
-    ::close(in);
-    return copied;
+}
+
+// Whether anything is at path, a link that leads nowhere included (one lstat).
+bool entryExists(const QString& path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
 } // namespace
@@ -131,7 +136,7 @@ void ExportFileListThread::run()
             if (m_isStoreImage && m_isStoreImage(target)) {
                 qWarning() << "export refused: the target is a picture of the experiment store" << target;
                 emit sig_exportFailed(target);
-            } else if ((!(QFileInfo::exists(target) || QFileInfo(target).isSymLink()) || mayOverwrite(info.fileName(), locked))
+            } else if ((!entryExists(target) || mayOverwrite(info.fileName(), locked))
                 && !exportOne(source, target, watermark, folder, info.fileName())) {
                 qWarning() << "export not written" << target;
                 emit sig_exportFailed(target);
@@ -211,8 +216,17 @@ bool ExportFileListThread::exportOne(const QString& source, const QString& targe
     const bool overlay = watermark && overlayFor(folder, fileName, lines);
     // A stored picture that is already what the export writes (uncompressed, 600 dpi) is copied
     // byte for byte instead of decoded and encoded again.
-    if (!overlay && isPlainTiffAt(source, 600))
-        return copyPictureFile(source, target);
+    if (!overlay) {
+        // One descriptor serves the header's check and the copy.
+        const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+        if (in >= 0 && isPlainTiffAt(in, 600)) {
+            const bool copied = copyPictureFile(in, source, target);
+            ::close(in);
+            return copied;
+        }
+        if (in >= 0)
+            ::close(in);
+    }
     cv::Mat picture = readPicture(source);
     if (picture.empty())
         return false;

@@ -137,7 +137,8 @@ void runExport(const QString& out, bool overlay)
 // renamed over it.
 bool isPlainTiffAt600(const std::string& path)
 {
-    TIFF* tiff = TIFFOpen(path.c_str(), "r");
+    // "m": only the header is read, so the file is not mapped.
+    TIFF* tiff = TIFFOpen(path.c_str(), "rm");
     if (!tiff)
         return false;
     uint16_t compression = 1, unit = 2;
