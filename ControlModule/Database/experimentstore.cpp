@@ -176,12 +176,14 @@ struct ExperimentStore::ThreadConnection {
     }
     ~ThreadConnection()
     {
+        statements.finalize(); // a statement left open keeps the file open past close()
         db.close();
         db = QSqlDatabase(); // the last handle must be gone before the name is removed
         QSqlDatabase::removeDatabase(name);
     }
     const QString name;
     QSqlDatabase db;
+    SqliteStatementCache statements;
 };
 
 ExperimentStore::ExperimentStore(const QString& tableName, bool updatesBinning)
@@ -349,6 +351,13 @@ QSqlDatabase& ExperimentStore::connection()
         m_prepareMutex.unlock();
     }
     return db;
+}
+
+SqliteStatementCache& ExperimentStore::statementCache()
+{
+    if (!m_connections.hasLocalData())
+        connection();
+    return m_connections.localData()->statements;
 }
 
 QSqlDatabase ExperimentStore::database()

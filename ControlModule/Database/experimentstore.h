@@ -17,6 +17,7 @@
 #include "storetransaction.h"
 
 class QSqlQuery;
+class SqliteStatementCache;
 
 // One experiment table of <appDir>/Databases/Experiment.db. Every thread that calls a store
 // gets its own connection to the file (a Qt connection belongs to the thread that opened it);
@@ -113,6 +114,8 @@ private:
     enum class FileState { Sound, Damaged, Busy, Unreadable };
 
     QSqlDatabase& connection();
+    // The calling thread's kept statements (on its connection).
+    SqliteStatementCache& statementCache();
     QSqlDatabase openConnection(const QString& connectionName, QString* error) const;
     // The file's first check and preparation (journal mode, table, indexes) on db, when it
     // could not be done at open.

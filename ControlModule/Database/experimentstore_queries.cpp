@@ -267,7 +267,7 @@ QVariantList ExperimentStore::selectDates(const QString& userName, const QString
         sql += QStringLiteral(" name = :name And");
     sql += QStringLiteral(" date >= :startDate And date <= :endDate GROUP BY date HAVING COUNT(*) >= 1 ORDER BY date DESC");
 
-    SqliteStatement query(db, sql);
+    SqliteStatement query(db, sql, statementCache());
     if (!userName.isEmpty())
         query.bindText(":userName", userName);
     if (!name.isEmpty())
@@ -293,14 +293,14 @@ QVariantList ExperimentStore::selectExperimentsByDate(const QString& date, const
         sql += QStringLiteral(" And name = :name");
     sql += QStringLiteral(" ORDER BY dateTime DESC");
 
-    SqliteStatement query(db, sql);
+    SqliteStatement query(db, sql, statementCache());
     query.bindText(":date", date);
     if (!userName.isEmpty())
         query.bindText(":userName", userName);
     if (!name.isEmpty())
         query.bindText(":name", name);
     while (query.next())
-        entries << QString(query.text(0) % QLatin1Char(',') % query.text(1) % QLatin1Char(',') % query.text(2));
+        entries << query.joinedText({0, 1, 2}, ',');
     noteRead(query.failed() || !query.isValid());
     return entries;
 }

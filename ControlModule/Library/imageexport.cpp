@@ -13,6 +13,9 @@
 #include <QPainterPath>
 #include <QtEndian>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -247,11 +250,23 @@ bool exportStoredPicture(const QString& source, const QString& path, int index)
 
 bool isPlainTiffAt(const QString& file, int dpi)
 {
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
+    const bool plain = isPlainTiffAt(fd, dpi);
+    ::close(fd);
+    return plain;
+}
+
+// Positioned reads only: the header, the first directory and its two resolutions take four
+// calls, and the file's position is left for a copy from the same descriptor.
+bool isPlainTiffAt(int fd, int dpi)
+{
+    auto readAt = [fd](char* into, size_t size, quint32 offset) {
+        return ::pread(fd, into, size, off_t(offset)) == ssize_t(size);
+    };
     char head[8];
-    if (in.read(head, 8) != 8)
+    if (!readAt(head, 8, 0))
         return false;
     const bool little = head[0] == 'I' && head[1] == 'I';
     if (!little && !(head[0] == 'M' && head[1] == 'M'))
@@ -264,20 +279,18 @@ bool isPlainTiffAt(const QString& file, int dpi)
     };
     if (u16(head + 2) != 42)
         return false;
-    if (!in.seek(u32(head + 4)))
+    const quint32 directory = u32(head + 4);
+    // The count and the entries in one read: at most 512 entries are taken.
+    char entries[2 + 512 * 12];
+    const ssize_t got = ::pread(fd, entries, sizeof entries, off_t(directory));
+    if (got < 2)
         return false;
-    char countBytes[2];
-    if (in.read(countBytes, 2) != 2)
-        return false;
-    const int count = u16(countBytes);
-    if (count <= 0 || count > 512)
-        return false;
-    const QByteArray entries = in.read(qint64(count) * 12);
-    if (entries.size() != count * 12)
+    const int count = u16(entries);
+    if (count <= 0 || count > 512 || got < 2 + count * 12)
         return false;
     auto rationalAt = [&](quint32 offset, double& value) {
         char pair[8];
-        if (!in.seek(offset) || in.read(pair, 8) != 8 || u32(pair + 4) == 0)
+        if (!readAt(pair, 8, offset) || u32(pair + 4) == 0)
             return false;
         value = double(u32(pair)) / double(u32(pair + 4));
         return true;
@@ -286,7 +299,7 @@ bool isPlainTiffAt(const QString& file, int dpi)
     int unit = 2;
     double x = -1, y = -1;
     for (int i = 0; i < count; ++i) {
-        const char* e = entries.constData() + i * 12;
+        const char* e = entries + 2 + i * 12;
         const quint16 tag = u16(e);
         const quint16 type = u16(e + 2);
         if ((tag == 259 || tag == 296) && type == 3) {

@@ -61,3 +61,5 @@ bool exportStoredPicture(const QString& source, const QString& path, int index);
 // True when file is an uncompressed TIFF whose resolution is given in inches at dpi in both
 // directions (read from its first directory only).
 bool isPlainTiffAt(const QString& file, int dpi);
+// The same for a file open for reading (positioned reads; its position stays as it was).
+bool isPlainTiffAt(int fd, int dpi);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <numeric>
 #include <string>
@@ -40,6 +41,35 @@ char lowered(char c)
     return c >= 'A' && c <= 'Z' ? char(c | 0x20) : c;
 }
 
+// Bytes of an ASCII name that its sort key holds.
+constexpr std::size_t kPrefix = 8;
+
+// The first kPrefix bytes of an ASCII name lowered, the first one highest, zeros after a shorter
+// name: comparing two keys compares those bytes in order, and a name no byte of which is zero
+// sorts before every longer name that starts with it.
+std::uint64_t loweredPrefix(const char* name, std::size_t length)
+{
+    const std::size_t n = std::min(length, kPrefix);
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        key = key << 8 | static_cast<unsigned char>(lowered(name[i]));
+    return n == kPrefix ? key : key << 8 * (kPrefix - n);
+}
+
+bool isAscii(const std::string& bytes)
+{
+    std::uint64_t high = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        high |= word;
+    }
+    for (; i < bytes.size(); ++i)
+        high |= static_cast<unsigned char>(bytes[i]);
+    return (high & 0x8080808080808080ull) == 0;
+}
+
 // The TIFF names of one folder, raw, in QDir's IgnoreCase name order: the lower-cased names
 // compared, then (for names equal but for case) the names themselves.
 class Listing {
@@ -53,18 +83,15 @@ public:
         // An experiment holds tens of pictures: room for them at once.
         m_bytes.reserve(4096);
         m_entries.reserve(128);
-        bool ascii = true;
         while (const dirent* entry = ::readdir(folder)) {
             const std::size_t length = std::strlen(entry->d_name);
             if (entry->d_name[0] == '.' || !hasTifSuffix(entry->d_name, length) || !isFileEntry(path, entry))
                 continue;
-            for (std::size_t i = 0; i < length && ascii; ++i)
-                ascii = static_cast<unsigned char>(entry->d_name[i]) < 0x80;
-            m_entries.push_back({m_bytes.size(), length});
+            m_entries.push_back({m_bytes.size(), length, loweredPrefix(entry->d_name, length)});
             m_bytes.append(entry->d_name, length);
         }
         ::closedir(folder);
-        if (ascii)
+        if (isAscii(m_bytes))
             sortAscii();
         else
             sortDecoded();
@@ -87,18 +114,21 @@ public:
 private:
     struct Entry {
         std::size_t offset, length;
+        std::uint64_t key; // loweredPrefix (the order of ASCII listings)
     };
 
     // ASCII names: lowering is per byte and the UTF-16 order is the byte order, so the names
-    // are compared in place; every other listing is decoded and lowered as QDir does.
+    // are compared in place, most of them by their first eight lowered bytes alone.
     void sortAscii()
     {
         const char* bytes = m_bytes.data();
         std::sort(m_entries.begin(), m_entries.end(), [bytes](const Entry& a, const Entry& b) {
+            if (a.key != b.key)
+                return a.key < b.key;
             const char* x = bytes + a.offset;
             const char* y = bytes + b.offset;
             const std::size_t n = std::min(a.length, b.length);
-            for (std::size_t i = 0; i < n; ++i) {
+            for (std::size_t i = kPrefix; i < n; ++i) {
                 if (lowered(x[i]) != lowered(y[i]))
                     return static_cast<unsigned char>(lowered(x[i])) < static_cast<unsigned char>(lowered(y[i]));
             }
@@ -152,13 +182,18 @@ QStringList tifFileNames(const QString& dir)
 
 QStringList tifFilePaths(const QString& dir)
 {
-    const Listing listing(dir);
     QStringList paths;
+    forEachTifPath(dir, [&paths](const QString& path) { paths.append(path); });
+    return paths;
+}
+
+void forEachTifPath(const QString& dir, const std::function<void(const QString&)>& report)
+{
+    const Listing listing(dir);
     if (listing.isEmpty()) {
-        paths.append(dir);
-        return paths;
+        report(dir);
+        return;
     }
     // One allocation a path: the listing thread reports a day of pictures this way.
-    listing.forEach([&paths, &dir](const auto& name) { paths.append(QString(dir % name)); });
-    return paths;
+    listing.forEach([&report, &dir](const auto& name) { report(QString(dir % name)); });
 }

@@ -9,8 +9,6 @@ UpdateImageByISPThread::UpdateImageByISPThread(QObject* parent)
 
 void UpdateImageByISPThread::run()
 {
-    for (int i = 0; i < imageSavePathList.size(); ++i) {
-        for (const QString& path : tifFilePaths(imageSavePathList.at(i).toString()))
-            emit updateListView(index, i, path);
-    }
+    for (int i = 0; i < imageSavePathList.size(); ++i)
+        forEachTifPath(imageSavePathList.at(i).toString(), [this, i](const QString& path) { emit updateListView(index, i, path); });
 }

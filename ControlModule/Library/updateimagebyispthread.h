@@ -18,7 +18,7 @@ public:
 signals:
     // j is the folder's position in the list; fileName the folder followed by the name (the
     // folder alone when it holds no TIFF file).
-    void updateListView(int curIndex, int j, QString fileName);
+    void updateListView(int curIndex, int j, const QString& fileName);
 
 protected:
     void run() override;

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <array>
 
+#include "reporttext.h"
 #include "folderfault.h"
 
 namespace {
@@ -109,35 +110,10 @@ QString AuditTrailReport::elided(const QString& text, const QFontMetrics& metric
 QStringList AuditTrailReport::wrapped(const QString& text, const QFontMetrics& metrics, int maxWidth)
 {
     QStringList lines;
-    QString rest = text;
-    rest.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    while (!rest.isEmpty()) {
-        if (metrics.horizontalAdvance(rest) <= maxWidth) {
-            lines << rest;
-            break;
-        }
-        // The longest prefix that fits (at least one character, so every pass moves on) ...
-        int fit = 1;
-        int low = 1, high = rest.size();
-        while (low <= high) {
-            const int mid = (low + high) / 2;
-            if (metrics.horizontalAdvance(rest.left(mid)) <= maxWidth) {
-                fit = mid;
-                low = mid + 1;
-            } else {
-                high = mid - 1;
-            }
-        }
-        // ... ended at its last blank when it has one, so that words stay whole.
-        const int blank = rest.lastIndexOf(QLatin1Char(' '), fit);
-        const int cut = blank > 0 ? blank : fit;
-        lines << rest.left(cut);
-        rest = rest.mid(cut);
-        if (rest.startsWith(QLatin1Char(' ')))
-            rest.remove(0, 1);
-    }
-    if (lines.isEmpty())
-        lines << QString();
+    reporttext::CharWidths charWidths(metrics);
+    reporttext::wrap(
+        text, maxWidth, charWidths, [&metrics](const QString& rest, int length) { return metrics.horizontalAdvance(rest.left(length)); },
+        [&lines](const QString& rest, int length) { lines << rest.left(length); });
     return lines;
 }
 
@@ -227,11 +203,22 @@ bool AuditTrailReport::write(const QString& fileName, const QVariantList& rows, 
         painter.setFont(bodyFont);
         return true;
     };
+    // The widths of single characters, kept for the whole report: they only guess where a
+    // line ends.
+    reporttext::CharWidths charWidths(bodyMetrics);
+    // Modules, handlers and times recur from row to row (ids do not).
+    reporttext::CellTexts module(painter, bodyMetrics, g.columns[1] - 60), handler(painter, bodyMetrics, g.columns[3] - 60),
+        time(painter, bodyMetrics, g.columns[4] - 60);
+    reporttext::CellTexts* const cells[] = {nullptr, &module, nullptr, &handler, &time};
     int index = 0;
     bool pageFailed = false;
     for (const QVariant& value : rows) {
         const QVariantMap row = value.toMap();
-        const QStringList lines = wrapped(row.value(keys[2]).toString(), bodyMetrics, contentWidth);
+        QStringList lines;
+        reporttext::wrap(
+            row.value(keys[2]).toString(), contentWidth, charWidths,
+            [&bodyMetrics](const QString& rest, int length) { return bodyMetrics.horizontalAdvance(rest.left(length)); },
+            [&lines](const QString& rest, int length) { lines << rest.left(length); });
         const int rowHeight = kRowHeight + (lines.size() - 1) * lineStep;
         // A row moves to the next page whole when it fits on one.
         const int pageRoom = g.contentHeight - (kMargin + 800);
@@ -246,7 +233,9 @@ bool AuditTrailReport::write(const QString& fileName, const QVariantList& rows, 
         x = 250;
         for (size_t c = 0; c < keys.size(); ++c) {
             // A small gap keeps a full cell off the next column.
-            if (c != 2)
+            if (cells[c])
+                cells[c]->draw(row.value(keys[c]).toString(), x, current + 300);
+            else if (c != 2)
                 painter.drawText(x, current + 300, elided(row.value(keys[c]).toString(), bodyMetrics, g.columns[c] - 60));
             x += g.columns[c];
         }

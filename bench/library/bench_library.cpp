@@ -1,9 +1,11 @@
-// The batch export of 300 stored pictures: without the overlay against cp of the same files, with
+// The batch export of 300 stored pictures: without the overlay against the same files checked by
+// libtiff and copied by the standard library (cp once stood here, most of its time spent
+// starting processes), with
 // it against the same job done the plain way (each experiment's row read once, each picture's
 // size checked from its header by the toolkit's reader, then read by OpenCV, its lines drawn by
 // the toolkit's painter, written as an uncompressed 600 dpi TIFF);
-// the listing of a day's folders with 1,400 pictures against a bare directory read that keeps
-// the same files in the same order;
+// the listing of a day's folders with 1,400 pictures against a bare directory read on a thread
+// of its own that keeps the same files in the same order;
 // the decoding of one thumbnail at its shown size as the pages do it against OpenCV.
 #include "pairsummary.h"
 #include "peerwrite.h"
@@ -24,11 +26,12 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+
+#include <tiffio.h>
 
 #include <dirent.h>
 #include <strings.h>
@@ -37,7 +40,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -126,16 +131,40 @@ void runExport(const QString& out, bool overlay)
     thread.wait();
 }
 
-void runCp(const QString& out)
+// The export without the overlay, the plain way: each picture's first directory read by libtiff
+// to see that it already is what the export writes (uncompressed, inch, 600 dpi in both
+// directions), then its bytes copied by the library into a temporary file beside the target and
+// renamed over it.
+bool isPlainTiffAt600(const std::string& path)
 {
-    // One cp per experiment folder, as the export writes one sub-folder per experiment.
+    // "m": only the header is read, so the file is not mapped.
+    TIFF* tiff = TIFFOpen(path.c_str(), "rm");
+    if (!tiff)
+        return false;
+    uint16_t compression = 1, unit = 2;
+    float x = 0, y = 0;
+    TIFFGetField(tiff, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetField(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+    const bool ok = TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) && TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y);
+    TIFFClose(tiff);
+    return ok && compression == COMPRESSION_NONE && unit == RESUNIT_INCH && x == 600 && y == 600;
+}
+
+void runCopy(const QString& out)
+{
     for (int e = 0; e < 10; ++e) {
-        const QString sub = out + QStringLiteral("/Exp%1").arg(e);
-        QDir().mkpath(sub);
-        QStringList args = g_batch.mid(e * (kBatch / 10), kBatch / 10);
-        args.append(sub);
-        if (QProcess::execute(QStringLiteral("cp"), args) != 0)
-            benchpairs::abortRun("cp failed");
+        const std::string sub = QFile::encodeName(out + QStringLiteral("/Exp%1/").arg(e)).toStdString();
+        std::filesystem::create_directories(sub);
+        for (int i = e * (kBatch / 10); i < (e + 1) * (kBatch / 10); ++i) {
+            const std::string source = QFile::encodeName(g_batch.at(i)).toStdString();
+            const std::string target = sub + source.substr(source.rfind('/') + 1);
+            if (!isPlainTiffAt600(source))
+                benchpairs::abortRun("the peer found a picture the export must encode: " + source);
+            std::error_code error;
+            std::filesystem::copy_file(source, target + ".part", std::filesystem::copy_options::overwrite_existing, error);
+            if (error || std::rename((target + ".part").c_str(), target.c_str()) != 0)
+                benchpairs::abortRun("the peer could not copy " + source);
+        }
     }
 }
 
@@ -234,7 +263,7 @@ void batch_export_peer(benchmark::State& state)
         if (overlay)
             runPeerOverlay(out);
         else
-            runCp(out);
+            runCopy(out);
         state.PauseTiming();
         removeTree(out);
         state.ResumeTiming();
@@ -312,10 +341,17 @@ std::vector<std::string> peerListing()
     return all;
 }
 
+// The listing leaves the calling thread (the page's), as the program's must: on a thread of its
+// own, joined when done.
 void day_listing_peer(benchmark::State& state)
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(peerListing());
+    for (auto _ : state) {
+        std::vector<std::string> paths;
+        std::thread lister([&paths] { paths = peerListing(); });
+        lister.join();
+        if (paths.size() != std::size_t(kDay))
+            benchpairs::abortRun("readdir lost files");
+    }
 }
 
 // One thumbnail as the pages decode it (the toolkit's reader at the shown size) and as OpenCV
@@ -365,7 +401,7 @@ int main(int argc, char** argv)
         // Both sides give the same pictures before anything is timed.
         const QString a = freshTarget("check"), b = freshTarget("check");
         runExport(a, false);
-        runCp(b);
+        runCopy(b);
         checkSame(a, b);
         removeTree(a);
         removeTree(b);

@@ -1,6 +1,7 @@
 // The image library's two browsing queries on a table of 100,000 experiments: ours through the
 // store (Qt SQL, one connection per thread) against the same SQL through the sqlite3 C
-// interface on its own connection to the same file.
+// interface on its own connection to the same file. Both hand over what the library page
+// receives: a variant list of the toolkit's strings.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -28,7 +29,7 @@ const char* const kUser = "user3";
 
 sqlite3* peer = nullptr;
 
-using Rows = std::vector<std::string>;
+using Rows = QVariantList;
 
 QString userFilter(int filtered) { return filtered ? QString::fromLatin1(kUser) : QString(); }
 
@@ -60,7 +61,8 @@ Rows peerDates(bool filtered)
     bind(statement, ":startDate", kStart);
     bind(statement, ":endDate", kEnd);
     while (sqlite3_step(statement) == SQLITE_ROW)
-        rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        rows.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
+                                      sqlite3_column_bytes(statement, 0)));
     sqlite3_finalize(statement);
     return rows;
 }
@@ -73,23 +75,16 @@ Rows peerByDate(bool filtered)
     bind(statement, ":date", kDay);
     if (filtered)
         bind(statement, ":userName", kUser);
+    std::string entry;
     while (sqlite3_step(statement) == SQLITE_ROW) {
-        std::string entry(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        entry.assign(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
         entry += ',';
         entry += reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
         entry += ',';
         entry += reinterpret_cast<const char*>(sqlite3_column_text(statement, 2));
-        rows.push_back(std::move(entry));
+        rows.append(QString::fromUtf8(entry.data(), int(entry.size())));
     }
     sqlite3_finalize(statement);
-    return rows;
-}
-
-Rows toRows(const QVariantList& list)
-{
-    Rows rows;
-    for (const QVariant& value : list)
-        rows.push_back(value.toString().toStdString());
     return rows;
 }
 
@@ -111,7 +106,7 @@ void checkSame(benchmark::State& state, const Rows& ours, const Rows& theirs)
 
 void store_select_dates_ours(benchmark::State& state)
 {
-    checkSame(state, toRows(oursDates(state.range(0))), peerDates(state.range(0)));
+    checkSame(state, oursDates(state.range(0)), peerDates(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(oursDates(state.range(0)));
 }
@@ -124,7 +119,7 @@ void store_select_dates_peer(benchmark::State& state)
 
 void store_select_by_date_ours(benchmark::State& state)
 {
-    checkSame(state, toRows(oursByDate(state.range(0))), peerByDate(state.range(0)));
+    checkSame(state, oursByDate(state.range(0)), peerByDate(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(oursByDate(state.range(0)));
 }

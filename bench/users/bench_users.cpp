@@ -1,7 +1,7 @@
 // Users and audit trail. Pairs, each run in one process on the same data:
-//   audit_page: one page of 100 rows and the count of the filtered rows, through the QML store
-//     (ATDatabase.js in a QML engine) against the same SQL through the sqlite3 C interface, on
-//     an audit trail of 1,000,000 rows (500,000 events in two languages);
+//   audit_page: one page of 100 rows and the count of the filtered rows, as the page reads them
+//     through the QML store (ATDatabase.js in a QML engine), against the same SQL through the
+//     sqlite3 C interface, on an audit trail of 1,000,000 rows (500,000 events in two languages);
 //   login: a password checked through the QML store (record read, native PBKDF2 check) against
 //     the bare key derivation of the same count;
 //   audit_pdf: the report of 4,000 rows against a plain PDF table of the same texts on the same
@@ -28,9 +28,11 @@
 #include <openssl/evp.h>
 #include <sqlite3.h>
 
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -50,8 +52,8 @@ import "qrc:/js/UMDatabase.js" as UMJS
 QtObject {
     function init() { ATJS.dbInit(); UserStore.ensureSeeded() }
     function page(current, start, end, handler) {
-        var rows = ATJS.dbReadInfoByPage(current, 100, start, end, handler, 1);
-        return rows.length * 1000000 + ATJS.dbCountByPage(start, end, handler, 1);
+        var page = ATJS.dbReadPage(current, 100, start, end, handler, 1);
+        return page.rows.length * 1000000 + page.total;
     }
     function login(name, password) { return UMJS.dbVerifyPassword(name, password) }
 }
@@ -135,22 +137,24 @@ qint64 storePage(int current, const Filter& f)
     return result.toLongLong();
 }
 
+// The page's rows kept (four texts each) and their count, read in one transaction as the store
+// reads them, so that the count is that of the rows shown.
 qint64 peerPage(int current, const Filter& f)
 {
     const std::string w = where(f);
+    sqlite3_exec(peer, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* rows = nullptr;
-    sqlite3_prepare_v2(peer, ("SELECT id, module, content, handler, dateTime FROM AuditTrailTable" + w
+    sqlite3_prepare_v2(peer, ("SELECT module, content, handler, dateTime AS operatingTime FROM AuditTrailTable" + w
                               + " order by id DESC limit ? offset ?").c_str(), -1, &rows, nullptr);
     int i = bindFilter(rows, f);
     sqlite3_bind_int(rows, i++, 100);
     sqlite3_bind_int(rows, i, (current - 1) * 100);
-    qint64 n = 0;
-    std::string keep;
+    std::vector<std::array<std::string, 4>> page;
+    page.reserve(100);
     while (sqlite3_step(rows) == SQLITE_ROW) {
-        // Each row's texts are copied out, as a caller keeps them.
-        for (int c = 1; c < 5; ++c)
-            keep.assign(reinterpret_cast<const char*>(sqlite3_column_text(rows, c)));
-        ++n;
+        std::array<std::string, 4>& row = page.emplace_back();
+        for (int c = 0; c < 4; ++c)
+            row[c].assign(reinterpret_cast<const char*>(sqlite3_column_text(rows, c)), sqlite3_column_bytes(rows, c));
     }
     sqlite3_finalize(rows);
     sqlite3_stmt* count = nullptr;
@@ -159,7 +163,9 @@ qint64 peerPage(int current, const Filter& f)
     sqlite3_step(count);
     const qint64 total = sqlite3_column_int64(count, 0);
     sqlite3_finalize(count);
-    return n * 1000000 + total;
+    sqlite3_exec(peer, "COMMIT", nullptr, nullptr, nullptr);
+    benchmark::DoNotOptimize(page.data());
+    return qint64(page.size()) * 1000000 + total;
 }
 
 void audit_page_ours(benchmark::State& state)

@@ -33,6 +33,8 @@ var busyTold = false;
 // The GUI thread waits about this long for another program's lock before it gives up (the
 // engine's own default, five seconds per statement, freezes the window at every audited click).
 var kBusyTimeoutMs = 1000;
+// How much of the file the connection maps (the whole of it for any trail a cabinet keeps).
+var kMappedBytes = 268435456;
 // Checks of a file locked at start, each waiting kBusyTimeoutMs.
 var kStartAttempts = 3;
 var connectionReady = false;
@@ -82,7 +84,12 @@ function dbGetHandle() {
     var db = Sql.LocalStorage.openDatabaseSync("AuditTrailDB", "1.0", "Save AuditTrail information", 100000000);
     if (!connectionReady) {
         try {
-            db.transaction(function(tx) { tx.executeSql("PRAGMA busy_timeout = " + kBusyTimeoutMs) });
+            db.transaction(function(tx) {
+                tx.executeSql("PRAGMA busy_timeout = " + kBusyTimeoutMs);
+                // A count reads a whole index of the table: mapped, its pages are read in place
+                // instead of copied out of the file one by one.
+                tx.executeSql("PRAGMA mmap_size = " + kMappedBytes);
+            });
             connectionReady = true;
         } catch (err) {
             console.log("AuditTrailDB busy_timeout not set: " + err);
@@ -323,30 +330,46 @@ function pageCount(total, size) {
     return total <= 0 ? 0 : Math.ceil(total / size);
 }
 
+// The columns as the page's rows name them; m_id is added per result.
+var kRowColumns = "SELECT module, content, handler, dateTime AS operatingTime FROM AuditTrailTable";
+
+// The rows of one read, each numbered from 1 in m_id.
+function rowsOf(tx, sql, args) {
+    var rows = [];
+    var rs = tx.executeSql(sql, args);
+    // The length is counted again at every read of it.
+    var count = rs.rows.length;
+    for (var i = 0; i < count; ++i) {
+        var row = rs.rows.item(i);
+        row.m_id = i + 1;
+        rows.push(row);
+    }
+    return rows;
+}
 function readRows(sql, args) {
     ensureInit();
     var rows = [];
-    dbGetHandle().readTransaction(function(tx) {
-        var rs = tx.executeSql(sql, args);
-        // The length is counted again at every read of it.
-        var count = rs.rows.length;
-        for (var i = 0; i < count; ++i) {
-            var r = rs.rows.item(i);
-            rows.push({ m_id: i + 1, module: r.module, content: r.content, handler: r.handler,
-                        operatingTime: r.dateTime });
-        }
-    });
+    dbGetHandle().readTransaction(function(tx) { rows = rowsOf(tx, sql, args) });
     return rows;
+}
+
+function pageRead(current, size, startTime, endTime, handler, languageId) {
+    var pageSize = Math.max(1, Math.min(parseInt(size, 10) || 100, 1000));
+    var page = clampPage(current, Number.MAX_SAFE_INTEGER, 1);
+    var filter = filterClause(startTime, endTime, handler, languageId);
+    return { sql: kRowColumns + filter.sql + " order by id DESC limit ? offset ?",
+             args: filter.args.concat([pageSize, (page - 1) * pageSize]) };
+}
+function countRead(startTime, endTime, handler, languageId) {
+    var filter = filterClause(startTime, endTime, handler, languageId);
+    return { sql: "select count(*) as total from AuditTrailTable" + filter.sql, args: filter.args };
 }
 
 // One page of rows, newest first; m_id counts from 1 on every page. Appended to model when one
 // is given; returned too.
 function dbReadInfoByPage(current, size, startTime, endTime, handler, languageId, model) {
-    var pageSize = Math.max(1, Math.min(parseInt(size, 10) || 100, 1000));
-    var page = clampPage(current, Number.MAX_SAFE_INTEGER, 1);
-    var filter = filterClause(startTime, endTime, handler, languageId);
-    var rows = readRows("SELECT id, module, content, handler, dateTime FROM AuditTrailTable" + filter.sql
-                        + " order by id DESC limit ? offset ?", filter.args.concat([pageSize, (page - 1) * pageSize]));
+    var read = pageRead(current, size, startTime, endTime, handler, languageId);
+    var rows = readRows(read.sql, read.args);
     if (model)
         for (var i = 0; i < rows.length; ++i)
             model.append(rows[i]);
@@ -356,21 +379,35 @@ function dbReadInfoByPage(current, size, startTime, endTime, handler, languageId
 // Rows under the filters; callback(count) is called before returning, and the count returned.
 function dbCountByPage(startTime, endTime, handler, languageId, callback) {
     ensureInit();
-    var filter = filterClause(startTime, endTime, handler, languageId);
+    var read = countRead(startTime, endTime, handler, languageId);
     var count = 0;
-    dbGetHandle().readTransaction(function(tx) {
-        count = tx.executeSql("select count(*) as total from AuditTrailTable" + filter.sql, filter.args).rows.item(0).total;
-    });
+    dbGetHandle().readTransaction(function(tx) { count = tx.executeSql(read.sql, read.args).rows.item(0).total });
     if (callback)
         callback(count);
     return count;
 }
 
+// dbReadInfoByPage and dbCountByPage in one read of the file: the page and its count agree
+// even while events are written, and the file is taken once. { rows, total }.
+function dbReadPage(current, size, startTime, endTime, handler, languageId, model) {
+    ensureInit();
+    var page = pageRead(current, size, startTime, endTime, handler, languageId);
+    var count = countRead(startTime, endTime, handler, languageId);
+    var result = { rows: [], total: 0 };
+    dbGetHandle().readTransaction(function(tx) {
+        result.rows = rowsOf(tx, page.sql, page.args);
+        result.total = tx.executeSql(count.sql, count.args).rows.item(0).total;
+    });
+    if (model)
+        for (var i = 0; i < result.rows.length; ++i)
+            model.append(result.rows[i]);
+    return result;
+}
+
 // Every row under the filters, newest first.
 function dbReadInfo(startTime, endTime, handler, languageId) {
     var filter = filterClause(startTime, endTime, handler, languageId);
-    var rows = readRows("SELECT id, module, content, handler, dateTime FROM AuditTrailTable" + filter.sql + " order by id DESC",
-                        filter.args);
+    var rows = readRows(kRowColumns + filter.sql + " order by id DESC", filter.args);
     console.log("查询结束");
     return rows;
 }

@@ -40,8 +40,7 @@ Rectangle {
         ATJS.dbFlushPending();
         storeError = ATJS.damaged ? ATJS.damageText() : "";
         try {
-            ATJS.dbReadInfoByPage(current, size, startTime, endTime, search_handler, language, audit_listModel);
-            total = ATJS.dbCountByPage(startTime, endTime, search_handler, language);
+            total = ATJS.dbReadPage(current, size, startTime, endTime, search_handler, language, audit_listModel).total;
         } catch (err) {
             console.log("audit trail not read: " + err);
             audit_listModel.clear();

@@ -3,7 +3,9 @@
 #include <memory>
 #include <type_traits>
 
+#include "apppaths.h"
 #include "storetestutil.h"
+#include "storetransaction.h"
 
 namespace {
 
@@ -205,6 +207,49 @@ TYPED_TEST(StoreOps, SelectDatesGivesEachDayOnceNewestFirst)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(this->store->selectDates(c.userName, c.name, c.start, c.end), c.expected);
     }
+}
+
+// The browsing reads keep their statements from call to call: a kept statement holds no read of
+// the file while it waits (another connection's checkpoint completes), follows a changed table,
+// and hands non-ASCII names and folders back as they were stored.
+TYPED_TEST(StoreOps, BrowsingReadsHoldNothingBetweenCalls)
+{
+    this->insertFixture();
+    auto chinese = makeRecord<typename TestFixture::Record>(QStringLiteral("凝胶实验-1"), QStringLiteral("管理员"),
+                                                             "2026-03-01 20:00:00", "a.tif,");
+    chinese.imageSavePath = QStringLiteral("/app/图片/2026-03-01/凝胶实验-1/");
+    ASSERT_TRUE(this->store->insertExperiment(&chinese));
+    const QVariantList day = texts({this->entry(chinese), this->entry(this->c), this->entry(this->b)});
+    const QVariantList days = texts({"2026-03-05", "2026-03-02", "2026-03-01", "2026-02-28"});
+
+    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("checkpointer"));
+    other.setDatabaseName(AppPaths::appDir() + QStringLiteral("/Databases/Experiment.db"));
+    ASSERT_TRUE(other.open());
+    auto checkpointWaitedFor = [&other] {
+        QSqlQuery query(other);
+        // busy, log frames, checkpointed frames: busy 1 when a reader held the file
+        if (!query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) || !query.next())
+            return true;
+        return query.value(0).toInt() != 0;
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(this->store->selectExperimentsByDate("2026-03-01", "", ""), day);
+        EXPECT_EQ(this->store->selectExperimentsByDate("2026-03-01", QStringLiteral("管理员"), ""), texts({this->entry(chinese)}));
+        EXPECT_EQ(this->store->selectDates("", "", "2026-01-01", "2026-12-31"), days);
+        EXPECT_FALSE(StoreTransaction::inTransaction(this->store->database()));
+        ASSERT_TRUE(QSqlQuery(other).exec(QStringLiteral("UPDATE %1 SET gain = '%2,' WHERE name = 'WBS20260228-235959'")
+                                               .arg(this->store->tableName())
+                                               .arg(round)));
+        EXPECT_FALSE(checkpointWaitedFor());
+        if (round == 1) { // the schema changes under the kept statements
+            ASSERT_TRUE(QSqlQuery(other).exec(QStringLiteral("CREATE INDEX %1_gain ON %1(gain)").arg(this->store->tableName())));
+        }
+    }
+    ASSERT_TRUE(QSqlQuery(other).exec(QStringLiteral("DROP INDEX %1_gain").arg(this->store->tableName())));
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("checkpointer"));
 }
 
 TYPED_TEST(StoreOps, SelectExperimentsByDateGivesTheDaysRowsLatestFirst)

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSemaphore>
 #include <QThread>
 
@@ -10,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "apppaths.h"
 #include "storetestutil.h"
 
 namespace {
@@ -44,6 +47,17 @@ bool captureImages(Store* store, const QString& name, int images)
         ok = store->updateExperimentParams(record.get()) && ok;
     }
     return ok;
+}
+
+// Descriptors of this process open on the experiment database file itself.
+int openDatabaseFiles()
+{
+    const QString file = QFileInfo(AppPaths::appDir() + QStringLiteral("/Databases/Experiment.db")).canonicalFilePath();
+    int count = 0;
+    for (const QFileInfo& fd :
+         QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        count += fd.symLinkTarget() == file;
+    return count;
 }
 
 } // namespace
@@ -207,20 +221,28 @@ TEST(StoreThreads, AThreadsConnectionsGoWhenItEnds)
     auto* gel = GelExperimentDB::getInstance();
     auto* mult = MultExperimentDB::getInstance();
     const int before = QSqlDatabase::connectionNames().size();
+    const int filesBefore = openDatabaseFiles();
+    // The browsing reads keep their statements between calls: those go with the connection too,
+    // or SQLite keeps the file open after the thread.
     auto work = [&] {
-        wb->selectAllImageSavePaths();
-        gel->selectAllImageSavePaths();
-        mult->selectAllImageSavePaths();
+        for (ExperimentStore* store : {static_cast<ExperimentStore*>(wb), static_cast<ExperimentStore*>(gel),
+                                       static_cast<ExperimentStore*>(mult)}) {
+            store->selectAllImageSavePaths();
+            store->selectDates("", "", "2026-01-01", "2026-12-31");
+            store->selectExperimentsByDate("2026-03-01", "alice", "");
+        }
     };
 
     std::unique_ptr<QThread> qthread(QThread::create(work));
     qthread->start();
     ASSERT_TRUE(qthread->wait(10000));
     EXPECT_EQ(QSqlDatabase::connectionNames().size(), before);
+    EXPECT_EQ(openDatabaseFiles(), filesBefore);
 
     std::thread plain(work);
     plain.join();
     EXPECT_TRUE(waitFor([&] { return QSqlDatabase::connectionNames().size() == before; }, 5000));
+    EXPECT_TRUE(waitFor([&] { return openDatabaseFiles() == filesBefore; }, 5000));
     // the names a thread used are never handed to another live thread
     EXPECT_TRUE(QSqlDatabase::connectionNames().contains(QStringLiteral("GelExperiment")));
 }

@@ -72,6 +72,10 @@ TEST(TifFileNames, KeepsWhatQDirKeepsInItsOrder)
     };
     const std::vector<Case> cases = {
         {"ascii", {"b.tif", "A.tif", "a_b.TIF", "ab.tif", "Z.Tif", "10.tif", "9.tif", "x.tiff", "y.tif.txt", ".hidden.tif", "[.tif"}},
+        // Names alike in their first eight letters, or one the start of another. (Names alike
+        // but for case have no order of QDir's own.)
+        {"long ascii", {"Experiment_b.tif", "experiment_A.tif", "EXPERIMENT_c.tif", "experiment.tif", "abcdefgh.tif", "ABCDEFGHI.tif",
+                        "abcdefg.tif", "abcdefgh_.tif", "001-2_Gen.tif", "001-10_Gen.tif", "001-1_gen.TIF", "0000000000.tif"}},
         {"unicode", {"Ärger.tif", "apfel.tif", "Zebra.tif", "ölfarbe.TIF", "Ωmega.tif", "éclair.tif", "e.tif"}},
     };
     for (const Case& c : cases) {

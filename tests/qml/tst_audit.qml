@@ -171,6 +171,17 @@ ShellTestCase {
         compare(page.current, 1);
     }
 
+    // The page's single read gives what the two separate reads give, its rows named as the
+    // page's model and the report take them.
+    function test_pageReadAgreesWithTheSeparateReads() {
+        var one = ATJS.dbReadPage(2, 100, "", "", "pg101", UserOpts.English);
+        compare([one.total, one.rows.length], [101, 1]);
+        compare(one.total, ATJS.dbCountByPage("", "", "pg101", UserOpts.English));
+        compare(one.rows, ATJS.dbReadInfoByPage(2, 100, "", "", "pg101", UserOpts.English));
+        compare(Object.keys(one.rows[0]).sort(), ["content", "handler", "m_id", "module", "operatingTime"]);
+        compare([one.rows[0].m_id, one.rows[0].content, one.rows[0].operatingTime], [1, "page row 1 en", "2031-05-05 10:00:00"]);
+    }
+
     function test_pageFieldIsClamped_data() {
         return [
             { tag: "below", text: "0", page: 1 },
