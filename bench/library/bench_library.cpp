@@ -5,8 +5,8 @@
 // size checked from its header by the toolkit's reader, then read by OpenCV, its lines drawn by
 // the toolkit's painter, written as an uncompressed 600 dpi TIFF);
 // the listing of a day's folders with 1,400 pictures against a bare directory read on a thread
-// of its own that keeps the same files in the same order;
-// the decoding of one thumbnail at its shown size as the pages do it against OpenCV.
+// of its own that keeps the same files in the same order. The thumbnails are timed in
+// bench_library_thumbnails, against the plain reader and with the same pictures checked.
 #include "pairsummary.h"
 #include "peerwrite.h"
 
@@ -354,33 +354,6 @@ void day_listing_peer(benchmark::State& state)
     }
 }
 
-// One thumbnail as the pages decode it (the toolkit's reader at the shown size) and as OpenCV
-// would (read, then shrink).
-void thumbnail_ours(benchmark::State& state)
-{
-    int i = 0;
-    for (auto _ : state) {
-        QImageReader reader(g_batch.at(i++ % g_batch.size()));
-        reader.setScaledSize(QSize(144, 72));
-        const QImage image = reader.read();
-        if (image.isNull())
-            benchpairs::abortRun("thumbnail not decoded");
-        benchmark::DoNotOptimize(image.constBits());
-    }
-}
-
-void thumbnail_peer(benchmark::State& state)
-{
-    int i = 0;
-    for (auto _ : state) {
-        const cv::Mat full = cv::imread(QFile::encodeName(g_batch.at(i++ % g_batch.size())).toStdString(),
-                                        cv::IMREAD_UNCHANGED);
-        cv::Mat small;
-        cv::resize(full, small, cv::Size(144, 72), 0, 0, cv::INTER_AREA);
-        benchmark::DoNotOptimize(small.data);
-    }
-}
-
 } // namespace
 
 BENCHMARK(batch_export_ours)->ArgName("overlay")->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
@@ -389,8 +362,6 @@ BENCHMARK(batch_export_ours)->ArgName("overlay")->Arg(1)->Unit(benchmark::kMilli
 BENCHMARK(batch_export_peer)->ArgName("overlay")->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(day_listing_ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(day_listing_peer)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(thumbnail_ours)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(thumbnail_peer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
