@@ -3,7 +3,7 @@
 // starting processes), with
 // it against the same job done the plain way (each experiment's row read once, each picture's
 // size checked from its header by the toolkit's reader, then read by OpenCV, its lines drawn by
-// the toolkit's painter, written as an uncompressed 600 dpi TIFF);
+// the toolkit's painter, written as an uncompressed 600 dpi TIFF), both on a thread of their own;
 // the listing of a day's folders with 1,400 pictures against a bare directory read on a thread
 // of its own that keeps the same files in the same order. The thumbnails are timed in
 // bench_library_thumbnails, against the plain reader and with the same pictures checked.
@@ -260,10 +260,11 @@ void batch_export_peer(benchmark::State& state)
         state.PauseTiming();
         const QString out = freshTarget("peer");
         state.ResumeTiming();
-        if (overlay)
-            runPeerOverlay(out);
-        else
-            runCopy(out);
+        // Off the calling thread (the page's), on a thread of its own joined when done, as the
+        // export's is: the toolkit's font cache is the thread's own, so each export meets the
+        // overlay's font afresh.
+        std::thread exporter([&out, overlay] { overlay ? runPeerOverlay(out) : runCopy(out); });
+        exporter.join();
         state.PauseTiming();
         removeTree(out);
         state.ResumeTiming();
