@@ -218,8 +218,11 @@ void applyVirtualCabinetModel(int authorityType)
         break;
     }
     const MachineModel::Lens lens = configuration->lens;
-    vcab::CabinetState::instance().update([lens](vcab::CabinetSnapshot& s) {
+    // A cabinet for Western blots alone holds a blotted membrane; the others a gel.
+    const bool blot = configuration->wb && !configuration->gel && !configuration->mult;
+    vcab::CabinetState::instance().update([lens, blot](vcab::CabinetSnapshot& s) {
         s.fixedLens = lens == MachineModel::Lens::Manual;
         s.bestFocus = lens == MachineModel::Lens::Smbus ? kSmbusLensBestFocus : kBoardLensBestFocus;
+        s.blot = blot;
     });
 }

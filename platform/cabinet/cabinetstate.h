@@ -55,6 +55,7 @@ struct CabinetSnapshot {
     bool fixedLens = false;         // a lens turned by hand and left in focus: no motor moves it
     int plateType = PlateWhite;
     bool sampleInPlace = true;      // false: the cabinet is empty, the camera sees the plate alone
+    bool blot = false;              // the sample is a blotted membrane, not a gel
     bool tempAlarm = false;
 };
 

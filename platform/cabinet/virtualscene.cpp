@@ -30,11 +30,21 @@ constexpr double kWhiteRate = 300.0;     // plate seen through an unstained gel
 constexpr double kWhiteAbsorb = 0.75;    // share of white light a full band absorbs
 constexpr double kDyeRate = 20.0;        // a full spot of a multi-fluorescence dye, its lamp lit
 constexpr double kChemiRate = 1.0;       // chemiluminescent band, lamps off
-// The cabinet's main white lamp from above, off the bands: bright enough that a Western-blot
-// marker frame at the preview exposures the program starts from (tens of milliseconds) shows the
-// membrane well above the noise without the bands saturating.
+// The cabinet's main white lamp from above, off the gel's bands: bright enough that a marker
+// frame at the preview exposures the program starts from (tens of milliseconds) shows the sample
+// well above the noise without the bands saturating.
 constexpr double kEpiRate = 150.0;
-constexpr double kEpiBackground = 0.25;  // share of it the unstained gel and plate send back
+constexpr double kEpiBackground = 0.25;  // share of it the unstained gel and the dark tray send back
+// A blotted membrane is white, the tray beside it too: the share of the lamp they send back
+// leaves a Western-blot marker frame at the preview exposures well lit and unsaturated.
+constexpr double kMembraneReflect = 0.25;
+// The blot's proteins are unstained: a full band takes only this share of the membrane's light.
+constexpr double kBlotBandShade = 0.08;
+// The membrane's own texture, in shares of its brightness: a mottle some tens of sensor pixels
+// across and a fine grain, the detail a focus search sees on a blot.
+constexpr double kMembraneMottle = 0.04;
+constexpr double kMottlePitch = 24.0;
+constexpr double kMembraneGrain = 0.04;
 constexpr double kDarkRate = 0.01;
 constexpr double kReadNoise = 3.0;
 constexpr double kVignette = 0.25;       // brightness lost at the frame corners, per axis
@@ -75,9 +85,12 @@ double softBox(double t, double lo, double hi, double edge)
     return 0.5 + 0.5 * std::cos(M_PI * d / edge);
 }
 
+// The layers of the sample besides the stain (0) and the dyes (1 to ChannelCount).
+constexpr int kMembraneLayer = ChannelCount + 1;  // a blot in the main white light
+
 struct Geometry {
     int sensorWidth, sensorHeight, originX, originY, width, height, binning;
-    int layer;  // 0 the gel's stain, 1 to 5 the dye of a multi-fluorescence channel
+    int layer;  // 0 the gel's stain, 1 to 5 the dye of a multi-fluorescence channel, kMembraneLayer
     bool operator==(const Geometry& o) const
     {
         return sensorWidth == o.sensorWidth && sensorHeight == o.sensorHeight && originX == o.originX
@@ -87,9 +100,10 @@ struct Geometry {
 };
 
 // Noiseless sample of one geometry: stain density and the separable illumination fall-off.
-// Rendering a frame is then one pass.
+// Rendering a frame is then one pass. A layer may hold more than one plane, one after the other.
 struct SampleMaps {
     Geometry geometry;
+    int planes = 1;
     std::vector<float> stain;
     std::vector<float> fallX, fallY;
 };
@@ -101,25 +115,29 @@ struct BlurredStain {
     std::vector<float> stain;
 };
 
-// A grain value in [-1, 1] at a lattice point, the same for every frame.
-double grainAt(int64_t i, int64_t j)
+// A grain value in [-1, 1] at a lattice point, the same for every frame; another salt gives
+// another pattern.
+double grainAt(int64_t i, int64_t j, uint64_t salt = 0)
 {
-    uint64_t h = static_cast<uint64_t>(i) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(j) * 0xC2B2AE3D27D4EB4Full;
+    uint64_t h = (static_cast<uint64_t>(i) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(j) * 0xC2B2AE3D27D4EB4Full)
+        + salt;
     h ^= h >> 29;
     h *= 0xBF58476D1CE4E5B9ull;
     h ^= h >> 32;
     return static_cast<double>(h >> 11) / static_cast<double>(1ull << 52) - 1.0;
 }
 
-// The grain at a sensor position, interpolated between its lattice points.
-double grain(double sx, double sy)
+// The grain at a sensor position, interpolated between its lattice points pitch sensor pixels
+// apart.
+double grain(double sx, double sy, double pitch = kGrainPitch, uint64_t salt = 0)
 {
-    const double gx = sx / kGrainPitch, gy = sy / kGrainPitch;
+    const double gx = sx / pitch, gy = sy / pitch;
     const double fx = std::floor(gx), fy = std::floor(gy);
     const double tx = gx - fx, ty = gy - fy;
     const auto i = static_cast<int64_t>(fx), j = static_cast<int64_t>(fy);
-    const double top = grainAt(i, j) + tx * (grainAt(i + 1, j) - grainAt(i, j));
-    const double bottom = grainAt(i, j + 1) + tx * (grainAt(i + 1, j + 1) - grainAt(i, j + 1));
+    auto at = [salt](int64_t a, int64_t b) { return grainAt(a, b, salt); };
+    const double top = at(i, j) + tx * (at(i + 1, j) - at(i, j));
+    const double bottom = at(i, j + 1) + tx * (at(i + 1, j + 1) - at(i, j + 1));
     return top + ty * (bottom - top);
 }
 
@@ -190,12 +208,17 @@ std::shared_ptr<const SampleMaps> buildDye(const Geometry& g)
     return maps;
 }
 
+// The stain (layer 0): every lane's bands on the slab. The membrane layer, two planes: the
+// coloured dye of the prestained ladder (the first lane's bands at full density, with the stain's
+// grain), then the membrane's texture (signed, in shares of its brightness).
 std::shared_ptr<const SampleMaps> buildSample(const Geometry& g)
 {
-    if (g.layer != 0)
+    if (g.layer != 0 && g.layer != kMembraneLayer)
         return buildDye(g);
+    const bool membrane = g.layer == kMembraneLayer;
     auto maps = std::make_shared<SampleMaps>();
     maps->geometry = g;
+    maps->planes = membrane ? 2 : 1;
     const int w = g.width, h = g.height;
     std::vector<int> laneOf(static_cast<size_t>(w), 0);
     std::vector<float> laneWeight(static_cast<size_t>(w), 0.f), gelX(static_cast<size_t>(w), 0.f);
@@ -213,7 +236,8 @@ std::shared_ptr<const SampleMaps> buildSample(const Geometry& g)
         maps->fallX[x] = static_cast<float>(1.0 - kVignette * du * du);
     }
     maps->fallY.resize(static_cast<size_t>(h));
-    maps->stain.resize(static_cast<size_t>(w) * h);
+    const size_t planeSize = static_cast<size_t>(w) * h;
+    maps->stain.resize(planeSize * maps->planes);
     std::array<float, kLanes> laneRow{};
     for (int y = 0; y < h; ++y) {
         const double v = (g.originY + (y + 0.5) * g.binning) / g.sensorHeight;
@@ -221,7 +245,8 @@ std::shared_ptr<const SampleMaps> buildSample(const Geometry& g)
             double sum = 0.0;
             for (int b = 0; b < kBandsPerLane; ++b) {
                 const double d = (v - bandCentre(lane, b)) / kBandHalfHeight;
-                sum += bandStrength(lane, b) * std::exp(-d * d * d * d);  // flat-topped band
+                const double strength = membrane ? 1.0 : bandStrength(lane, b);
+                sum += strength * std::exp(-d * d * d * d);  // flat-topped band
             }
             laneRow[lane] = static_cast<float>(std::min(sum, 1.0));
         }
@@ -232,6 +257,14 @@ std::shared_ptr<const SampleMaps> buildSample(const Geometry& g)
         const double sy = g.originY + (y + 0.5) * g.binning;
         for (int x = 0; x < w; ++x) {
             const double sx = g.originX + (x + 0.5) * g.binning;
+            if (membrane) {
+                const double density = laneOf[x] == 0 ? laneWeight[x] * laneRow[0] * gelY : 0.0;
+                line[x] = density > 0.0 ? static_cast<float>(density * (1.0 + kGrain * grain(sx, sy))) : 0.f;
+                line[planeSize + x] = static_cast<float>(
+                    gelX[x] * gelY / kGelLevel
+                    * (kMembraneMottle * grain(sx, sy, kMottlePitch, 1) + kMembraneGrain * grain(sx, sy, kGrainPitch, 2)));
+                continue;
+            }
             const double g = grain(sx, sy);
             const double slab = gelX[x] * gelY;
             line[x] = static_cast<float>((laneWeight[x] * laneRow[laneOf[x]] * gelY + slab) * (1.0 + kGrain * g)
@@ -295,7 +328,9 @@ std::shared_ptr<const BlurredStain> stainFor(const Geometry& g, int radius)
     }
     recycled.resize(sample->stain.size());
     entry->stain = std::move(recycled);
-    boxBlur(sample->stain.data(), entry->stain.data(), g.width, g.height, radius);
+    const size_t planeSize = static_cast<size_t>(g.width) * g.height;
+    for (int p = 0; p < sample->planes; ++p)
+        boxBlur(sample->stain.data() + p * planeSize, entry->stain.data() + p * planeSize, g.width, g.height, radius);
     std::lock_guard<std::mutex> lock(mutex);
     while (blurred.size() >= kCacheEntries)
         blurred.erase(blurred.begin());
@@ -310,20 +345,21 @@ public:
     BlurredLayer(const Geometry& g, int radius, float blend)
         : m_inner(stainFor(g, radius))
         , m_width(g.width)
+        , m_height(g.height)
         , m_blend(blend)
     {
         if (blend > 0.f && radius < kMaxBlurRadius)
             m_outer = stainFor(g, radius + 1);
     }
     const SampleMaps* maps() const { return m_inner->sample.get(); }
-    // Row y; a blended row is made in the scratch row `slot` of the calling thread.
-    const float* row(int y, int slot) const
+    // Row y of a plane; a blended row is made in the scratch row `slot` of the calling thread.
+    const float* row(int y, int slot, int plane = 0) const
     {
-        const size_t offset = static_cast<size_t>(y) * m_width;
+        const size_t offset = (static_cast<size_t>(plane) * m_height + y) * m_width;
         const float* inner = (m_inner->radius > 0 ? m_inner->stain.data() : maps()->stain.data()) + offset;
         if (!m_outer)
             return inner;
-        static thread_local std::vector<float> scratch[2];
+        static thread_local std::vector<float> scratch[4];
         std::vector<float>& mixed = scratch[slot];
         mixed.resize(static_cast<size_t>(m_width));
         const float* outer = m_outer->stain.data() + offset;
@@ -334,7 +370,7 @@ public:
 
 private:
     std::shared_ptr<const BlurredStain> m_inner, m_outer;
-    int m_width;
+    int m_width, m_height;
     float m_blend;
 };
 
@@ -400,12 +436,21 @@ Lighting lightingOf(const CabinetSnapshot& c)
     return l;
 }
 
-// The stained bands are coloured: seen in the main white light they send back most through the
-// green filter and least in the near infrared, so the three frames of a colour marker differ.
+// The gel's stained bands are coloured: seen in the main white light they send back most through
+// the green filter and least in the near infrared, so the three frames of a colour marker differ.
 double bandColour(int position)
 {
     static const double reflect[8] = {1.0, 1.0, 0.7, 0.5, 0.3, 0.1, 0.1, 0.1};
     return reflect[std::clamp(position, 0, 7)];
+}
+
+// The blot's marker ladder is prestained blue: in the main white light a full band takes most
+// of the membrane's light through the green and orange filters and almost none in the near
+// infrared.
+double ladderAbsorption(int position)
+{
+    static const double absorb[8] = {0.6, 0.75, 0.7, 0.65, 0.35, 0.08, 0.08, 0.08};
+    return absorb[std::clamp(position, 0, 7)];
 }
 
 double filterTransmission(int position)
@@ -456,18 +501,34 @@ bool renderScene(const SceneRequest& request, const CabinetSnapshot& cabinet, ui
     }
 
     const Lighting light = lightingOf(cabinet);
+    // An empty cabinet: the plate alone, lit evenly but for the lens's fall-off towards the corners.
+    const double sample = cabinet.sampleInPlace ? 1.0 : 0.0;
+    // The main lamp on a blot shows the membrane's texture and the marker ladder's dye darker on it.
+    const bool blot = cabinet.blot && light.epi > 0;
+    std::unique_ptr<BlurredLayer> membraneLayer;
+    if (blot && sample > 0) {
+        Geometry membrane = g;
+        membrane.layer = kMembraneLayer;
+        membraneLayer = std::make_unique<BlurredLayer>(membrane, radius, blend);
+    }
+
     const double exposure = std::max(0.0, request.exposureMs);
     const double scale = std::max(0.0, request.gain) * request.binning * request.binning * exposure;
     const double pass = filterTransmission(cabinet.filterPos);
-    // mean = (a * fall + c) * stain + b * fall + dark, with fall the illumination fall-off.
-    const double epi = light.epi * kEpiRate;
+    // mean = (a * fall + c) * stain + (b - l * ladder + m * texture) * fall + dark, with fall the
+    // illumination fall-off.
     const double white = light.white * kWhiteRate * broadbandShare(cabinet.filterPos);
-    // An empty cabinet: the plate alone, lit evenly but for the lens's fall-off towards the corners.
-    const double sample = cabinet.sampleInPlace ? 1.0 : 0.0;
+    // The main lamp: a gel's coloured bands bright on the dark tray, or a blot's white membrane
+    // that its unstained bands barely shade.
+    const double epi = light.epi * kEpiRate;
+    const double membrane = blot ? epi * kMembraneReflect : 0.0;
+    const double epiBands = blot ? -membrane * kBlotBandShade : epi * bandColour(cabinet.filterPos);
+    const double epiField = blot ? membrane : epi * kEpiBackground;
     const float a = static_cast<float>(sample * scale * pass * (light.fluor * kFluorRate - white * kWhiteAbsorb
-                                                                + epi * bandColour(cabinet.filterPos)));
-    const float b = static_cast<float>(scale * pass * (light.fluor * kFluorRate * kFluorBackground + white
-                                                       + epi * kEpiBackground));
+                                                                + epiBands));
+    const float b = static_cast<float>(scale * pass * (light.fluor * kFluorRate * kFluorBackground + white + epiField));
+    const float l = static_cast<float>(sample * scale * pass * membrane * ladderAbsorption(cabinet.filterPos));
+    const float m = static_cast<float>(sample * scale * pass * membrane);
     const float c = static_cast<float>(sample * scale * pass * kChemiRate);
     const float dark = static_cast<float>(scale * kDarkRate);
     const float black = static_cast<float>(request.blackLevel);
@@ -494,7 +555,9 @@ bool renderScene(const SceneRequest& request, const CabinetSnapshot& cabinet, ui
         const float ay = a * fy, by = b * fy;
         const float* stain = stainLayer.row(y, 0);
         const float* dye = dyeLayer ? dyeLayer->row(y, 1) : nullptr;
-        const float dy = dyeRate * fy;
+        const float* ladder = membraneLayer ? membraneLayer->row(y, 2, 0) : nullptr;
+        const float* texture = membraneLayer ? membraneLayer->row(y, 3, 1) : nullptr;
+        const float dy = dyeRate * fy, ly = l * fy, my = m * fy;
         const float* fx = maps->fallX.data();
         uint16_t* line = out + static_cast<size_t>(y) * w;
         uint64_t state = splitMix(request.seed * 0x100000001B3ull + static_cast<uint64_t>(y));
@@ -504,6 +567,8 @@ bool renderScene(const SceneRequest& request, const CabinetSnapshot& cabinet, ui
             float mean = (ay * fx[x] + c) * stain[x] + by * fx[x] + dark;
             if (dye)
                 mean += dy * fx[x] * (dye[x] + glow);
+            if (ladder)
+                mean += fx[x] * (my * texture[x] - ly * ladder[x]);
             mean = mean > 0.f ? mean : 0.f;
             if (left == 0) {
                 state ^= state << 13;

@@ -31,7 +31,10 @@ struct SceneRequest {
 // lamps, or the light source byte alone; UV and blue exciting bright bands on a dimly glowing
 // gel; the Mini cabinets' red and green lights at half that strength; the main white lamp, power
 // and source on, shining on coloured bands that send back most through the green filter and
-// least in the near infrared), blue lamps follow bluePercent,
+// least in the near infrared, on a gel on the dark tray; or, with cabinet.blot, on a white
+// membrane that the unstained bands shade only faintly, with its texture and the first lane's
+// prestained ladder darker on it, its blue dye darkest through the green filter and almost gone
+// in the near infrared), blue lamps follow bluePercent,
 // the filter position scales what reaches the sensor (of the broad white trans-illumination a
 // band filter passes only its band), and with every lamp off the bands still glow faintly
 // (chemiluminescence). An empty cabinet (sampleInPlace false) shows the plate alone: an even

@@ -230,10 +230,12 @@ class CabinetPicturesTest : public QObject {
             + QByteArray::number(s.low) + " " + QByteArray::number(s.median) + " " + QByteArray::number(s.high);
         qInfo("%s", what.constData());
         if (light.lightType == QiMarker) {
-            // Taken at the page's preview exposure, not by an automatic exposure: with the
-            // membrane well lit, the blot's strongest bands (a few per cent of the frame) may clip.
+            // Taken at the page's preview exposure, not by an automatic exposure: a membrane lit
+            // white, the marker ladder darker on it, and the sample's unstained bands no brighter
+            // than the membrane (nothing above the field's own fall-off, nothing clipped).
             QVERIFY2(s.mean >= 0.20 && s.mean <= 0.70, what);
-            QVERIFY2(s.saturated < 0.03 && s.median < 0.5 * 65535, what);
+            QVERIFY2(s.saturated < 0.001 && s.median < 0.5 * 65535, what);
+            QVERIFY2(s.high < 1.35 * s.median, what);
         } else {
             QVERIFY2(s.saturated < 0.001, what);
             // The estimate aims the bands' boxes at about 150 x 0.2 of 255 (the estimation's own
@@ -244,6 +246,8 @@ class CabinetPicturesTest : public QObject {
             QVERIFY2(s.median > black + 20, what);
             QVERIFY2(s.high - black > 8 * (s.median - black), what);
         }
+        if (light.bands < 0)
+            QVERIFY2(s.low < 0.5 * s.median, what);
         ctrl->_WBQIExitExperiment();
         QVERIFY2(QTest::qWaitFor([ctrl] {
             return !ctrl->wbQI()->preview.thread() && !ctrl->wbQI()->estimateThread && !ctrl->wbQI()->captureThread;
@@ -321,7 +325,7 @@ private slots:
         QTest::newRow("FL9BW, all modes") << "Ormivex_GF_AutoFL9BW" << (gel + mult + wb);
         QTest::newRow("Mini cabinet") << "Ormivex_Mini695" << wb;
         QTest::newRow("S40Plus, Kestrix camera")
-            << "S40Plus" << QVector<Light> {{Mode::QI, QiMarker, -1, "Western blot marker, main white light", 0},
+            << "S40Plus" << QVector<Light> {{Mode::QI, QiMarker, -1, "Western blot marker, main white light", -1},
                                             {Mode::QI, QiSignal, -1, "chemiluminescence, no light", 1}};
     }
     void picturesAfterAutomaticExposure()

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 namespace {
 QtMessageHandler g_previous = nullptr;
@@ -388,6 +389,20 @@ QVariantMap TestProbe::pictureLevels(const QString& path)
             {QStringLiteral("low"), share(sorted[n / 1000])},
             {QStringLiteral("median"), share(sorted[n / 2])},
             {QStringLiteral("high"), share(sorted[n - 1 - n / 1000])}};
+}
+
+QVariantMap TestProbe::darkestPlace(const QString& path, int box)
+{
+    const cv::Mat picture = cv::imread(QFile::encodeName(path).toStdString(), cv::IMREAD_UNCHANGED);
+    if (picture.empty() || picture.channels() != 1 || box < 1)
+        return {};
+    cv::Mat means;
+    picture.convertTo(means, CV_32F, picture.depth() == CV_16U ? 1.0 / 65535.0 : 1.0 / 255.0);
+    cv::blur(means, means, cv::Size(box, box), cv::Point(-1, -1), cv::BORDER_REPLICATE);
+    double lowest = 0;
+    cv::Point at;
+    cv::minMaxLoc(means, &lowest, nullptr, &at, nullptr);
+    return {{QStringLiteral("x"), at.x}, {QStringLiteral("y"), at.y}, {QStringLiteral("mean"), lowest}};
 }
 
 QVariantMap TestProbe::addExperiment(int expMode, const QString& date, const QString& name, int count, int width,

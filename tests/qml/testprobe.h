@@ -105,6 +105,9 @@ public:
     // of pixels at 65535), low, median and high (the 0.1 %, 50 % and 99.9 % points); empty when
     // the file cannot be read.
     Q_INVOKABLE QVariantMap pictureLevels(const QString& path);
+    // The darkest box x box square of a grey picture file: its centre x, y (from the top-left
+    // corner) and its mean as a share of full scale; empty when the file cannot be read.
+    Q_INVOKABLE QVariantMap darkestPlace(const QString& path, int box);
 
 private:
     static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message);

@@ -381,3 +381,80 @@ TEST(VirtualScene, BandFiltersPassLittleOfTheWhiteLight)
     const double uv590 = mean(render(r, lit(vcab::LampUV302_1, 2)));
     EXPECT_GT(uv590, 0.6 * uvOpen);
 }
+
+// A blot under the main lamp, as its marker frame shows it: a bright membrane with the prestained
+// ladder darker on it, its blue dye darkest through the green filter and almost gone in the near
+// infrared; no band of the sample lanes brighter than the membrane beside it, the strongest a
+// little darker.
+TEST(VirtualScene, MainLampShowsABlotsLadderDarkOnABrightMembrane)
+{
+    auto r = fullFrame(4);
+    r.exposureMs = 20;
+    // Mean of the rows v +- 2 across u +- halfWidth, in fractions of the sensor.
+    auto strip = [&](const std::vector<uint16_t>& f, double u, double v, double halfWidth) {
+        const int cy = int(v * r.height), x0 = int((u - halfWidth) * r.width), x1 = int((u + halfWidth) * r.width);
+        double s = 0;
+        for (int y = cy - 2; y <= cy + 2; ++y)
+            for (int x = x0; x <= x1; ++x)
+                s += f[size_t(y) * r.width + x];
+        return s / (5 * (x1 - x0 + 1));
+    };
+    // A lane's flat middle against the membrane in the gaps on either side, which the lamp's
+    // fall-off lights alike.
+    auto shade = [&](const std::vector<uint16_t>& f, double u, double v) {
+        return 2 * strip(f, u, v, 0.025) / (strip(f, u - 0.05, v, 0.006) + strip(f, u + 0.05, v, 0.006));
+    };
+    struct Case { const char* name; int filter; double minLadder, maxLadder; };
+    const Case cases[] = {
+        {"no filter", 0, 0.3, 0.55},
+        {"535 nm: darkest", 1, 0.15, 0.4},
+        {"840 nm: almost gone", 5, 0.85, 0.97},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vcab::CabinetSnapshot blot = lit(vcab::LampPower | vcab::LampSource, c.filter);
+        blot.blot = true;
+        const auto f = render(r, blot);
+        const double membrane = strip(f, 0.20, 0.5, 0.006);
+        EXPECT_GT(membrane, 3000);
+        EXPECT_LT(membrane, 30000);
+        // The first band of the ladder lane.
+        const double ladder = shade(f, 0.15, 0.18);
+        EXPECT_GE(ladder, c.minLadder);
+        EXPECT_LE(ladder, c.maxLadder);
+        for (int lane = 1; lane < 8; ++lane) {
+            for (int band = 0; band < 6; ++band) {
+                const double v = 0.22 + 0.01 * (lane % 3) + 0.11 * band;
+                const double ratio = shade(f, 0.15 + 0.10 * lane, v);
+                // Within the membrane's own texture.
+                EXPECT_LE(ratio, lane == 1 && band == 0 ? 0.97 : 1.04) << "lane " << lane << ", band " << band;
+                EXPECT_GE(ratio, 0.85) << "lane " << lane << ", band " << band;
+            }
+        }
+    }
+}
+
+// The membrane's texture is the detail a focus search finds on a blot in the main white light:
+// with the noise seeded alike, every one of the board lens's last steps towards best focus
+// leaves a sharper frame. (Further off the membrane is as good as even: a blot has nothing the
+// size of a gel's bright bands to follow from afar.)
+TEST(VirtualScene, ABlotsMembraneSoftensWithEveryLensStep)
+{
+    auto r = fullFrame(2);
+    r.exposureMs = 15;
+    r.focusStepsPerPixel = 3;
+    vcab::CabinetSnapshot c = lit(vcab::LampPower | vcab::LampSource);
+    c.blot = true;
+    c.bestFocus = 2000;
+    for (int side : {-1, 1}) {
+        double previous = 0;
+        for (int n = 0; n <= 4; ++n) {
+            r.lensPosition = 2000 + side * n * 15;
+            const double s = sharpness(render(r, c), r.width);
+            if (n > 0) {
+                EXPECT_LT(s, previous * 0.999) << n << " steps, side " << side;
+            }
+            previous = s;
+        }
+    }
+}
