@@ -218,8 +218,10 @@ void applyVirtualCabinetModel(int authorityType)
         break;
     }
     const MachineModel::Lens lens = configuration->lens;
-    // A cabinet for Western blots alone holds a blotted membrane; the others a gel.
-    const bool blot = configuration->wb && !configuration->gel && !configuration->mult;
+    // A cabinet for Western blots alone holds a blotted membrane; the others a gel. Where a motor
+    // focuses the lens the stand-in keeps the gel: the membrane shows its search nothing to
+    // follow from far off focus, and the cabinet must let focus be found.
+    const bool blot = configuration->wb && !configuration->gel && !configuration->mult && lens != MachineModel::Lens::Serial;
     vcab::CabinetState::instance().update([lens, blot](vcab::CabinetSnapshot& s) {
         s.fixedLens = lens == MachineModel::Lens::Manual;
         s.bestFocus = lens == MachineModel::Lens::Smbus ? kSmbusLensBestFocus : kBoardLensBestFocus;

@@ -33,7 +33,7 @@ void chooseVirtualCabinet();
 void applyVirtualBoardEnvironment();
 // Tells the virtual cabinet's stand-ins which cabinet they are: the camera model, the lens the
 // scene follows and where it is sharp, and the sample (a blot in a cabinet for Western blots
-// alone, else a gel). Before the camera opens.
+// alone whose lens no motor focuses, else a gel). Before the camera opens.
 void applyVirtualCabinetModel(int authorityType);
 
 // QML singleton providers: each returns the process-wide object, whatever the engine.

@@ -445,6 +445,8 @@ private slots:
         QTest::newRow("board lens, after automatic exposure") << "Ormivex_G_Auto695" << false << true << false;
         QTest::newRow("board lens, Western blot, after automatic exposure")
             << "Ormivex_G_Auto695" << false << true << true;
+        QTest::newRow("board lens, Western-blot cabinet, after automatic exposure")
+            << "Ormivex_Auto695" << false << true << true;
         QTest::newRow("SMBus lens, after automatic exposure") << "S20Mini" << true << true << false;
     }
     void autofocusFindsTheBestFocus()
