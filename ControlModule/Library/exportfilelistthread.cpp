@@ -11,59 +11,11 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <cstring>
-
 #include <fcntl.h>
-#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-// A stored picture's bytes (in, open for reading) copied by the kernel into a file beside target
-// that is then renamed into place: a batch of pictures no longer passes through this process's
-// memory twice.
-bool copyPictureFile(int in, const QString& source, const QString& target)
-{
-    struct stat info;
-    if (::fstat(in, &info) != 0) {
-        qWarning() << "file copy failed" << source << std::strerror(errno);
-        return false;
-    }
-    return writeFileAtomically(target, [&](const QString& temp) {
-        // The file was made empty a moment ago; truncating it again would have the file system
-        // write it out at close.
-        const int out = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CLOEXEC);
-        if (out < 0) {
-            qWarning() << "file copy failed" << temp << std::strerror(errno);
-            return false;
-        }
-        off_t done = 0;
-        bool ranged = true; // copy_file_range, else sendfile (older kernels, other file systems)
-        while (done < info.st_size) {
-            const size_t want = size_t(info.st_size - done);
-            ssize_t n = ranged ? ::copy_file_range(in, &done, out, nullptr, want, 0) : ::sendfile(out, in, &done, want);
-            if (n < 0 && ranged && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
-                ranged = false;
-                continue;
-            }
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                // A source that shrank while it was copied is a failed copy, as a failed read is.
-                qWarning() << "file copy failed" << source << (n == 0 ? "ended early" : std::strerror(errno));
-                ::close(out);
-                return false;
-            }
-        }
-        if (::close(out) != 0) {
-            qWarning() << "file copy failed" << temp << std::strerror(errno);
-            return false;
-        }
-        return true;
-    });
-}
 
 // Whether anything is at path, a link that leads nowhere included (one lstat).
 bool entryExists(const QString& path)
@@ -220,7 +172,7 @@ bool ExportFileListThread::exportOne(const QString& source, const QString& targe
         // One descriptor serves the header's check and the copy.
         const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
         if (in >= 0 && isPlainTiffAt(in, 600)) {
-            const bool copied = copyPictureFile(in, source, target);
+            const bool copied = copyFileAtomically(in, source, target);
             ::close(in);
             return copied;
         }

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -143,15 +145,56 @@ bool writeFileAtomically(const QString& path, const std::function<bool(const QSt
 
 bool copyFileAtomically(const QString& source, const QString& path)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        qWarning() << "file copy failed" << source << in.errorString();
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        qWarning() << "file copy failed" << source << std::strerror(errno);
         return false;
     }
-    const QByteArray bytes = in.readAll();
-    if (bytes.size() != in.size()) {
-        qWarning() << "file copy failed" << source << in.errorString();
+    const bool copied = copyFileAtomically(in, source, path);
+    ::close(in);
+    return copied;
+}
+
+// The kernel copies the bytes (copy_file_range, else sendfile on older kernels and other file
+// systems): a picture never passes through this process's memory.
+bool copyFileAtomically(int source, const QString& sourceName, const QString& path)
+{
+    struct stat info;
+    if (::fstat(source, &info) != 0) {
+        qWarning() << "file copy failed" << sourceName << std::strerror(errno);
         return false;
     }
-    return writeFileAtomically(path, bytes.constData(), bytes.size());
+    return writeFileAtomically(path, [&](const QString& temp) {
+        // The file was made empty a moment ago; truncating it again would have the file system
+        // write it out at close.
+        const int out = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CLOEXEC);
+        if (out < 0) {
+            qWarning() << "file copy failed" << temp << std::strerror(errno);
+            return false;
+        }
+        off_t done = 0;
+        bool ranged = true;
+        while (done < info.st_size) {
+            const size_t want = size_t(info.st_size - done);
+            const ssize_t n = ranged ? ::copy_file_range(source, &done, out, nullptr, want, 0)
+                                     : ::sendfile(out, source, &done, want);
+            if (n < 0 && ranged && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+                ranged = false;
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                // A source that shrank while it was copied is a failed copy, as a failed read is.
+                qWarning() << "file copy failed" << sourceName << (n == 0 ? "ended early" : std::strerror(errno));
+                ::close(out);
+                return false;
+            }
+        }
+        if (::close(out) != 0) {
+            qWarning() << "file copy failed" << temp << std::strerror(errno);
+            return false;
+        }
+        return true;
+    });
 }

@@ -23,3 +23,6 @@ bool writeFileAtomically(const QString& path, const std::vector<ByteSpan>& parts
 bool writeFileAtomically(const QString& path, const std::function<bool(const QString& temp)>& write);
 // Copies source to path the same way.
 bool copyFileAtomically(const QString& source, const QString& path);
+// The same from a file already open for reading (source, named sourceName in the log), read by
+// position: the descriptor's own position is left as it was.
+bool copyFileAtomically(int source, const QString& sourceName, const QString& path);

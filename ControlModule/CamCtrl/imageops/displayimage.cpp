@@ -124,17 +124,24 @@ QImage& paintBuffer(QSize size)
     return kept;
 }
 
+// The picture as opaque RGB32 into image, made at its size; false, logged, when there was no
+// memory to make it.
+bool paintInto(const cv::Mat& picture, QImage& image)
+{
+    if (image.isNull()) {
+        qWarning() << "no memory for a picture of" << picture.cols << picture.rows;
+        return false;
+    }
+    cv::Mat target(picture.rows, picture.cols, CV_8UC4, image.bits(), size_t(image.bytesPerLine()));
+    toOpaqueBgra(picture, target);
+    return true;
+}
+
 // paintedImage into the thread's paint buffer.
 QImage paintedInto(const cv::Mat& picture)
 {
     QImage& image = paintBuffer(QSize(picture.cols, picture.rows));
-    if (image.isNull()) {
-        qWarning() << "no memory for a picture of" << picture.cols << picture.rows;
-        return QImage();
-    }
-    cv::Mat target(picture.rows, picture.cols, CV_8UC4, image.bits(), size_t(image.bytesPerLine()));
-    toOpaqueBgra(picture, target);
-    return image;
+    return paintInto(picture, image) ? image : QImage();
 }
 
 } // namespace
@@ -176,12 +183,7 @@ QImage paintedImage(const cv::Mat& picture)
         return QImage();
     }
     QImage image(picture.cols, picture.rows, QImage::Format_RGB32);
-    if (image.isNull()) {
-        qWarning() << "no memory for a picture of" << picture.cols << picture.rows;
-        return image;
-    }
-    cv::Mat target(picture.rows, picture.cols, CV_8UC4, image.bits(), size_t(image.bytesPerLine()));
-    toOpaqueBgra(picture, target);
+    paintInto(picture, image);
     return image;
 }
 
