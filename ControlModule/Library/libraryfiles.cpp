@@ -4,6 +4,8 @@
 #include <QStringBuilder>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -26,14 +28,14 @@ bool hasTifSuffix(const char* name, std::size_t length)
 }
 
 // QDir::Files: a regular file or a link to one; a broken link or anything else is left out.
-bool isFileEntry(const QByteArray& folder, const dirent* entry)
+bool isFileEntry(int folder, const dirent64* entry)
 {
     if (entry->d_type == DT_REG)
         return true;
     if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
         return false;
     struct stat info;
-    return ::stat((folder + '/' + entry->d_name).constData(), &info) == 0 && S_ISREG(info.st_mode);
+    return ::fstatat(folder, entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
 }
 
 char lowered(char c)
@@ -76,21 +78,30 @@ class Listing {
 public:
     explicit Listing(const QString& dir)
     {
-        const QByteArray path = QFile::encodeName(dir);
-        DIR* folder = dir.isEmpty() ? nullptr : ::opendir(path.constData());
-        if (!folder)
+        if (dir.isEmpty())
+            return;
+        // The entries read straight into a buffer of our own: opendir would also stat the
+        // folder and allocate its stream, a third of the system calls of a small folder.
+        const int folder = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0)
             return;
         // An experiment holds tens of pictures: room for them at once.
         m_bytes.reserve(4096);
         m_entries.reserve(128);
-        while (const dirent* entry = ::readdir(folder)) {
-            const std::size_t length = std::strlen(entry->d_name);
-            if (entry->d_name[0] == '.' || !hasTifSuffix(entry->d_name, length) || !isFileEntry(path, entry))
-                continue;
-            m_entries.push_back({m_bytes.size(), length, loweredPrefix(entry->d_name, length)});
-            m_bytes.append(entry->d_name, length);
+        alignas(dirent64) char buffer[16384];
+        ssize_t filled;
+        while ((filled = ::getdents64(folder, buffer, sizeof buffer)) > 0) {
+            for (ssize_t at = 0; at < filled;) {
+                const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+                at += entry->d_reclen;
+                const std::size_t length = std::strlen(entry->d_name);
+                if (entry->d_name[0] == '.' || !hasTifSuffix(entry->d_name, length) || !isFileEntry(folder, entry))
+                    continue;
+                m_entries.push_back({m_bytes.size(), length, loweredPrefix(entry->d_name, length)});
+                m_bytes.append(entry->d_name, length);
+            }
         }
-        ::closedir(folder);
+        ::close(folder);
         if (isAscii(m_bytes))
             sortAscii();
         else

@@ -61,6 +61,14 @@ TEST(TifFileNames, ListsTiffFilesOnlySortedIgnoringCaseAndOneEmptyNameOtherwise)
     EXPECT_EQ(tifFileNames(QString()), QStringList{QString()});
 }
 
+QStringList manyNames(int count)
+{
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << QStringLiteral("20261212_Marker_%1_%2.%3").arg(count - i).arg(i % 7 ? "Chemi" : "Gel").arg(i % 5 ? "tif" : "txt");
+    return names;
+}
+
 // The listing reads the folder itself: it must keep what QDir's filter keeps, in QDir's order.
 TEST(TifFileNames, KeepsWhatQDirKeepsInItsOrder)
 {
@@ -77,6 +85,8 @@ TEST(TifFileNames, KeepsWhatQDirKeepsInItsOrder)
         {"long ascii", {"Experiment_b.tif", "experiment_A.tif", "EXPERIMENT_c.tif", "experiment.tif", "abcdefgh.tif", "ABCDEFGHI.tif",
                         "abcdefg.tif", "abcdefgh_.tif", "001-2_Gen.tif", "001-10_Gen.tif", "001-1_gen.TIF", "0000000000.tif"}},
         {"unicode", {"Ärger.tif", "apfel.tif", "Zebra.tif", "ölfarbe.TIF", "Ωmega.tif", "éclair.tif", "e.tif"}},
+        // A folder whose entries take the kernel several reads.
+        {"many", manyNames(1500)},
     };
     for (const Case& c : cases) {
         const QString folder = root + c.name + "/";
