@@ -1,7 +1,8 @@
 // Users and audit trail. Pairs, each run in one process on the same data:
 //   audit_page: one page of 100 rows and the count of the filtered rows, as the page reads them
 //     through the QML store (ATDatabase.js in a QML engine), against the same SQL through the
-//     sqlite3 C interface, on an audit trail of 1,000,000 rows (500,000 events in two languages);
+//     sqlite3 C interface handing the same script records to the engine, on an audit trail of
+//     1,000,000 rows (500,000 events in two languages);
 //   login: a password checked through the QML store (record read, native PBKDF2 check) against
 //     the bare key derivation of the same count;
 //   audit_pdf: the report of 4,000 rows against a plain PDF table of the same texts on the same
@@ -15,6 +16,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QGuiApplication>
+#include <QJSValue>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -28,7 +30,6 @@
 #include <openssl/evp.h>
 #include <sqlite3.h>
 
-#include <array>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -55,6 +56,7 @@ QtObject {
         var page = ATJS.dbReadPage(current, 100, start, end, handler, 1);
         return page.rows.length * 1000000 + page.total;
     }
+    function rows(current, start, end, handler) { return ATJS.dbReadPage(current, 100, start, end, handler, 1).rows }
     function login(name, password) { return UMJS.dbVerifyPassword(name, password) }
 }
 )";
@@ -137,9 +139,19 @@ qint64 storePage(int current, const Filter& f)
     return result.toLongLong();
 }
 
-// The page's rows kept (four texts each) and their count, read in one transaction as the store
-// reads them, so that the count is that of the rows shown.
-qint64 peerPage(int current, const Filter& f)
+QVariantList storeRows(int current, const Filter& f)
+{
+    QVariant result;
+    QMetaObject::invokeMethod(store, "rows", Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, current),
+                              Q_ARG(QVariant, QString::fromUtf8(f.start)), Q_ARG(QVariant, QString::fromUtf8(f.end)),
+                              Q_ARG(QVariant, QString::fromUtf8(f.handler)));
+    return result.canConvert<QJSValue>() ? result.value<QJSValue>().toVariant().toList() : result.toList();
+}
+
+// The page's rows and their count, read in one transaction as the store reads them, so that the
+// count is that of the rows shown. The rows are handed over as the store hands them to the page:
+// script records of the four texts and the row's place on the page, which the page's list takes.
+qint64 peerPage(int current, const Filter& f, QJSValue* shown = nullptr)
 {
     const std::string w = where(f);
     sqlite3_exec(peer, "BEGIN", nullptr, nullptr, nullptr);
@@ -149,12 +161,18 @@ qint64 peerPage(int current, const Filter& f)
     int i = bindFilter(rows, f);
     sqlite3_bind_int(rows, i++, 100);
     sqlite3_bind_int(rows, i, (current - 1) * 100);
-    std::vector<std::array<std::string, 4>> page;
-    page.reserve(100);
+    static const QString names[4] = {QStringLiteral("module"), QStringLiteral("content"), QStringLiteral("handler"),
+                                     QStringLiteral("operatingTime")};
+    static const QString id = QStringLiteral("m_id");
+    QJSValue page = engine->newArray();
+    quint32 n = 0;
     while (sqlite3_step(rows) == SQLITE_ROW) {
-        std::array<std::string, 4>& row = page.emplace_back();
+        QJSValue row = engine->newObject();
         for (int c = 0; c < 4; ++c)
-            row[c].assign(reinterpret_cast<const char*>(sqlite3_column_text(rows, c)), sqlite3_column_bytes(rows, c));
+            row.setProperty(names[c], QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(rows, c)),
+                                                        sqlite3_column_bytes(rows, c)));
+        row.setProperty(id, int(n + 1));
+        page.setProperty(n++, row);
     }
     sqlite3_finalize(rows);
     sqlite3_stmt* count = nullptr;
@@ -164,15 +182,17 @@ qint64 peerPage(int current, const Filter& f)
     const qint64 total = sqlite3_column_int64(count, 0);
     sqlite3_finalize(count);
     sqlite3_exec(peer, "COMMIT", nullptr, nullptr, nullptr);
-    benchmark::DoNotOptimize(page.data());
-    return qint64(page.size()) * 1000000 + total;
+    if (shown)
+        *shown = page;
+    return qint64(n) * 1000000 + total;
 }
 
 void audit_page_ours(benchmark::State& state)
 {
     const Filter& f = kFilters[state.range(0)];
     const int current = int(state.range(1));
-    if (storePage(current, f) != peerPage(current, f))
+    QJSValue peerRows;
+    if (storePage(current, f) != peerPage(current, f, &peerRows) || storeRows(current, f) != peerRows.toVariant().toList())
         benchpairs::abortRun("the store and sqlite3 read different pages");
     for (auto _ : state)
         benchmark::DoNotOptimize(storePage(current, f));
