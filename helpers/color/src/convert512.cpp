@@ -86,6 +86,13 @@ KH_AVX512 std::size_t shuffleLoop4(const uint8_t* src, uint8_t* dst, std::size_t
     return p;
 }
 
+// Two input streams in turn, up to 256 K pixels apart: measured on one core they keep more lines
+// in flight than one stream; the planar split ran a tenth faster at 1 and 20 MP, 3- to 4-byte
+// pixels a twentieth at 1 MP and a seventh at 20 MP.
+// Streams a few KB apart ran slower than one, halves of a 20 MP band gained less; four streams
+// gained no more, eight ran far slower (the output streams outgrow the write combining).
+constexpr std::size_t kSplitSpan = std::size_t(1) << 18;
+
 // Sixty-four 3-byte pixels to 4-byte ones: the 192 source bytes as three whole loads, and output
 // vector k (pixels 16k to 16k + 15, source bytes 48k to 48k + 47) taken from the one or two
 // loads holding them by a two-source byte permute. Whole loads keep the hardware prefetchers
@@ -121,18 +128,37 @@ KH_AVX512 Shuffle64 shuffle64(const Layout& s, const Layout& d, uint8_t constAlp
 }
 
 template <bool Stream>
+KH_AVX512 inline void shuffleAt3(const uint8_t* src, uint8_t* dst, std::size_t p, const Shuffle64& m)
+{
+    const uint8_t* in = src + 3 * p;
+    const __m512i v0 = _mm512_loadu_si512(in);
+    const __m512i v1 = _mm512_loadu_si512(in + 64);
+    const __m512i v2 = _mm512_loadu_si512(in + 128);
+    const __m512i o[4] = {_mm512_permutex2var_epi8(v0, m.index[0], v0), _mm512_permutex2var_epi8(v0, m.index[1], v1),
+                          _mm512_permutex2var_epi8(v1, m.index[2], v2), _mm512_permutex2var_epi8(v2, m.index[3], v2)};
+    for (int k = 0; k < 4; ++k)
+        put512<Stream>(dst + 4 * p + 64 * k, _mm512_mask_blend_epi8(m.keep, m.fill, o[k]));
+}
+
+// Two input streams in turn (kSplitSpan).
+template <bool Stream>
 KH_AVX512 std::size_t shuffleLoop3(const uint8_t* src, uint8_t* dst, std::size_t p, std::size_t last,
                                    const Shuffle64& m)
 {
-    for (; p + 64 <= last; p += 64) {
-        const uint8_t* in = src + 3 * p;
-        const __m512i v0 = _mm512_loadu_si512(in);
-        const __m512i v1 = _mm512_loadu_si512(in + 64);
-        const __m512i v2 = _mm512_loadu_si512(in + 128);
-        const __m512i o[4] = {_mm512_permutex2var_epi8(v0, m.index[0], v0), _mm512_permutex2var_epi8(v0, m.index[1], v1),
-                              _mm512_permutex2var_epi8(v1, m.index[2], v2), _mm512_permutex2var_epi8(v2, m.index[3], v2)};
-        for (int k = 0; k < 4; ++k)
-            put512<Stream>(dst + 4 * p + 64 * k, _mm512_mask_blend_epi8(m.keep, m.fill, o[k]));
+    for (;;) {
+        const std::size_t steps = std::min((last - p) / 64, 2 * kSplitSpan / 64);
+        if (steps < 2)
+            break;
+        const std::size_t half = 64 * (steps / 2);
+        for (std::size_t q = p; q < p + half; q += 64) {
+            shuffleAt3<Stream>(src, dst, q, m);
+            shuffleAt3<Stream>(src, dst, q + half, m);
+        }
+        p += 2 * half;
+    }
+    if (p + 64 <= last) {
+        shuffleAt3<Stream>(src, dst, p, m);
+        p += 64;
     }
     return p;
 }
@@ -202,12 +228,6 @@ KH_AVX512 inline void splitAt(const uint16_t* src, uint16_t* dst, std::size_t pl
                           _mm512_loadu_si512(src + 3 * p + 64)};
     splitStep<Stream>(v, dst + p, plane, m);
 }
-
-// Two input streams in turn, up to 256 K pixels (1.5 MB of input) apart: measured on one core
-// they keep more lines in flight than one stream and the split ran a tenth faster at 1 and 20 MP.
-// Streams a few KB apart ran slower than one, halves of a 20 MP band gained less; four streams
-// gained no more, eight ran far slower (the output streams outgrow the write combining).
-constexpr std::size_t kSplitSpan = std::size_t(1) << 18;
 
 template <bool Stream>
 KH_AVX512 std::size_t splitLoop(const uint16_t* src, uint16_t* dst, std::size_t plane, std::size_t p,
