@@ -93,6 +93,28 @@ KH_AVX512 std::size_t shuffleLoop4(const uint8_t* src, uint8_t* dst, std::size_t
 // gained no more, eight ran far slower (the output streams outgrow the write combining).
 constexpr std::size_t kSplitSpan = std::size_t(1) << 18;
 
+// at(q) converts the Step pixels from q; returns where the whole steps end.
+template <std::size_t Step, typename At>
+KH_AVX512 inline std::size_t inTwoStreams(std::size_t p, std::size_t last, At at)
+{
+    for (;;) {
+        const std::size_t steps = std::min((last - p) / Step, 2 * kSplitSpan / Step);
+        if (steps < 2)
+            break;
+        const std::size_t half = Step * (steps / 2);
+        for (std::size_t q = p; q < p + half; q += Step) {
+            at(q);
+            at(q + half);
+        }
+        p += 2 * half;
+    }
+    if (p + Step <= last) {
+        at(p);
+        p += Step;
+    }
+    return p;
+}
+
 // Sixty-four 3-byte pixels to 4-byte ones: the 192 source bytes as three whole loads, and output
 // vector k (pixels 16k to 16k + 15, source bytes 48k to 48k + 47) taken from the one or two
 // loads holding them by a two-source byte permute. Whole loads keep the hardware prefetchers
@@ -140,27 +162,11 @@ KH_AVX512 inline void shuffleAt3(const uint8_t* src, uint8_t* dst, std::size_t p
         put512<Stream>(dst + 4 * p + 64 * k, _mm512_mask_blend_epi8(m.keep, m.fill, o[k]));
 }
 
-// Two input streams in turn (kSplitSpan).
 template <bool Stream>
 KH_AVX512 std::size_t shuffleLoop3(const uint8_t* src, uint8_t* dst, std::size_t p, std::size_t last,
                                    const Shuffle64& m)
 {
-    for (;;) {
-        const std::size_t steps = std::min((last - p) / 64, 2 * kSplitSpan / 64);
-        if (steps < 2)
-            break;
-        const std::size_t half = 64 * (steps / 2);
-        for (std::size_t q = p; q < p + half; q += 64) {
-            shuffleAt3<Stream>(src, dst, q, m);
-            shuffleAt3<Stream>(src, dst, q + half, m);
-        }
-        p += 2 * half;
-    }
-    if (p + 64 <= last) {
-        shuffleAt3<Stream>(src, dst, p, m);
-        p += 64;
-    }
-    return p;
+    return inTwoStreams<64>(p, last, [&](std::size_t q) KH_AVX512 { shuffleAt3<Stream>(src, dst, q, m); });
 }
 
 // One step of 32 pixels: word i of source vector k belongs to channel (32k + i) mod 3, so each
@@ -233,22 +239,7 @@ template <bool Stream>
 KH_AVX512 std::size_t splitLoop(const uint16_t* src, uint16_t* dst, std::size_t plane, std::size_t p,
                                 std::size_t last, const Split32& m)
 {
-    for (;;) {
-        const std::size_t steps = std::min((last - p) / 32, 2 * kSplitSpan / 32);
-        if (steps < 2)
-            break;
-        const std::size_t half = 32 * (steps / 2);
-        for (std::size_t q = p; q < p + half; q += 32) {
-            splitAt<Stream>(src, dst, plane, q, m);
-            splitAt<Stream>(src, dst, plane, q + half, m);
-        }
-        p += 2 * half;
-    }
-    if (p + 32 <= last) {
-        splitAt<Stream>(src, dst, plane, p, m);
-        p += 32;
-    }
-    return p;
+    return inTwoStreams<32>(p, last, [&](std::size_t q) KH_AVX512 { splitAt<Stream>(src, dst, plane, q, m); });
 }
 
 } // namespace
