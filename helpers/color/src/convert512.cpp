@@ -129,23 +129,14 @@ struct Shuffle64 {
 
 KH_AVX512 Shuffle64 shuffle64(const Layout& s, const Layout& d, uint8_t constAlpha)
 {
-    alignas(64) uint8_t index[64] = {};
-    alignas(64) uint8_t fill[64] = {};
-    uint8_t kept[64] = {};
-    shuffleTables(s, d, constAlpha, 16, index, kept, fill);
+    const Shuffle16 m16 = shuffle16(s, d, constAlpha);
     Shuffle64 m{};
-    for (int at = 0; at < 64; ++at)
-        if (kept[at])
-            m.keep |= uint64_t(1) << at;
     // Output vector k starts at byte 48k: in load 0 at 0 and 48, in load 1 at 32, in load 2 at 16.
-    const int start[4] = {0, 48, 32, 16};
-    for (int k = 0; k < 4; ++k) {
-        alignas(64) uint8_t idx[64];
-        for (int at = 0; at < 64; ++at)
-            idx[at] = uint8_t(index[at] + start[k]);
-        m.index[k] = _mm512_load_si512(idx);
-    }
-    m.fill = _mm512_load_si512(fill);
+    const char start[4] = {0, 48, 32, 16};
+    for (int k = 0; k < 4; ++k)
+        m.index[k] = _mm512_add_epi8(m16.index, _mm512_set1_epi8(start[k]));
+    m.fill = m16.fill;
+    m.keep = m16.keep;
     return m;
 }
 
