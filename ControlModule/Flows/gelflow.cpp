@@ -293,7 +293,7 @@ void GelFlow::updateHisShowAndImageShow()
 void GelFlow::imageCaped(const QString& imageName, int bin, double expCap, int gain)
 {
     TsFrameStore* frames = m_ctx.tucsenFrames();
-    frames->currentImageIndex = frames->frameCount() - 1;
+    frames->currentImageIndex = imagerefresh::frameOfPicture(*frames, imageName);
     emit m_ctx.singleImageCaped(imageName, bin, expCap, gain);
     updateHisShowAndImageShow();
     updateImageShow();

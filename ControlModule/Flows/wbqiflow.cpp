@@ -318,7 +318,7 @@ void WBQIFlow::updateExpName(const QString& newName, const QString& newImageSave
 void WBQIFlow::imageCaped(const QString& imageName, int bin, double expCap, int gain)
 {
     KestrixCtrl* kx = m_ctx.kestrix();
-    kx->curImageIndex = kx->frameCount() - 1;
+    kx->curImageIndex = imagerefresh::frameOfPicture(*kx, imageName);
     emit m_ctx.singleImageCaped(imageName, bin, expCap, gain);
     updateHisShowAndImageShow();
 }

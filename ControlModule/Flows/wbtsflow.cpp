@@ -330,17 +330,7 @@ void WBTSFlow::updateHisShowAndImageShow()
 void WBTSFlow::imageCaped(const QString& imageName, int bin, double expCap, int gain)
 {
     TsFrameStore* frames = m_ctx.tucsenFrames();
-    // The frame this picture was saved from: the thread may already have listed the next one
-    // (the merge), whose record is not written yet.
-    const QString file = imageName.section(QLatin1Char('/'), -1);
-    int index = frames->frameCount() - 1;
-    for (int i = index; i >= 0; --i) {
-        if (frames->frameFileName(i) == file) {
-            index = i;
-            break;
-        }
-    }
-    frames->currentImageIndex = index;
+    frames->currentImageIndex = imagerefresh::frameOfPicture(*frames, imageName);
     emit m_ctx.singleImageCaped(imageName, bin, expCap, gain);
     updateHisShowAndImageShow();
 }

@@ -72,12 +72,16 @@ Rectangle {
         beginField.text = Lib.defaultBegin(now);
         endField.text = Lib.defaultEnd(now);
     }
-    function updateListView(reset) {
+    // keep: a listing after a change of the operator's (a rename) keeps the ticks, under their
+    // new names, and where the view stood.
+    function updateListView(reset, keep) {
         console.log(objectName + ".updateListView", reset);
         if (reset) {
             detail.close(false);
             resetSearch();
         }
+        keptTicks = keep ? { images: selectedImageNameList.slice(), exps: expNameList.slice(), all: allChecked } : null;
+        var keptY = list.view.contentY;
         allChecked = false;
         selectedImageNameList = [];
         expNameList = [];
@@ -93,7 +97,13 @@ Rectangle {
             openLoading();
         for (var i = 0; i < dateList.length; ++i)
             fillDate(i);
+        if (keptTicks) {
+            allChecked = keptTicks.all;
+            list.view.forceLayout();
+            list.view.contentY = Math.min(keptY, Math.max(0, list.view.contentHeight - list.view.height));
+        }
     }
+    property var keptTicks: null
     function fillDate(i) {
         var texts = MainCtrl.loadByDate(pageMode, dateList[i], userField.text, expField.text);
         if (storeError === "")
@@ -102,7 +112,8 @@ Rectangle {
         var folders = [];
         for (var j = 0; j < texts.length; ++j) {
             var e = Lib.splitExperiment(texts[j]);
-            exps.push({ uuid: e.uuid, name: e.name, folder: e.folder, checked: false, shown: true, images: [] });
+            var ticked = keptTicks !== null && keptTicks.exps.indexOf(e.name) >= 0;
+            exps.push({ uuid: e.uuid, name: e.name, folder: e.folder, checked: ticked, shown: true, images: [] });
             folders.push(e.folder);
         }
         dateModel.append({ date: String(dateList[i]), checked: false, folded: false, count: 0, exps: exps });
@@ -124,7 +135,10 @@ Rectangle {
         for (var k = exp.images.count - 1; k >= 0; --k)
             if (exp.images.get(k).source === source)
                 return;
-        exp.images.append({ source: source, checked: false });
+        var ticked = keptTicks !== null && keptTicks.images.indexOf(source) >= 0;
+        exp.images.append({ source: source, checked: ticked });
+        if (ticked)
+            recount(curIndex);
     }
     function openLoading() {
         closeLoading();
@@ -316,14 +330,22 @@ Rectangle {
             var path = selectedImageNameList[0];
             var one = openRename(1, Lib.baseName(Lib.nameOf(path)), Lib.folderOf(path), []);
             one.updateNewName.connect(function(newName, folder) {
-                page.renameImage(folder, Lib.nameOf(path), newName);
-                page.updateListView(false);
+                // A refused rename changed nothing: the list stays as the operator left it.
+                if (page.renameImage(folder, Lib.nameOf(path), newName))
+                    page.updateListView(false, true);
             });
             return;
         }
         var several = openRename(2, "", "", selectedImageNameList.slice());
-        several.multiUpdateNewName.connect(function(oldName, newName, folder) { page.renameImage(folder, oldName, newName) });
-        several.multiupdateFinished.connect(function() { page.updateListView(false) });
+        var renamed = 0;
+        several.multiUpdateNewName.connect(function(oldName, newName, folder) {
+            if (page.renameImage(folder, oldName, newName))
+                ++renamed;
+        });
+        several.multiupdateFinished.connect(function() {
+            if (renamed > 0)
+                page.updateListView(false, true);
+        });
     }
     // False when the file could not be renamed: the operator is told, nothing changed.
     function renameImage(folder, oldName, newName) {
@@ -331,6 +353,7 @@ Rectangle {
             warn(Rules.withReason(qsTr("The image could not be renamed: %1").arg(oldName), Rules.reasonOf(fileOps)));
             return false;
         }
+        imageRenamed(folder + oldName, folder + newName);
         audit("重命名图片: 旧名: " + oldName + " 新名: " + newName, "Rename image: Old name: " + oldName + " New name: " + newName);
         return true;
     }

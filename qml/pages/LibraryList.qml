@@ -14,6 +14,7 @@ Rectangle {
     property var page: null
     // Thumbnails on screen whose pictures are still being decoded.
     property int loadingOnScreen: 0
+    readonly property alias view: dates
     color: Style.white
 
     component Tick: Item {

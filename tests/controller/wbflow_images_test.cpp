@@ -106,6 +106,36 @@ private slots:
         QCOMPARE(shifted[100].y(), 0.0);
     }
 
+    // A picture is reported after its thread may have listed the next frame (the merge, the
+    // colour composite, the next exposure) without its record yet: the report selects the frame
+    // saved under that name, not the newest one.
+    void aReportSelectsTheFrameOfItsPicture_data()
+    {
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QString>("reported");
+        QTest::addColumn<int>("selected");
+        const QStringList three = {"a_White.tif", "b_UV.tif", ""};
+        QTest::newRow("the sample, merge listed after it") << three << "/exp/b_UV.tif" << 1;
+        QTest::newRow("the first of three") << three << "a_White.tif" << 0;
+        QTest::newRow("the newest") << QStringList{"a.tif", "b.tif"} << "/exp/b.tif" << 1;
+        QTest::newRow("a name no frame has: the newest") << three << "/exp/other.tif" << 2;
+        QTest::newRow("no name: the newest") << three << "" << 2;
+        QTest::newRow("an empty list") << QStringList{} << "/exp/a.tif" << -1;
+        QTest::newRow("same name twice: the later") << QStringList{"a.tif", "a.tif", ""} << "a.tif" << 1;
+    }
+    void aReportSelectsTheFrameOfItsPicture()
+    {
+        QFETCH(QStringList, listed);
+        QFETCH(QString, reported);
+        QFETCH(int, selected);
+        struct Listed {
+            QStringList names;
+            int frameCount() const { return names.size(); }
+            QString frameFileName(int i) const { return names.value(i); }
+        } frames{listed};
+        QCOMPARE(imagerefresh::frameOfPicture(frames, reported), selected);
+    }
+
     void binningTextFollowsTheCamerasTable_data()
     {
         QTest::addColumn<int>("authority");

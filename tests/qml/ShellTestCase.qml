@@ -49,26 +49,70 @@ TestCase {
     // True while an item below root still waits for its layout (a row whose children were shown
     // or hidden is laid out with the next frame).
     function polishPending(root) {
-        if (isPolishScheduled(root))
-            return true;
-        var kids = root.children;
-        for (var i = 0; i < kids.length; ++i)
-            if (polishPending(kids[i]))
-                return true;
-        return false;
+        return testProbe.polishPending(root);
     }
-    // Waits until the layouts of item's window have followed the last change.
-    function settle(item) {
+    function rootOf(item) {
         var top = item;
         while (top && top.parent)
             top = top.parent;
-        if (top)
-            tryVerify(function() { return !polishPending(top) }, 5000, "layouts settle");
+        return top;
     }
-    // A click that lands where the item is shown now, not where it was before a layout change.
-    function click(item, x, y, button) {
-        settle(item);
-        mouseClick(item, x, y, button);
+    // Waits until the layouts of item's window have followed the last change.
+    function settle(item) {
+        var top = rootOf(item);
+        if (top)
+            tryVerify(function() { return !testProbe.polishPending(top) }, 5000, "layouts settle");
+    }
+    // The objectNames from below top down to item, of those that have one; null when item has none.
+    function namePath(item, top) {
+        if (!item.objectName)
+            return null;
+        var names = [];
+        for (var at = item; at && at !== top; at = at.parent)
+            if (at.objectName)
+                names.unshift(at.objectName);
+        return names;
+    }
+    function byNamePath(top, names) {
+        var at = top;
+        for (var i = 0; at && i < names.length; ++i)
+            at = findChild(at, names[i]);
+        return at;
+    }
+    function attachedTo(item, top) {
+        if (!testProbe.alive(item))
+            return false;
+        var at = item;
+        while (at && at !== top)
+            at = at.parent;
+        return at === top;
+    }
+    // A click that lands where its target is shown now, not where it was before a layout change.
+    // target is an item or a function that finds it (x and y may be functions of the item found);
+    // either way it is looked up again once the
+    // layouts have settled, as a view may have rebuilt its delegates meanwhile (an item by the
+    // objectNames on its way from the window's root).
+    function click(target, x, y, button) {
+        var finder = typeof target === "function" ? target : null;
+        var item = finder ? finder() : target;
+        verify(item, "nothing to click");
+        var top = rootOf(item);
+        var names = finder ? null : namePath(item, top);
+        tryVerify(function() { return !testProbe.polishPending(top) }, 5000, "layouts settle");
+        var now = finder ? finder() : attachedTo(item, top) ? item : names ? byNamePath(top, names) : null;
+        verify(now, "the click's target has gone: " + (names ? names.join("/") : String(item)));
+        // A place given as a function is measured on the item clicked.
+        mouseClick(now, typeof x === "function" ? x(now) : x, typeof y === "function" ? y(now) : y, button);
+    }
+
+    // Clicks the capture page's list entry at index (brought into view first), as the operator
+    // does, and sees it selected.
+    function clickListEntry(list, index) {
+        var entry = function() { return findChild(list, "imageEntry_" + index) };
+        list.positionViewAtIndex(index, ListView.Contain);
+        tryVerify(function() { return entry() !== null }, 5000, "list entry " + index);
+        click(entry, function(row) { return row.width * 0.6 }, function(row) { return row.height / 2 });
+        compare(list.currentIndex, index);
     }
 
     // The program's window at 1280 x 800, logged in when login is true. It starts in English, the

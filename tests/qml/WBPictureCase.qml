@@ -39,11 +39,7 @@ WBPageCase {
         return list;
     }
     function clickEntry(index) {
-        var row = null;
-        tryVerify(function() { row = findChild(page.imageList, "imageEntry_" + index); return row !== null }, 5000);
-        page.imageList.positionViewAtIndex(index, ListView.Contain);
-        click(row, row.width * 0.6, row.height / 2);
-        compare(page.imageList.currentIndex, index);
+        clickListEntry(page.imageList, index);
     }
     function captured() {
         if (page.captureFinished && page.imageModel.count > 0)

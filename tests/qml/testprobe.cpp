@@ -22,6 +22,8 @@
 #include <QMutexLocker>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QtQuickTest/quicktest.h>
 #include <QSemaphore>
 #include <QSettings>
 
@@ -60,6 +62,16 @@ TestProbe* TestProbe::instance()
 void TestProbe::install()
 {
     instance()->arm();
+}
+
+bool TestProbe::polishPending(QQuickItem* root) const
+{
+    if (!root)
+        return false;
+    if (QQuickTest::qIsPolishScheduled(root))
+        return true;
+    const QList<QQuickItem*> kids = root->childItems();
+    return std::any_of(kids.begin(), kids.end(), [this](QQuickItem* kid) { return polishPending(kid); });
 }
 
 void TestProbe::arm()

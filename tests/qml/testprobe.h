@@ -10,6 +10,7 @@
 #include <memory>
 
 class QQmlEngine;
+class QQuickItem;
 
 // What the page tests look at beside the pages: QML warnings (each one fails the test that
 // raised it), the process log, the option files and the engine's scale factor. One per process,
@@ -21,6 +22,12 @@ public:
     // Puts the probe's message handler on top of whatever handler is installed now.
     static void install();
     void setEngine(QQmlEngine* engine);
+
+    // True while root or an item below it waits for its layout. Walked natively: a walk in
+    // script meets delegates that are being destroyed while the view rebuilds them.
+    Q_INVOKABLE bool polishPending(QQuickItem* root) const;
+    // False once the object behind a script's reference has been destroyed.
+    Q_INVOKABLE bool alive(QObject* object) const { return object != nullptr; }
 
     // Re-installs the handler on top (the test library installs its own when logging starts).
     Q_INVOKABLE void arm();

@@ -177,12 +177,12 @@ ShellTestCase {
     function askLibraryDelete(library, picture, listings) {
         tryVerify(function() { return testProbe.logCount("GelImagesPage.updateListView") > listings
                                && overlayDialog(window, "loadingDialog") === null }, 5000, "the library lists anew");
-        var thumb = libraryThumb(library, picture);
+        var source = libraryThumb(library, picture).source;
         // A click within 300 ms of the last one on the same picture would open it instead.
         tryVerify(function() { return Date.now() - library.lastClickTime > 300 }, 1000);
-        click(thumb);
+        click(function() { return libraryThumb(library, picture) });
         tryVerify(function() { return library.selectedImageNameList.length === 1
-                               && library.selectedImageNameList[0] === thumb.source }, 5000, "the picture is ticked");
+                               && library.selectedImageNameList[0] === source }, 5000, "the picture is ticked");
         click(part(library, "deleteButton"));
         var dialog = null;
         tryVerify(function() { dialog = overlayDialog(window, "customMessageDialog"); return dialog !== null && dialog.opened });

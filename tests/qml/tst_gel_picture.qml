@@ -85,10 +85,7 @@ ShellTestCase {
         previewReady();
     }
     function clickEntry(index) {
-        var row = null;
-        tryVerify(function() { row = findChild(page.imageList, "imageEntry_" + index); return row !== null }, 5000);
-        click(row, row.width * 0.6, row.height / 2);
-        compare(page.imageList.currentIndex, index);
+        clickListEntry(page.imageList, index);
     }
     function bothLanguages(name) {
         for (var i = 0; i < 2; ++i) {

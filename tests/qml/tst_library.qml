@@ -494,6 +494,51 @@ ShellTestCase {
         compare(page.dateModel.get(0).exps.get(1).name, "Main" + EnumOBJ.WB);
         compare(auditSince(mark).length, 0);
     }
+    // The thumbnail of a picture path in the page's strips (null when none is made).
+    function thumbOf(page, source) {
+        var shown = thumbs(page).filter(function(t) { return t.source === source });
+        return shown.length > 0 ? shown[0] : null;
+    }
+    function listings(page) { return testProbe.logCount(page.objectName + ".updateListView") }
+    function renameTicked(page, name) {
+        click(part(page, "renameButton"));
+        var dialog = null;
+        tryVerify(function() { dialog = overlayDialog(window, "renameDialog"); return dialog !== null && dialog.opened });
+        findChild(dialog.contentItem, "nameField").text = name;
+        click(findChild(dialog.contentItem, "saveButton"));
+        tryVerify(function() { return overlayDialog(window, "renameDialog") === null }, 5000, "the rename dialog closes");
+    }
+
+    // Runs last: it renames a picture on disk. The list after a rename keeps the operator's
+    // ticks (the renamed picture under its new name); a refused rename does not list again.
+    function test_zz_aRenameKeepsTheTicks() {
+        var page = enter(EnumOBJ.Mult);
+        var p = prepared[EnumOBJ.Mult];
+        var ticked = p.main.folder + "img_1.tif";
+        click(function() { return thumbOf(page, ticked) });
+        tryVerify(function() { return page.selectedImageNameList.length === 1 }, 5000, "the picture is ticked");
+        compare(page.selectedImageNameList[0], ticked);
+
+        var before = listings(page);
+        testProbe.run("chmod", ["a-w", p.main.folder]);
+        renameTicked(page, "lane 1");
+        testProbe.run("chmod", ["u+w", p.main.folder]);
+        compare(closeMessage(), "The image could not be renamed: img_1.tif\nThe folder is read-only.");
+        wait(0);
+        compare(listings(page), before, "a refused rename lists nothing again");
+        compare(page.selectedImageNameList, [ticked]);
+        verify(thumbOf(page, ticked).border.width > 0, "the tick is still painted");
+
+        renameTicked(page, "lane 1");
+        var renamed = p.main.folder + "lane 1.tif";
+        tryVerify(function() { return listings(page) === before + 1 && overlayDialog(window, "loadingDialog") === null
+                               && thumbOf(page, renamed) !== null }, 5000, "listed anew");
+        compare(page.selectedImageNameList, [renamed]);
+        compare(page.dateModel.get(0).count, 1);
+        settle(page);
+        verify(thumbOf(page, renamed).border.width > 0, "the renamed picture is painted ticked");
+        verify(MainCtrl.updateImageName(EnumOBJ.Mult, renamed, ticked));
+    }
     function find(item, accept) {
         if (accept(item))
             return item;

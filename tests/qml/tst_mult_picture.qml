@@ -61,10 +61,7 @@ ShellTestCase {
         tryVerify(function() { return page.captureFinished && page.imageModel.count === count + 1 }, 30000, "the capture ends");
     }
     function clickEntry(index) {
-        var row = null;
-        tryVerify(function() { row = findChild(page.imageList, "imageEntry_" + index); return row !== null }, 5000);
-        click(row, row.width * 0.6, row.height / 2);
-        compare(page.imageList.currentIndex, index);
+        clickListEntry(page.imageList, index);
     }
     function marks() {
         var list = [];

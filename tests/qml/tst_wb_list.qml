@@ -94,9 +94,8 @@ ShellTestCase {
     }
     // A click on a real list row reaches the same call.
     function test_clickOnTheRow() {
-        var row = findChild(page.imageList, "imageEntry_3");
-        verify(row);
-        click(row, row.width / 2, row.height / 2);
+        verify(findChild(page.imageList, "imageEntry_3"));
+        click(function() { return findChild(page.imageList, "imageEntry_3") });
         compare(test.calls, [["click", 2]]);
     }
 

@@ -57,9 +57,9 @@ ShellTestCase {
             editor.rows.append({ minute: times[i][0], second: times[i][1], millisecond: times[i][2] });
     }
     function selectRow(list, index) {
-        var row = findChild(list.table, "row" + index);
-        verify(row, "row " + index);
-        click(row, row.width / 2, row.height / 2);
+        var row = function() { return findChild(list.table, "row" + index) };
+        verify(row(), "row " + index);
+        click(row);
         compare(list.table.currentIndex, index);
     }
 
