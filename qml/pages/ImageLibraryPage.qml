@@ -137,8 +137,15 @@ Rectangle {
                 return;
         var ticked = keptTicks !== null && keptTicks.images.indexOf(source) >= 0;
         exp.images.append({ source: source, checked: ticked });
-        if (ticked)
+        if (ticked) {
             recount(curIndex);
+            // In the order ticked: several pictures renamed at once are numbered in that order.
+            var order = keptTicks.images;
+            selectedImageNameList = selectedImageNameList.slice().sort(function(a, b) {
+                var ia = order.indexOf(a), ib = order.indexOf(b);
+                return (ia < 0 ? order.length : ia) - (ib < 0 ? order.length : ib);
+            });
+        }
     }
     function openLoading() {
         closeLoading();

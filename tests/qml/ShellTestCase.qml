@@ -105,6 +105,22 @@ TestCase {
         mouseClick(now, typeof x === "function" ? x(now) : x, typeof y === "function" ? y(now) : y, button);
     }
 
+    // The first item below root (root included) that accept takes, or null.
+    function findItem(root, accept) {
+        if (accept(root))
+            return root;
+        for (var i = 0; i < root.children.length; ++i) {
+            var found = findItem(root.children[i], accept);
+            if (found)
+                return found;
+        }
+        return null;
+    }
+    // An image library's thumbnail of the picture at source, or null while none is made.
+    function thumbnailOf(page, source) {
+        return findItem(page, function(item) { return item.objectName === "thumb" && item.source === source });
+    }
+
     // Clicks the capture page's list entry at index (brought into view first), as the operator
     // does, and sees it selected.
     function clickListEntry(list, index) {

@@ -94,7 +94,8 @@ ShellTestCase {
         var light = part(page, "light_" + row.light);
         if (!light.checked)
             click(light);
-        tryVerify(function() { return light.checked && page.curLightType === row.light }, 5000);
+        tryVerify(function() { var now = findChild(page, "light_" + row.light);
+                               return now && now.checked && page.curLightType === row.light }, 5000);
         tryVerify(function() { return !page.filterDialog.visible && !page.aeDialog.visible && !page.cameraBar.aeOn }, 20000);
         var bar = page.cameraBar;
         click(part(bar, "aeButton"));

@@ -256,7 +256,7 @@ ShellTestCase {
         var white = part(page, "light_" + EnumOBJ.White);
         if (!white.checked)
             click(white);
-        verify(white.checked);
+        verify(part(page, "light_" + EnumOBJ.White).checked);
         wizard.stepInterval = 1500;
         if (row.holdFrames)
             FFC.freshFrames = 1000000;

@@ -97,7 +97,7 @@ ShellTestCase {
         wheelMoves.clear();
         var button = part(page, "light_" + light);
         click(button);
-        verify(button.checked);
+        verify(part(page, "light_" + light).checked);
         if (!page.singleGel)
             tryVerify(function() { return wheelMoves.count > 0 }, 5000, "the wheel follows the light");
     }

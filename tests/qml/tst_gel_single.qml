@@ -91,6 +91,7 @@ ShellTestCase {
             click(blue);
         var dialog = null;
         tryVerify(function() { dialog = overlayDialog(window, "adaptBlueDialog"); return dialog && dialog.opened }, 5000);
+        blue = part(page, "light_" + EnumOBJ.Blue);
         var corner = blue.mapToItem(null, blue.width, blue.height);
         compare(dialog.x + dialog.width, corner.x);
         UserOpts.loadUserOptsByName(UserOpts.OPT_BluePercent);
@@ -118,6 +119,7 @@ ShellTestCase {
         var dialog = null;
         tryVerify(function() { dialog = overlayDialog(window, "adaptBlueDialog"); return dialog && dialog.opened }, 5000);
         settle(page);
+        blue = part(page, "light_" + EnumOBJ.Blue);
         var corner = blue.mapToItem(null, blue.width, blue.height);
         compare(dialog.x + dialog.width, corner.x);
         compare(dialog.y, corner.y);

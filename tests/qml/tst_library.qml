@@ -468,7 +468,7 @@ ShellTestCase {
         } else {
             var tick = null;
             tryVerify(function() {
-                tick = find(page, function(item) { return item.objectName === "expTick" && item.label === "Main" + EnumOBJ.WB });
+                tick = findItem(page, function(item) { return item.objectName === "expTick" && item.label === "Main" + EnumOBJ.WB });
                 return tick !== null;
             }, 5000, "the experiment's row");
             click(findChild(tick.parent, "expRenameButton"));
@@ -494,11 +494,6 @@ ShellTestCase {
         compare(page.dateModel.get(0).exps.get(1).name, "Main" + EnumOBJ.WB);
         compare(auditSince(mark).length, 0);
     }
-    // The thumbnail of a picture path in the page's strips (null when none is made).
-    function thumbOf(page, source) {
-        var shown = thumbs(page).filter(function(t) { return t.source === source });
-        return shown.length > 0 ? shown[0] : null;
-    }
     function listings(page) { return testProbe.logCount(page.objectName + ".updateListView") }
     function renameTicked(page, name) {
         click(part(page, "renameButton"));
@@ -515,7 +510,7 @@ ShellTestCase {
         var page = enter(EnumOBJ.Mult);
         var p = prepared[EnumOBJ.Mult];
         var ticked = p.main.folder + "img_1.tif";
-        click(function() { return thumbOf(page, ticked) });
+        click(function() { return thumbnailOf(page, ticked) });
         tryVerify(function() { return page.selectedImageNameList.length === 1 }, 5000, "the picture is ticked");
         compare(page.selectedImageNameList[0], ticked);
 
@@ -527,27 +522,17 @@ ShellTestCase {
         wait(0);
         compare(listings(page), before, "a refused rename lists nothing again");
         compare(page.selectedImageNameList, [ticked]);
-        verify(thumbOf(page, ticked).border.width > 0, "the tick is still painted");
+        verify(thumbnailOf(page, ticked).border.width > 0, "the tick is still painted");
 
         renameTicked(page, "lane 1");
         var renamed = p.main.folder + "lane 1.tif";
         tryVerify(function() { return listings(page) === before + 1 && overlayDialog(window, "loadingDialog") === null
-                               && thumbOf(page, renamed) !== null }, 5000, "listed anew");
+                               && thumbnailOf(page, renamed) !== null }, 5000, "listed anew");
         compare(page.selectedImageNameList, [renamed]);
         compare(page.dateModel.get(0).count, 1);
         settle(page);
-        verify(thumbOf(page, renamed).border.width > 0, "the renamed picture is painted ticked");
+        verify(thumbnailOf(page, renamed).border.width > 0, "the renamed picture is painted ticked");
         verify(MainCtrl.updateImageName(EnumOBJ.Mult, renamed, ticked));
-    }
-    function find(item, accept) {
-        if (accept(item))
-            return item;
-        for (var i = 0; i < item.children.length; ++i) {
-            var found = find(item.children[i], accept);
-            if (found)
-                return found;
-        }
-        return null;
     }
 
     // A strip longer than the page: the thumbnails on screen are asked for first; the ones the

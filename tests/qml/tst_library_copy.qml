@@ -63,40 +63,15 @@ ShellTestCase {
                 return exps.get(j).images.count;
         return -1;
     }
-    function find(root, test) {
-        if (test(root))
-            return root;
-        for (var i = 0; i < root.children.length; ++i) {
-            var found = find(root.children[i], test);
-            if (found)
-                return found;
-        }
-        return null;
-    }
-    // The thumbnail's place in the window once the layouts settle (the strip's delegates can be
-    // re-created meanwhile, so the place is clicked, not the item).
-    function thumbAt(page, source) {
-        var at = null;
-        tryVerify(function() {
-            var thumb = find(page, function(item) { return item.objectName === "thumb" && item.source === source });
-            if (!thumb || typeof thumb.mapToItem !== "function")
-                return false;
-            settle(thumb);
-            at = thumb.mapToItem(null, thumb.width / 2, thumb.height / 2);
-            return true;
-        }, 5000, "thumbnail of " + source);
-        return at;
-    }
     function clickThumb(page, source) {
-        var at = thumbAt(page, source);
-        mouseClick(window, at.x, at.y);
+        tryVerify(function() { return thumbnailOf(page, source) !== null }, 5000, "thumbnail of " + source);
+        click(function() { return thumbnailOf(page, source) });
     }
     // Two clicks on the same picture within the page's 300 ms open it.
     function openByDoubleClick(page, source) {
         tryVerify(function() { return overlayDialog(window, "loadingDialog") === null }, 5000, "loading closes");
-        var at = thumbAt(page, source);
-        mouseClick(window, at.x, at.y);
-        mouseClick(window, at.x, at.y);
+        clickThumb(page, source);
+        mouseClick(thumbnailOf(page, source));
         tryCompare(page.detailView, "visible", true);
         compare(page.detailView.fileName, Lib.nameOf(source));
         return page.detailView;

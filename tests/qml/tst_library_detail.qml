@@ -57,39 +57,14 @@ ShellTestCase {
         return -1;
     }
     function expOf(name) { return page.dateModel.get(0).exps.get(expIndexOf(name)) }
-    function find(root, test) {
-        if (test(root))
-            return root;
-        for (var i = 0; i < root.children.length; ++i) {
-            var found = find(root.children[i], test);
-            if (found)
-                return found;
-        }
-        return null;
-    }
     // The thumbnail of that picture in its experiment's strip.
     function thumbOf(source) {
-        var thumb = null;
-        tryVerify(function() {
-            thumb = find(page, function(item) { return item.objectName === "thumb" && item.source === source });
-            return thumb !== null;
-        }, 5000, "thumbnail of " + source);
-        return thumb;
+        tryVerify(function() { return thumbnailOf(page, source) !== null }, 5000, "thumbnail of " + source);
+        return thumbnailOf(page, source);
     }
-    // A click on the thumbnail's place in the window: the strip's delegates can be re-created
-    // between finding one and clicking it.
     function clickThumb(source) {
-        settle(thumbOf(source));
-        // Found again after the layouts settle: the one found before may be gone by now.
-        var at = null;
-        tryVerify(function() {
-            var thumb = find(page, function(item) { return item.objectName === "thumb" && item.source === source });
-            if (!thumb || typeof thumb.mapToItem !== "function")
-                return false;
-            at = thumb.mapToItem(null, thumb.width / 2, thumb.height / 2);
-            return true;
-        }, 5000, "thumbnail of " + source);
-        mouseClick(window, at.x, at.y);
+        thumbOf(source);
+        click(function() { return thumbnailOf(page, source) });
     }
     function message() {
         var dialog = null;
@@ -273,9 +248,9 @@ ShellTestCase {
         compare(MainCtrl.loadExpParamByImageSavePath(EnumOBJ.Gel, lanes.folder)[4], "run_1.tif,img_1.tif,run_0.tif,");
         compare(auditSince(mark).map(function(r) { return r.content }).filter(function(c) { return c.indexOf("Rename") === 0 }),
                 ["Rename image: Old name: img_2.tif New name: run_0.tif", "Rename image: Old name: img_0.tif New name: run_1.tif"]);
-        // The list is read again with nothing selected.
+        // The list is read again; the pictures stay ticked under their new names, in the order ticked.
         tryVerify(function() { return expIndexOf("Lanes") >= 0 && expOf("Lanes").images.count === 3 }, 5000, "listed again");
-        compare(page.selectedImageNameList, []);
+        compare(page.selectedImageNameList, [lanes.folder + "run_0.tif", lanes.folder + "run_1.tif"]);
         // Named back once the strip has shown the new names.
         tryVerify(function() {
             return [lanes.folder + "run_0.tif", lanes.folder + "run_1.tif"].every(function(source) {
@@ -294,7 +269,7 @@ ShellTestCase {
         tryCompare(picker, "opened", true);
         var wheelOf = function(name) { return findChild(picker.contentItem, name) };
         var entry = function(wheel, label) {
-            return find(wheel, function(item) { return item.text === label && item.font !== undefined && item.visible
+            return findItem(wheel, function(item) { return item.text === label && item.font !== undefined && item.visible
                                                        && item.opacity > 0.2 && item !== wheel.children[0] });
         };
         // The day below the one shown, once the wheel has turned to the field's day.
@@ -360,7 +335,7 @@ ShellTestCase {
     function test_markupShownAsTyped() {
         var caption = null;
         tryVerify(function() {
-            caption = find(page, function(item) { return item.text === markup && item.contentWidth !== undefined });
+            caption = findItem(page, function(item) { return item.text === markup && item.contentWidth !== undefined });
             return caption !== null;
         }, 5000, "the experiment's row");
         compare(caption.contentWidth, plainWidth(caption, markup));
