@@ -33,6 +33,8 @@ void CabinetLights::switchLamp(const QList<Data_Bits>& data, Ctrl_Bits command)
         m_link->writeData(frame);
         return;
     }
+    // Logged as writeData logs every frame it writes: the exchange writes it from its own queue.
+    qDebug() << "发送数据:" << frame.toHex();
     const QByteArray reply = m_link->exchange(frame);
     if (reply.isEmpty())
         qWarning() << "lamp command unanswered:" << frame.toHex();
