@@ -128,12 +128,14 @@ ShellTestCase {
         verify(page.imageModel.get(last).file !== "");
         compare(String(page.imageItem.imageName), page.imageModel.get(last).file);
         verify(!page.histogramShow);
-        var shown = probe.waitFor(function() { return page.imageItem }, function(s) { return s.painted > 0 && s.coloured > s.painted / 200 },
-                                  "the colour marker is painted");
-        // The frame's entry shows the frame with its histogram again.
+        probe.waitFor(function() { return page.imageItem }, function(s) { return s.painted > 0 && s.coloured > s.painted / 200 },
+                      "the colour marker is painted");
+        // The frame's entry shows the frame with its histogram again (the row looked up after the
+        // layout has settled: delegates are rebuilt).
+        settle(page.imageList);
         var entry = findChild(page.imageList, "imageEntry_" + first);
         verify(entry !== null);
-        click(entry, entry.width * 0.6, entry.height / 2);
+        mouseClick(entry, entry.width * 0.6, entry.height / 2);
         compare(page.imageList.currentIndex, first);
         verify(page.histogramShow);
         probe.waitFor(function() { return page.imageItem }, function(s) { return s.painted > 0 && s.coloured < s.painted / 1000 },
@@ -170,8 +172,9 @@ ShellTestCase {
         compare(testProbe.logCount("picture too large"), 0);
         var media = testProbe.run("sh", ["-c", "unzip -p \"$1\" word/media/picture1.png | file -b -", "sh", document]);
         verify(media.indexOf("PNG image data, " + 2 * captured.width + " x " + 2 * captured.height) === 0, media);
-        var message = messageSaying(window, "Export success!");
-        click(findChild(message.contentItem, "okButton"));
+        messageSaying(window, "Export success!");
+        settle(window.contentItem);
+        mouseClick(findChild(overlayDialog(window, "customMessageDialog").contentItem, "okButton"));
         tryVerify(function() { return overlayDialog(window, "customMessageDialog") === null });
     }
 }

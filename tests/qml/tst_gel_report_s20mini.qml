@@ -56,8 +56,9 @@ ShellTestCase {
         verify(media.indexOf("PNG image data, 7388 x 5240") === 0, media);
         // The picture made for the report is gone again.
         compare(testProbe.run("find", [testProbe.appDir(), "-maxdepth", "1", "-name", "*_ForWPS.tif"]), "");
-        var message = messageSaying(window, "Export success!");
-        click(findChild(message.contentItem, "okButton"));
+        messageSaying(window, "Export success!");
+        settle(window.contentItem);
+        mouseClick(findChild(overlayDialog(window, "customMessageDialog").contentItem, "okButton"));
         tryVerify(function() { return overlayDialog(window, "customMessageDialog") === null });
     }
 }
