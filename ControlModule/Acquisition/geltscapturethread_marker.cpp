@@ -88,6 +88,11 @@ bool GelTSCaptureThread::captureColorMarker()
         cameraError();
         return false;
     }
+    // The marker is lit white: a UV (or blue) lamp still on would tint its frames.
+    if (m_lightType != EnumOBJ::White) {
+        if (const std::optional<Data_Bits> off = acq::gelLampOff(m_lightType, isGelAndWBTS))
+            lights->gelLampOut(*off);
+    }
     lightOn();
     if (checkMarkerAbort(run))
         return false;

@@ -3,6 +3,7 @@
 #include "apppaths.h"
 #include "asyncserialportthread.h"
 #include "boardechoes.h"
+#include "cabinetlights.h"
 #include "experimentfolder.h"
 #include "experimentrecord.h"
 #include "gelexperimentdb.h"
@@ -186,13 +187,20 @@ void FlowContext::lightCmd(int lightType, bool on)
     if (MachineModel::tracksWhiteBoard(m_authorityType))
         m_devices.tucsen->isWhiteBoard = MachineModel::isGelTS20BW(m_authorityType) && lightType == EnumOBJ::White;
     m_curLightType = lightType;
+    if (!on) {
+        // The S50 and S60 light their gel sources with the 0xF1 lists: the S20Mini's lamp codes
+        // would leave the lit source on. Each source goes out by its own byte.
+        if (const std::optional<Data_Bits> off = acq::gelLampOff(lightType, MachineModel::isGelAndWBTS(m_authorityType)))
+            sendLightCmd(CmdGelLight, {*off});
+        return;
+    }
     Data_Bits byte;
     switch (lightType) {
-    case EnumOBJ::White: byte = on ? MiniWhiteOn : MiniWhiteOff; break;
-    case EnumOBJ::UV254: byte = on ? UV254On : UV254Off; break;
-    case EnumOBJ::UV365: byte = on ? UV365On : UV365Off; break;
-    case EnumOBJ::UV302: byte = on ? MiniUVOn : MiniUVOff; break;
-    case EnumOBJ::Blue: byte = on ? MiniBlueOn : MiniBlueOff; break;
+    case EnumOBJ::White: byte = MiniWhiteOn; break;
+    case EnumOBJ::UV254: byte = UV254On; break;
+    case EnumOBJ::UV365: byte = UV365On; break;
+    case EnumOBJ::UV302: byte = MiniUVOn; break;
+    case EnumOBJ::Blue: byte = MiniBlueOn; break;
     default: return;
     }
     sendLightCmd(CmdGelLight, {byte});

@@ -32,20 +32,28 @@ function matchedFilter(lightType, autoMatch, inCalibration, opts) {
 }
 
 // Automatic exposure poll: settled when the exposure is within 0.05 of one of the two previous
-// readings (or after 20 polls), the gain when unchanged (or after 20 polls). history holds the
-// earlier readings, newest last: {exposure, gain, frame}, frame the count of camera frames seen
-// when it was read. An earlier reading counts only with a new frame since: the camera changes
-// its exposure once per frame, so two readings of one long frame always agree.
+// readings (or after 20 readings), the gain when unchanged (or after 20 readings). history holds
+// the earlier readings that counted (aeReadingCounts), newest last: {exposure, gain, frame},
+// frame the count of camera frames seen when it was read.
 function aeSettled(history, exposure, gain, polls, exposureOnly, frame) {
     var n = history.length;
     function agrees(k) {
-        return k >= 0 && history[k].frame < frame && Math.abs(history[k].exposure - exposure) <= 0.05;
+        return k >= 0 && frame - history[k].frame >= 2 && Math.abs(history[k].exposure - exposure) <= 0.05;
     }
     var expOk = polls >= 20 || agrees(n - 1) || agrees(n - 2);
     if (exposureOnly)
         return expOk;
-    var gainOk = polls >= 20 || (n >= 1 && history[n - 1].frame < frame && history[n - 1].gain === gain);
+    var gainOk = polls >= 20 || (n >= 1 && frame - history[n - 1].frame >= 2 && history[n - 1].gain === gain);
     return expOk && gainOk;
+}
+// Whether a reading of the exposure counts: once two camera frames have come since the last
+// reading that counted. The camera takes a new exposure from the frame after the one on its way,
+// so the first frame may still be of the exposure before that reading; the second is of the
+// exposure read then, and the camera has judged it. Frames that do not come (a stopped preview)
+// are waited for twice the exposure and 5 s at most (waitedMs since the last counted reading).
+function aeReadingCounts(history, frame, waitedMs, exposure) {
+    var n = history.length;
+    return n === 0 || frame - history[n - 1].frame >= 2 || waitedMs > 2 * exposure + 5000;
 }
 // "" or the warning after automatic exposure settled at its limits.
 function aeWarning(exposure, gain, fl9bw) {

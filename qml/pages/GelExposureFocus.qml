@@ -25,6 +25,8 @@ QtObject {
     // The readings of the running automatic exposure.
     property var aeHistory: []
     property int aePolls: 0
+    // Time polled since the last reading that counted.
+    property int aeWaitedMs: 0
     // Automatic exposure was switched off and its end reported (a calibration waits for this).
     signal autoExposureEnded()
     // The operator closed the automatic exposure dialog.
@@ -72,6 +74,7 @@ QtObject {
         filterDialog.close();
         aeHistory = [];
         aePolls = 0;
+        aeWaitedMs = 0;
         cameraBar.aeOn = on;
         atExposure(on);
         if (on) {
@@ -97,15 +100,20 @@ QtObject {
     function pollAutoExposure() {
         var exposure = multMode ? MainCtrl._MultTSGetExposure() : MainCtrl._GelTSGetExposure();
         var gain = Math.round(multMode ? MainCtrl._MultTSGetGain() : MainCtrl._GelTSGetGain());
-        ++aePolls;
-        var last = aeHistory.length > 0 ? aeHistory[aeHistory.length - 1] : null;
-        // The single-gel cabinet waits until exposure and gain repeat.
-        var settled = singleGel ? last !== null && last.frame < framesSeen && last.exposure === exposure
-                                       && last.gain === gain
-                                     : Gel.aeSettled(aeHistory, exposure, gain, aePolls, fl9bw, framesSeen);
-        var history = aeHistory.slice();
-        history.push({ exposure: exposure, gain: gain, frame: framesSeen });
-        aeHistory = history;
+        var settled = false;
+        aeWaitedMs += aePoll.interval;
+        if (Gel.aeReadingCounts(aeHistory, framesSeen, aeWaitedMs, exposure)) {
+            aeWaitedMs = 0;
+            ++aePolls;
+            var last = aeHistory.length > 0 ? aeHistory[aeHistory.length - 1] : null;
+            // The single-gel cabinet waits until exposure and gain repeat.
+            settled = singleGel ? last !== null && last.frame < framesSeen && last.exposure === exposure
+                                         && last.gain === gain
+                                       : Gel.aeSettled(aeHistory, exposure, gain, aePolls, fl9bw, framesSeen);
+            var history = aeHistory.slice();
+            history.push({ exposure: exposure, gain: gain, frame: framesSeen });
+            aeHistory = history;
+        }
         cameraBar.showExposure(exposure, gain);
         exposureRead(exposure);
         if (!settled) {

@@ -76,10 +76,11 @@ QtObject {
         imageList.currentIndex = imageModel.count - 1;
         imageItem.imageIndex = Gel.frameIndex(imageModel.count - 1, fileNames());
     }
-    // The gel capture's colour marker: a file, shown at once.
+    // The gel capture's colour marker: a file, shown at once, and its entry the highlighted one.
     function addMarker(imageName) {
         imageModel.append({ title: Gel.baseName(imageName), path: String(imageName), file: String(imageName), bin: -1,
                             exposure: -1, gain: -1, marked: false });
+        imageList.currentIndex = imageModel.count - 1;
         imageItem.imageName = imageName;
         imageItem.imageIndex = -4;
         imageItem.updateImage();

@@ -167,6 +167,8 @@ Column {
     // ---- automatic exposure (Tucsen) ----
     property var aeHistory: []
     property int aePolls: 0
+    // Time polled since the last reading that counted.
+    property int aeWaitedMs: 0
     // Automatic exposure was asked for and has not settled.
     property bool aeRunning: false
     function startAutoExposure() {
@@ -183,6 +185,7 @@ Column {
             return;
         aeHistory = [];
         aePolls = 0;
+        aeWaitedMs = 0;
         aeTimer.interval = 1000;
         aeTimer.restart();
     }
@@ -191,6 +194,7 @@ Column {
         aeTimer.stop();
         aeHistory = [];
         aePolls = 0;
+        aeWaitedMs = 0;
         aeTimer.interval = 1000;
         aeDialog.close();
     }
@@ -203,10 +207,15 @@ Column {
             gainBox.value = gain;
             loading = false;
         }
-        ++aePolls;
-        // Settled at the latest on the 21st reading.
-        var settled = Gel.aeSettled(aeHistory, exposure, gain, aePolls - 1, fl9bw, framesSeen);
-        aeHistory = aeHistory.concat([{ exposure: exposure, gain: gain, frame: framesSeen }]);
+        var settled = false;
+        aeWaitedMs += aeTimer.interval;
+        if (Gel.aeReadingCounts(aeHistory, framesSeen, aeWaitedMs, exposure)) {
+            aeWaitedMs = 0;
+            ++aePolls;
+            // Settled at the latest on the 21st reading that counts.
+            settled = Gel.aeSettled(aeHistory, exposure, gain, aePolls - 1, fl9bw, framesSeen);
+            aeHistory = aeHistory.concat([{ exposure: exposure, gain: gain, frame: framesSeen }]);
+        }
         aeTimer.interval = 500;
         if (!settled) {
             if (fl9bw)

@@ -107,6 +107,7 @@ class CabinetPicturesTest : public QObject {
     TestAppDir appDir;
     QJSEngine js;
     QJSValue aeSettled;
+    QJSValue aeReadingCounts;
 
     std::unique_ptr<ControllerRig> rig;
 
@@ -152,13 +153,19 @@ class CabinetPicturesTest : public QObject {
             return false;
         QJSValue history = js.newArray();
         bool settled = false;
-        for (int polls = 1; !settled && polls <= 20; ++polls) {
+        int waitedMs = 0;
+        for (int polls = 1; !settled && polls <= 20;) {
             QTest::qWait(200);
+            waitedMs += 200;
             exposure = mode == Mode::Gel ? ctrl->_GelTSGetExposure()
                      : mode == Mode::Mult ? ctrl->_MultTSGetExposure() : ctrl->_WBTSGetExposure();
             const int gain = qRound(mode == Mode::Gel ? ctrl->_GelTSGetGain()
                                   : mode == Mode::Mult ? ctrl->_MultTSGetGain() : ctrl->_WBTSGetGain());
-            settled = aeSettled.call({history, exposure, gain, polls, false, frames}).toBool();
+            // Only readings after a frame of the last counted one's exposure count.
+            if (!aeReadingCounts.call({history, frames, waitedMs, exposure}).toBool())
+                continue;
+            waitedMs = 0;
+            settled = aeSettled.call({history, exposure, gain, polls++, false, frames}).toBool();
             // As the page does while the exposure moves.
             if (!settled) {
                 if (mode == Mode::Gel) ctrl->_GelTSPreExpAndGainChanged(exposure, gain);
@@ -293,6 +300,8 @@ private slots:
         QVERIFY2(!result.isError(), qPrintable(result.toString()));
         aeSettled = js.globalObject().property(QStringLiteral("aeSettled"));
         QVERIFY(aeSettled.isCallable());
+        aeReadingCounts = js.globalObject().property(QStringLiteral("aeReadingCounts"));
+        QVERIFY(aeReadingCounts.isCallable());
     }
 
     void picturesAfterAutomaticExposure_data()

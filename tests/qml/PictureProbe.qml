@@ -6,7 +6,11 @@ import QtQuick 2.15
 QtObject {
     property var test
 
+    // item: the item, or a function that looks it up (for a grab across waits, where the item
+    // may be rebuilt).
     function grab(item) {
+        if (typeof item === "function")
+            item = item();
         var stats = null;
         test.verify(item.grabToImage(function(result) { stats = testProbe.pictureStats(result.image) }));
         test.tryVerify(function() { return stats !== null }, 5000, "the picture is grabbed");

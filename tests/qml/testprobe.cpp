@@ -183,6 +183,26 @@ int TestProbe::boardFrames(int command, int value)
     return count;
 }
 
+int TestProbe::logIndexOf(const QString& text, int from)
+{
+    QMutexLocker locker(&m_mutex);
+    for (int i = qMax(0, from); i < m_log.size(); ++i)
+        if (m_log.at(i).contains(text))
+            return i;
+    return -1;
+}
+
+int TestProbe::boardFrameIndex(int command, int value, int from)
+{
+    const QString frame = QString::fromLatin1(
+        ModbusMaster::packFrame(static_cast<Ctrl_Bits>(command), 1, static_cast<Data_Bits>(value)).toHex());
+    QMutexLocker locker(&m_mutex);
+    for (int i = qMax(0, from); i < m_log.size(); ++i)
+        if (m_log.at(i).startsWith(QStringLiteral("发送数据:")) && m_log.at(i).contains(frame))
+            return i;
+    return -1;
+}
+
 void TestProbe::ignoreBoardRequests(int command, int count)
 {
     vboard::BoardTestControl(vboard::VirtualBoard::processBoard()).ignoreRequests(quint8(command), count);

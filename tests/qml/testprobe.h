@@ -42,6 +42,10 @@ public:
     Q_INVOKABLE int doorReleaseFrames();
     // How often the one-byte frame of command with that value was written to the board.
     Q_INVOKABLE int boardFrames(int command, int value);
+    // The place in the process log (since clearLog()) of the first message from `from` on that
+    // contains text, or of the first written one-byte frame of command with that value; -1 for none.
+    Q_INVOKABLE int logIndexOf(const QString& text, int from = 0);
+    Q_INVOKABLE int boardFrameIndex(int command, int value, int from = 0);
     // The board misses the next count requests of that command: read, not answered, not done.
     Q_INVOKABLE void ignoreBoardRequests(int command, int count);
     // The board carries out and answers the next count requests of that command delayMs late.

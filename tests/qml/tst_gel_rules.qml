@@ -60,21 +60,42 @@ ShellTestCase {
         function r(exposure, gain, frame) { return { exposure: exposure, gain: gain, frame: frame } }
         return [
             { tag: "first reading", history: [], exposure: 10, gain: 5, polls: 1, only: false, frame: 1, settled: false },
-            { tag: "same as before", history: [r(10, 5, 1)], exposure: 10.04, gain: 5, polls: 2, only: false, frame: 2, settled: true },
-            { tag: "gain still moving", history: [r(10, 5, 1)], exposure: 10, gain: 6, polls: 2, only: false, frame: 2, settled: false },
-            { tag: "back to the one before", history: [r(10, 5, 1), r(12, 5, 2)], exposure: 10.04, gain: 5, polls: 3, only: false, frame: 3, settled: true },
-            { tag: "still moving", history: [r(10, 5, 1), r(12, 5, 2)], exposure: 14, gain: 5, polls: 3, only: false, frame: 3, settled: false },
-            { tag: "twentieth poll", history: [r(10, 5, 1), r(12, 6, 2)], exposure: 14, gain: 7, polls: 20, only: false, frame: 3, settled: true },
-            { tag: "FL9BW ignores the gain", history: [r(10, 5, 1)], exposure: 10, gain: 9, polls: 2, only: true, frame: 2, settled: true },
+            { tag: "same as before", history: [r(10, 5, 1)], exposure: 10.04, gain: 5, polls: 2, only: false, frame: 3, settled: true },
+            { tag: "gain still moving", history: [r(10, 5, 1)], exposure: 10, gain: 6, polls: 2, only: false, frame: 3, settled: false },
+            { tag: "back to the one before", history: [r(10, 5, 1), r(12, 5, 3)], exposure: 10.04, gain: 5, polls: 3, only: false, frame: 5, settled: true },
+            { tag: "still moving", history: [r(10, 5, 1), r(12, 5, 3)], exposure: 14, gain: 5, polls: 3, only: false, frame: 5, settled: false },
+            { tag: "twentieth poll", history: [r(10, 5, 1), r(12, 6, 3)], exposure: 14, gain: 7, polls: 20, only: false, frame: 5, settled: true },
+            { tag: "FL9BW ignores the gain", history: [r(10, 5, 1)], exposure: 10, gain: 9, polls: 2, only: true, frame: 3, settled: true },
             // A frame longer than the poll: the camera has not had a frame to change its exposure.
             { tag: "same frame, same reading", history: [r(10, 5, 4)], exposure: 10, gain: 5, polls: 2, only: false, frame: 4, settled: false },
             { tag: "same frame, FL9BW", history: [r(10, 5, 4)], exposure: 10, gain: 5, polls: 2, only: true, frame: 4, settled: false },
-            { tag: "one before from an older frame", history: [r(10, 5, 3), r(10, 5, 4)], exposure: 10, gain: 5, polls: 3, only: true, frame: 4, settled: true },
+            // The one frame since may have been on its way at the exposure before: not yet judged.
+            { tag: "one frame since", history: [r(10, 5, 4)], exposure: 10, gain: 5, polls: 2, only: false, frame: 5, settled: false },
+            { tag: "one frame since, FL9BW", history: [r(10, 5, 4)], exposure: 10, gain: 5, polls: 2, only: true, frame: 5, settled: false },
+            { tag: "one before from an older frame", history: [r(10, 5, 2), r(10, 5, 4)], exposure: 10, gain: 5, polls: 3, only: true, frame: 5, settled: true },
             { tag: "same frame at the twentieth poll", history: [r(10, 5, 4)], exposure: 10, gain: 5, polls: 20, only: false, frame: 4, settled: true }
         ];
     }
     function test_autoExposureSettles(row) {
         compare(Gel.aeSettled(row.history, row.exposure, row.gain, row.polls, row.only, row.frame), row.settled);
+    }
+
+    // A reading counts once a frame of the last counted reading's exposure can have come (two
+    // frames since), or when frames stop coming for longer than two exposures and 5 s.
+    function test_autoExposureReadingCounts_data() {
+        function r(exposure, frame) { return { exposure: exposure, gain: 0, frame: frame } }
+        return [
+            { tag: "the first", history: [], frame: 0, waited: 0, exposure: 20000, counts: true },
+            { tag: "no frame since", history: [r(10338, 7)], frame: 7, waited: 500, exposure: 10338, counts: false },
+            { tag: "one frame since, of the exposure before", history: [r(10338, 7)], frame: 8, waited: 1500, exposure: 10338, counts: false },
+            { tag: "two frames since", history: [r(10338, 7)], frame: 9, waited: 11000, exposure: 10338, counts: true },
+            { tag: "frames stopped, short exposure", history: [r(20, 7)], frame: 7, waited: 5500, exposure: 20, counts: true },
+            { tag: "a long frame still on its way", history: [r(10338, 7)], frame: 8, waited: 20000, exposure: 10338, counts: false },
+            { tag: "frames stopped, long exposure", history: [r(10338, 7)], frame: 7, waited: 26000, exposure: 10338, counts: true }
+        ];
+    }
+    function test_autoExposureReadingCounts(row) {
+        compare(Gel.aeReadingCounts(row.history, row.frame, row.waited, row.exposure), row.counts);
     }
 
     function test_autoExposureWarnings_data() {

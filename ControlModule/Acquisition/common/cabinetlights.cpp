@@ -2,6 +2,7 @@
 
 #include "asyncserialportthread.h"
 #include "camerarun.h"
+#include "enumobj.h"
 #include "lightctrl.h"
 #include "modbusmaster.h"
 
@@ -24,14 +25,16 @@ CabinetLights::CabinetLights(LightCtrl* light, ASyncSerialPortThread* link, bool
 
 // The board switches as it answers: the lamp's settle time counts from its answer, not from
 // the command being queued (the line may be busy longer than the lamp needs).
-void CabinetLights::switchLamp(const QList<Data_Bits>& data)
+void CabinetLights::switchLamp(const QList<Data_Bits>& data, Ctrl_Bits command)
 {
-    const QByteArray frame = ModbusMaster::packFrame(CmdMainLight, char(data.size()), data);
+    const QByteArray frame = ModbusMaster::packFrame(command, char(data.size()), data);
     m_link->setCurCmd(frame);
     if (!m_link->isRunning()) {
         m_link->writeData(frame);
         return;
     }
+    // Logged as writeData logs every frame it writes: the exchange writes it from its own queue.
+    qDebug() << "发送数据:" << frame.toHex();
     const QByteArray reply = m_link->exchange(frame);
     if (reply.isEmpty())
         qWarning() << "lamp command unanswered:" << frame.toHex();
@@ -64,6 +67,33 @@ void CabinetLights::lightOff()
 void CabinetLights::send(quint8 data)
 {
     m_link->setCurCmd(m_light->sendCmd(CmdMainLight, Data_Bits(data)));
+}
+
+void CabinetLights::gelLampOut(Data_Bits off)
+{
+    switchLamp({off}, CmdGelLight);
+    pauseMs(kLampSettleMs);
+}
+
+std::optional<Data_Bits> gelLampOff(int lightType, bool byList)
+{
+    if (byList) {
+        switch (lightType) {
+        case EnumOBJ::White: return SourceOff;
+        case EnumOBJ::UV302C: return UV302_1Off;
+        case EnumOBJ::UV254: return UV254Off;
+        case EnumOBJ::UV365: return UV365Off;
+        default: return std::nullopt;
+        }
+    }
+    switch (lightType) {
+    case EnumOBJ::White: return MiniWhiteOff;
+    case EnumOBJ::UV254: return UV254Off;
+    case EnumOBJ::UV365: return UV365Off;
+    case EnumOBJ::UV302: return MiniUVOff;
+    case EnumOBJ::Blue: return MiniBlueOff;
+    default: return std::nullopt;
+    }
 }
 
 } // namespace acq

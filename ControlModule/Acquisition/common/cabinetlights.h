@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <optional>
 
 #include "devicecmd.h"
 
@@ -29,9 +30,11 @@ public:
     bool isOn() const { return m_on; }
     // One command with one data byte (a coloured lamp or a filter position), no pause.
     void send(quint8 data);
+    // One gel lamp out (0xF1, gelLampOff) once the board has answered, then the lamp's pause.
+    void gelLampOut(Data_Bits off);
 
 private:
-    void switchLamp(const QList<Data_Bits>& data);
+    void switchLamp(const QList<Data_Bits>& data, Ctrl_Bits command = CmdMainLight);
 
     LightCtrl* m_light;
     ASyncSerialPortThread* m_link;
@@ -39,5 +42,11 @@ private:
     std::function<void(bool)> m_changed;
     bool m_on = false;
 };
+
+// The byte that puts out the gel lamp of lightType (EnumOBJ::LightType). byList: the cabinet
+// lights its gel sources with the 0xF1 lists of _GelTSLightChanged (the S50 and S60), whose own
+// off bytes are used; otherwise the single-lamp bytes of the door cabinets. None for a light
+// without a lamp of its own there.
+std::optional<Data_Bits> gelLampOff(int lightType, bool byList);
 
 } // namespace acq

@@ -90,7 +90,7 @@ cv::Mat readPicture(const QString& path, int flags)
         qWarning() << "picture cannot be read" << path;
         return picture;
     }
-    if (!picturelimits::fitsSensor(size.width(), size.height())) {
+    if (!picturelimits::fitsPictureFile(size.width(), size.height())) {
         qWarning() << "picture too large, not read" << path << size;
         return picture;
     }
@@ -105,7 +105,7 @@ cv::Mat readPicture(const QString& path, int flags)
     }
     if (picture.empty())
         qWarning() << "picture cannot be read" << path;
-    else if (!picturelimits::fitsSensor(picture.cols, picture.rows) || picture.channels() > picturelimits::kMaxChannels) {
+    else if (!picturelimits::fitsPictureFile(picture.cols, picture.rows) || picture.channels() > picturelimits::kMaxChannels) {
         qWarning() << "picture too large, not used" << path << picture.cols << picture.rows << picture.channels();
         return cv::Mat();
     }

@@ -16,7 +16,8 @@ QString localPath(const QString& pathOrUrl);
 QSize pictureFileSize(const QString& path);
 
 // The picture in the file (OpenCV read flags); empty, with a log line, when it cannot be read or
-// its header claims more than the largest picture the program makes (picturelimits.h).
+// its header claims more than the largest picture file the program makes
+// (picturelimits::fitsPictureFile).
 cv::Mat readPicture(const QString& path, int flags = cv::IMREAD_UNCHANGED);
 
 // TIFF (inch, dpi in both directions, no compression), written under a temporary name in the

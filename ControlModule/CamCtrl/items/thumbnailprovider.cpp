@@ -104,7 +104,7 @@ QImage ThumbnailProvider::thumbnail(const QString& path, const QSize& requested)
         qWarning() << "thumbnail: picture cannot be read" << path << reader.errorString();
         return QImage();
     }
-    if (!picturelimits::fitsSensor(stored.width(), stored.height())) {
+    if (!picturelimits::fitsPictureFile(stored.width(), stored.height())) {
         qWarning() << "thumbnail: picture too large, not read" << path << stored;
         return QImage();
     }

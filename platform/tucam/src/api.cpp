@@ -186,10 +186,8 @@ TUCAMRET TUCAM_Prop_SetValue(HDTUCAM handle, int32_t id, double value, int32_t c
         return record(d, fn, args, TUCAMRET_INVALID_PARAM);
     if (id == TUIDP_TEMPERATURE)
         updateTemperature(*dev);
+    // A new exposure is taken by the next frame: the one in progress keeps its own.
     dev->prop[id] = value;
-    // A new exposure restarts the integration of the frame in progress.
-    if (id == TUIDP_EXPOSURETM && dev->capturing)
-        dev->nextFrameAt = Clock::now() + msDuration(framePeriodMs(*dev));
     return record(d, fn, args, TUCAMRET_SUCCESS);
 }
 
@@ -330,7 +328,7 @@ TUCAMRET TUCAM_Buf_WaitForFrame(HDTUCAM handle, TUCAM_FRAME* frame, int32_t time
     req.width = dev->width;
     req.height = dev->height;
     req.binning = dev->binning;
-    req.exposureMs = dev->prop[TUIDP_EXPOSURETM];
+    req.exposureMs = dev->exposingMs;
     req.gain = gainFactor(*dev);
     req.blackLevel = int(dev->prop[TUIDP_BLACKLEVEL]);
     req.seed = d.seed++;
@@ -365,8 +363,10 @@ TUCAMRET TUCAM_Buf_WaitForFrame(HDTUCAM handle, TUCAM_FRAME* frame, int32_t time
     dev->longestExposureMs = std::max(dev->longestExposureMs, req.exposureMs);
     fillRecord(*dev, frame);
     std::memcpy(dev->buffer.data(), frame, sizeof(TUCAM_FRAME));
-    autoExposeStep(*dev, pixels);
-    dev->nextFrameAt = Clock::now() + msDuration(framePeriodMs(*dev));
+    // The next frame begins as this one is read out, before the camera has judged this one:
+    // what its auto-exposure finds here is taken by the frame after.
+    beginFrame(*dev);
+    autoExposeStep(*dev, pixels, req.exposureMs);
     return record(d, fn, args, TUCAMRET_SUCCESS);
 }
 
@@ -384,7 +384,7 @@ TUCAMRET TUCAM_Cap_Start(HDTUCAM handle, uint32_t mode)
     dev->abortLatched = false;
     dev->triggered = false;
     ++dev->captureGeneration;
-    dev->nextFrameAt = Clock::now() + msDuration(framePeriodMs(*dev));
+    beginFrame(*dev);
     return record(d, fn, args, TUCAMRET_SUCCESS);
 }
 
@@ -443,7 +443,7 @@ TUCAMRET TUCAM_Cap_DoSoftwareTrigger(HDTUCAM handle, uint32_t reserved)
     if (!dev->capturing)
         return record(d, fn, args, TUCAMRET_NOT_READY);
     dev->triggered = true;
-    dev->nextFrameAt = Clock::now() + msDuration(framePeriodMs(*dev));
+    beginFrame(*dev);
     d.wake.notify_all();
     return record(d, fn, args, TUCAMRET_SUCCESS);
 }

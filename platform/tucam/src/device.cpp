@@ -200,9 +200,15 @@ double gainFactor(const Device& dev)
     return std::pow(10.0, g / 200.0);
 }
 
-double framePeriodMs(const Device& dev)
+double framePeriodMs(double exposureMs)
 {
-    return scaled(std::max(dev.prop.at(TUIDP_EXPOSURETM), 0.1));
+    return scaled(std::max(exposureMs, 0.1));
+}
+
+void beginFrame(Device& dev)
+{
+    dev.exposingMs = dev.prop.at(TUIDP_EXPOSURETM);
+    dev.nextFrameAt = Clock::now() + msDuration(framePeriodMs(dev.exposingMs));
 }
 
 void stopCaptureLocked(Driver& d, Device& dev)
@@ -234,7 +240,7 @@ void fillRecord(const Device& dev, TUCAM_FRAME* frame)
 }
 
 // The camera's auto-exposure, after each new frame.
-void autoExposeStep(Device& dev, const std::vector<uint16_t>& pixels)
+void autoExposeStep(Device& dev, const std::vector<uint16_t>& pixels, double frameExposureMs)
 {
     const int mode = dev.capa[TUIDC_ATEXPOSURE];
     if (mode == 0 || pixels.empty())
@@ -269,7 +275,7 @@ void autoExposeStep(Device& dev, const std::vector<uint16_t>& pixels)
     Range r;
     propRange(TUIDP_EXPOSURETM, r);
     const double ceiling = std::min(r.max, dev.prop[TUIDP_EXPOSUREMAX]);
-    dev.prop[TUIDP_EXPOSURETM] = std::clamp(dev.prop[TUIDP_EXPOSURETM] * factor, r.min, ceiling);
+    dev.prop[TUIDP_EXPOSURETM] = std::clamp(frameExposureMs * factor, r.min, ceiling);
 }
 
 void applyDefects(const Device& dev, std::vector<uint16_t>& pixels)

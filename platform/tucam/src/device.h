@@ -55,6 +55,9 @@ struct Device {
     bool capturing = false;
     uint64_t captureGeneration = 0;
     Clock::time_point nextFrameAt;
+    // The exposure of the frame in progress, fixed when it began: an exposure set later (by the
+    // program or by the camera's own auto-exposure) takes effect on the next frame.
+    double exposingMs = 0;
     bool triggered = false;
     bool abortLatched = false;
     uint64_t abortSeq = 0;
@@ -112,7 +115,10 @@ int binningOf(const Device& dev);
 
 double gainFactor(const Device& dev);
 
-double framePeriodMs(const Device& dev);
+// The camera's frame period at that exposure (time-scaled).
+double framePeriodMs(double exposureMs);
+// A frame begins now at the exposure set now (dev.exposingMs), due one period later.
+void beginFrame(Device& dev);
 
 void stopCaptureLocked(Driver& d, Device& dev);
 
@@ -125,8 +131,9 @@ double setValueFor(double celsius);
 
 // The camera's auto-exposure, after each new frame: one proportional step towards the mean
 // target, bounded, held back so that the brightest pixels stay below saturation; settled
-// within the threshold or when the brightest pixels hold it back.
-void autoExposeStep(Device& dev, const std::vector<uint16_t>& pixels);
+// within the threshold or when the brightest pixels hold it back. The step is taken from the
+// exposure the frame was taken at (frameExposureMs) and applies from the next frame begun.
+void autoExposeStep(Device& dev, const std::vector<uint16_t>& pixels, double frameExposureMs);
 
 void applyDefects(const Device& dev, std::vector<uint16_t>& pixels);
 

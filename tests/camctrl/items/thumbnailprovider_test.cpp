@@ -1,6 +1,6 @@
 // The picture readers of the image library (the thumbnails and the pictures the views and
-// exports open): sizes from the header first, nothing larger than a sensor decoded, thumbnails
-// at their shown size; then seeded random and mutated TIFF files, none crashing, hanging or
+// exports open): sizes from the header first, nothing larger than an enlarged sensor frame
+// decoded, thumbnails at their shown size; then seeded random and mutated TIFF files, none crashing, hanging or
 // allocating past the largest picture.
 #include <gtest/gtest.h>
 
@@ -47,7 +47,9 @@ TEST(Thumbnails, DecodedAtTheShownSizeFromWhatTheHeaderAllows)
     ASSERT_EQ(tiffHeaderClaiming(60000, 60000).size(), 122);
     const Case refused[] = {
         {"60000 x 60000 in 122 bytes", tiffHeaderClaiming(60000, 60000), "file"},
-        {"one row past the sensor", tiffHeaderClaiming(10, 4657), "file"},
+        {"one row past the enlarged sensor", tiffHeaderClaiming(10, 9313), "file"},
+        {"one column past the enlarged sensor", tiffHeaderClaiming(9313, 10), "file"},
+        {"past the enlarged sensor either way round", tiffHeaderClaiming(6273, 6273), "file"},
         {"garbage", QByteArray("no picture here"), "file"},
         {"empty file", QByteArray(), "file"},
         {"missing", QByteArray(), "missing"},
@@ -62,8 +64,8 @@ TEST(Thumbnails, DecodedAtTheShownSizeFromWhatTheHeaderAllows)
         }
         EXPECT_TRUE(ThumbnailProvider::thumbnail(path, QSize(120, 90)).isNull()) << c.what;
         EXPECT_TRUE(readPicture(path).empty()) << c.what;
-        EXPECT_FALSE(pictureFileSize(path).isValid() && picturelimits::fitsSensor(pictureFileSize(path).width(),
-                                                                                  pictureFileSize(path).height()))
+        EXPECT_FALSE(pictureFileSize(path).isValid() && picturelimits::fitsPictureFile(pictureFileSize(path).width(),
+                                                                                       pictureFileSize(path).height()))
             << c.what;
     }
     // A full-sensor frame either way round is read.
@@ -72,6 +74,14 @@ TEST(Thumbnails, DecodedAtTheShownSizeFromWhatTheHeaderAllows)
         ASSERT_TRUE(cv::imwrite(path.toStdString(), cv::Mat(sensor, CV_16UC1, cv::Scalar(7))));
         EXPECT_EQ(readPicture(path).size(), sensor);
         EXPECT_EQ(ThumbnailProvider::thumbnail(path, QSize(120, 120)).size().expandedTo(QSize(120, 120)), QSize(120, 120));
+    }
+    // The program's own enlarged pictures (the 1200 dpi exports, the report's picture) are read:
+    // a 2658 x 2200 and a 3694 x 2620 frame enlarged, and the largest sensor's enlarged.
+    for (const cv::Size enlarged : {cv::Size(5316, 4400), cv::Size(7388, 5240), cv::Size(9312, 6272), cv::Size(6272, 9312)}) {
+        const QString path = dir.filePath("enlarged.tif");
+        ASSERT_TRUE(cv::imwrite(path.toStdString(), cv::Mat(enlarged, CV_8UC1, cv::Scalar(7))));
+        EXPECT_EQ(readPicture(path).size(), enlarged);
+        EXPECT_FALSE(ThumbnailProvider::thumbnail(path, QSize(120, 120)).isNull()) << enlarged.width;
     }
 }
 
@@ -96,7 +106,7 @@ TEST(PictureReadersFuzz, RandomAndMutatedTiffFilesAreReadOrRefused)
         const cv::Mat picture = readPicture(path);
         if (!picture.empty()) {
             ++read;
-            EXPECT_TRUE(picturelimits::fitsSensor(picture.cols, picture.rows)) << "seed " << seed;
+            EXPECT_TRUE(picturelimits::fitsPictureFile(picture.cols, picture.rows)) << "seed " << seed;
         }
         const QImage thumb = ThumbnailProvider::thumbnail(path, QSize(16, 12));
         if (!thumb.isNull()) {

@@ -135,6 +135,32 @@ TEST(TucamDriver, FramesFollowTheExposureClock)
     EXPECT_EQ(cam.frame.uiIndex, 3u);
 }
 
+// An exposure set while a frame is on its way is taken by the next frame, as a camera does: the
+// frame in progress keeps the exposure (and the time) it began with.
+TEST(TucamDriver, AnExposureSetDuringAFrameIsTakenByTheNextFrame)
+{
+    Camera cam(Model::Cam695);
+    // The faint glow of a dark cabinet: neither frame saturates.
+    vcab::CabinetState::instance().update([](vcab::CabinetSnapshot& s) { s.lamps = 0; });
+    TUCAM_Capa_SetValue(cam.handle, TUIDC_RESOLUTION, 7);
+    // 2500 ms at the tests' time scale of 0.02: 50 ms per frame.
+    TUCAM_Prop_SetValue(cam.handle, TUIDP_EXPOSURETM, 2500.0, 0);
+    ASSERT_EQ(cam.start(), TUCAMRET_SUCCESS);
+    ASSERT_EQ(TUCAM_Buf_WaitForFrame(cam.handle, &cam.frame, 5000), TUCAMRET_SUCCESS);
+    const double atFirst = cam.mean();
+    // The next frame has begun at 2500 ms; 25 ms is set during it.
+    ASSERT_EQ(TUCAM_Prop_SetValue(cam.handle, TUIDP_EXPOSURETM, 25.0, 0), TUCAMRET_SUCCESS);
+    tucamtest::clearLongestExposure();
+    ASSERT_EQ(TUCAM_Buf_WaitForFrame(cam.handle, &cam.frame, 5000), TUCAMRET_SUCCESS);
+    EXPECT_EQ(tucamtest::state().longestExposureMs, 2500.0);
+    EXPECT_LT(atFirst, 60000.0);
+    EXPECT_NEAR(cam.mean(), atFirst, 0.05 * atFirst);
+    tucamtest::clearLongestExposure();
+    ASSERT_EQ(TUCAM_Buf_WaitForFrame(cam.handle, &cam.frame, 5000), TUCAMRET_SUCCESS);
+    EXPECT_EQ(tucamtest::state().longestExposureMs, 25.0);
+    EXPECT_LT(cam.mean(), 0.2 * atFirst);
+}
+
 // A program left previewing waits for frames for hours: the call log keeps a run of good frame
 // waits as one entry, while a failed wait and the calls between runs stay in order.
 TEST(TucamDriver, TheCallLogDoesNotGrowWithEveryFrame)
@@ -298,8 +324,8 @@ TEST(TucamDriver, TheCamerasAutoExposureSettlesOnItsTargetWithinAFewFrames)
         ASSERT_EQ(TUCAM_Capa_SetValue(cam.handle, TUIDC_ATEXPOSURE, 1), TUCAMRET_SUCCESS);
         ASSERT_EQ(cam.start(), TUCAMRET_SUCCESS);
         int frames = 0;
-        double mean8 = 0, exposure = 0, previous = -1;
-        for (; frames < 12; ++frames) {
+        double mean8 = 0, exposure = 0, previous = -1, beforeThat = -2;
+        for (; frames < 24; ++frames) {
             ASSERT_EQ(TUCAM_Buf_WaitForFrame(cam.handle, &cam.frame, 60000), TUCAMRET_SUCCESS);
             mean8 = cam.mean() / 257.0;
             TUCAM_Prop_GetValue(cam.handle, TUIDP_EXPOSURETM, &exposure, 0);
@@ -307,11 +333,14 @@ TEST(TucamDriver, TheCamerasAutoExposureSettlesOnItsTargetWithinAFewFrames)
             double again = 0;
             TUCAM_Prop_GetValue(cam.handle, TUIDP_EXPOSURETM, &again, 0);
             EXPECT_EQ(again, exposure);
-            if (exposure == previous)
+            // A step is taken by the frame after next: settled once a frame taken at the
+            // exposure has kept it, three readings alike.
+            if (exposure == previous && exposure == beforeThat)
                 break;
+            beforeThat = previous;
             previous = exposure;
         }
-        EXPECT_LT(frames, 10) << "mean on an 8-bit scale " << mean8;
+        EXPECT_LT(frames, 20) << "mean on an 8-bit scale " << mean8;
         EXPECT_GT(frames, 0) << "the first frame is far from the target";
         EXPECT_GT(exposure, c.startMs);
         std::vector<uint16_t> sorted(cam.pixels(), cam.pixels() + size_t(cam.frame.usWidth) * cam.frame.usHeight);
