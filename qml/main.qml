@@ -10,6 +10,7 @@ import "pages"
 import "js/Popups.js" as Popups
 import "js/Audit.js" as Audit
 import "js/ATDatabase.js" as ATJS
+import "js/FaultText.js" as FaultText
 
 // The one window of the program: the login page until somebody logs in, then the main page.
 ApplicationWindow {
@@ -55,17 +56,18 @@ ApplicationWindow {
             return;
         }
         Audit.write(ATJS.ModuleType.System, "文件导出失败: " + document, "Doc export failed: " + document);
-        Popups.message(overlay, "qrc:/Image/error.png", qsTr("Error"), qsTr("The report was not written.") + "\n" + reason, false, 240);
+        Popups.message(overlay, "qrc:/Image/error.png", qsTr("Error"), qsTr("The report was not written.") + "\n" + FaultText.inLanguage(reason), false, 240);
     }
     // A captured or derived picture is kept in the program's own folder; only its copy is missing.
     function imageCopyFailed(detail) {
         Popups.message(overlay, "qrc:/Image/warning.png", qsTr("Warning"),
-                       qsTr("The picture is saved, but it could not be copied into the image folder.") + "\n" + detail,
+                       qsTr("The picture is saved, but it could not be copied into the image folder.") + "\n"
+                       + FaultText.inLanguage(detail),
                        false, 260);
     }
     function imageWriteFailed(detail) {
         Popups.message(overlay, "qrc:/Image/error.png", qsTr("Error"),
-                       qsTr("The picture could not be written.") + "\n" + detail, false, 260);
+                       qsTr("The picture could not be written.") + "\n" + FaultText.inLanguage(detail), false, 260);
     }
     function loggedOut() {
         loginPage.visible = true;

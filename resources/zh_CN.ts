@@ -1694,6 +1694,32 @@
         </message>
     </context>
     <context>
+        <name>FaultText</name>
+        <message>
+            <source>The folder is read-only: %1</source>
+            <translation>文件夹只读，无法写入：%1</translation>
+        </message>
+        <message>
+            <source>The folder is missing and cannot be created: %1</source>
+            <translation>文件夹不存在且无法创建：%1</translation>
+        </message>
+        <message>
+            <source>The disk is full: %1</source>
+            <translation>磁盘已满，无法写入：%1</translation>
+        </message>
+        <message>
+            <source>Files cannot be written into the folder: %1</source>
+            <translation>无法写入文件夹：%1</translation>
+        </message>
+    </context>
+    <context>
+        <name>SettingComboBox</name>
+        <message>
+            <source>No Filter</source>
+            <translation>无滤光片</translation>
+        </message>
+    </context>
+    <context>
         <name>LibraryList</name>
         <message>
             <source>The experiment store cannot be read; the library cannot list the images.</source>
@@ -1716,8 +1742,12 @@
             <translation>显示</translation>
         </message>
         <message>
-            <source> images</source>
-            <translation> 张图片</translation>
+            <source>%1 image</source>
+            <translation>%1 张图片</translation>
+        </message>
+        <message>
+            <source>%1 images</source>
+            <translation>%1 张图片</translation>
         </message>
         <message>
             <source>No image</source>

@@ -227,10 +227,15 @@ void ExperimentStore::openDatabase()
     QString error;
     const QSqlDatabase db = openConnection(m_table, &error);
     if (!db.isOpen()) {
-        // The operator reads this on the standard error: it names the folder and what is wrong.
+        // A folder the file cannot be made in (a fresh read-only or immutable application
+        // folder): the program still comes up and tells it at start; each use tries again.
         const QString folder = QDir::cleanPath(dir);
-        qFatal("Experiment.db打开失败。 \"%s\" %s", qUtf8Printable(error),
-               qUtf8Printable(folderFaultText(folder, folderFault(folder))));
+        qCritical("Experiment.db打开失败。 \"%s\" %s", qUtf8Printable(error),
+                  qUtf8Printable(folderFaultText(folder, folderFault(folder))));
+        m_connections.setLocalData(new ThreadConnection(m_table, db));
+        m_openState = int(FileState::Unreadable);
+        m_unchecked = true;
+        return;
     }
     qDebug() << "Experiment.db打开成功。";
     m_connections.setLocalData(new ThreadConnection(m_table, db));

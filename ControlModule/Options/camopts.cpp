@@ -91,6 +91,7 @@ CamOpts::CamOpts(const QString& iniPath, QObject* parent)
     setTsModeLimits(m_store, WBTS_DefBinning, 0);
     setTsModeLimits(m_store, GelTS_DefBinning, 1);
     setTsModeLimits(m_store, MultTS_DefBinning, 1);
+    m_store.rememberCurrentValues();
     m_store.setLimits({
         {WBQI_DefExposurePre, 0, kMaxExposureMs, QString(kExposures)},
         {WBQI_DefGainIndex, 0, kLastGainIndex, 3},

@@ -106,7 +106,8 @@ public:
     explicit CamOpts(const QString& iniPath, QObject* parent = nullptr);
     ~CamOpts() override;
 
-    // False when the file could not be written (it keeps its value; memory keeps the new one).
+    // False when the file could not be written: it keeps its value, and so does memory (the
+    // value in force before the change).
     Q_INVOKABLE bool saveCamOptsByName(CamOpts::CamOptType camOptType);
     Q_INVOKABLE void loadCamOptsByName(CamOpts::CamOptType camOptType);
     Q_INVOKABLE void saveDefWBTSCamOpts();

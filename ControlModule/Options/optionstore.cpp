@@ -56,6 +56,11 @@ void OptionFile::read(const char* key, const Slot& slot, OptionRule rule)
     assign(slot, stored);
 }
 
+bool OptionFile::holdsText(const char* key) const
+{
+    return !OptionsIo::text(value(key)).isEmpty();
+}
+
 bool OptionFile::sync()
 {
     // A failed write leaves the toolkit's status at an error for good: a fresh object on the
@@ -99,30 +104,45 @@ bool listWithinLimit(const QString& text, const OptionLimit& limit)
 
 } // namespace
 
+bool OptionFile::holdsNoText(const char* key) const
+{
+    // "key=" reads as an empty text; a broken "@Variant(...)" or a stored object reads as none.
+    const QVariant stored = value(key);
+    return m_settings->contains(path(key)) && OptionsIo::text(stored).trimmed().isEmpty()
+        && stored.type() != QVariant::String && stored.type() != QVariant::StringList;
+}
+
 void OptionFile::keepInLimit(const char* key, const Slot& slot, const OptionLimit& limit)
 {
-    const QString stored = OptionsIo::text(value(key));
+    const QString stored = OptionsIo::text(value(key)).trimmed();
+    const bool noText = holdsNoText(key);
     // A missing or empty value follows the entry's rule; only what the file holds is judged.
-    if (stored.trimmed().isEmpty())
+    if (stored.isEmpty() && !noText)
         return;
-    bool ok = false;
-    const double number = stored.trimmed().toDouble(&ok);
-    const bool inLimit = std::visit(
+    // A number must be one of the member's type: a word, an overflow or a fraction for a whole
+    // number would load as 0 and reach the camera as a value it refuses.
+    const bool inLimit = !noText && std::visit(
         [&](auto member) {
             using T = std::decay_t<decltype(*member)>;
-            if constexpr (std::is_same_v<T, QString>)
+            if constexpr (std::is_same_v<T, QString>) {
                 return listWithinLimit(stored, limit);
-            else if constexpr (std::is_same_v<T, bool>)
+            } else if constexpr (std::is_same_v<T, bool>) {
                 return true;
-            else if (!ok)
-                return withinLimit(double(*member), limit); // judged by what the conversion gave
-            else
-                return withinLimit(number, limit) && withinLimit(double(*member), limit);
+            } else if constexpr (std::is_same_v<T, int>) {
+                bool ok = false;
+                const int number = stored.toInt(&ok);
+                return ok && withinLimit(double(number), limit) && withinLimit(double(*member), limit);
+            } else {
+                bool ok = false;
+                const double number = stored.toDouble(&ok);
+                return ok && withinLimit(number, limit) && withinLimit(double(*member), limit);
+            }
         },
         slot);
     if (inLimit)
         return;
     qWarning().noquote() << QStringLiteral("设置值超出范围，使用默认值:") << m_group + QLatin1Char('/') + QLatin1String(key)
-                         << stored << QStringLiteral("->") << OptionsIo::text(limit.fallback);
+                         << (noText ? QString::fromLatin1(value(key).isValid() ? value(key).typeName() : "invalid") : stored)
+                         << QStringLiteral("->") << OptionsIo::text(limit.fallback);
     assign(slot, limit.fallback);
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -33,8 +34,7 @@ struct OptionEntry {
 // The values a stored option may take: a number in [low, high], or for a text a list of such
 // numbers separated by commas. A load that finds anything else (but an empty text, which the
 // entry's rule handles) puts fallback in the member and logs it; the file stays as it is. A
-// text that is no number counts by the value its conversion gave; nan and inf are never in a
-// limit.
+// whole-number option takes whole numbers only; nan and inf are never in a limit.
 struct OptionLimit {
     int index;
     double low;
@@ -71,6 +71,8 @@ public:
     void setValue(const char* key, const QVariant& value);
     void write(const char* key, const Slot& slot);
     void read(const char* key, const Slot& slot, OptionRule rule);
+    // The key holds a non-empty text.
+    bool holdsText(const char* key) const;
     // Writes pending changes to disk; logs and returns false when the file could not be written.
     bool sync();
     // Puts back what the key held before a write the file did not take (invalid: no key), so
@@ -79,11 +81,14 @@ public:
 
     // The member conversion of OptionsIo::assign for a slot of any type.
     static void assign(const Slot& slot, const QVariant& value);
-    // Puts limit's fallback in the member when the loaded value lies outside the limit.
+    // Puts limit's fallback in the member when the file holds a value that is no number of the
+    // member's type (or list of them) within the limit.
     void keepInLimit(const char* key, const Slot& slot, const OptionLimit& limit);
 
 private:
     QString path(const char* key) const;
+    // The key is in the file with a value no conversion reads as text.
+    bool holdsNoText(const char* key) const;
 
     mutable QMutex m_mutex;
     // Replaced after a failed write: the toolkit keeps reporting an error once it had one.
@@ -122,18 +127,26 @@ public:
 
     // Writes the member under its key and flushes the file; an index outside the table
     // writes nothing. False when the file could not be written: it keeps the value it had, and
-    // so does the next load, while the member keeps the new one.
+    // the member takes back the value in force before (the file's value, or when the file holds
+    // none, the value after the option's last load, taken save or default), so that a refused
+    // change is not used for the rest of the session.
     bool save(int index)
     {
         QMutexLocker locker(&mutex());
         const Entry* found = entry(index);
         if (!found)
             return sync();
-        const QVariant before = value(found->key);
-        write(found->key, slotOf(*found));
-        if (sync())
+        if (saveLocked(*found))
             return true;
-        restore(found->key, before);
+        if (holdsText(found->key)) {
+            loadLocked(*found);
+        } else {
+            const auto kept = m_inForce.find(found->index);
+            if (kept != m_inForce.end())
+                putBack(slotOf(*found), kept->second);
+            else
+                loadLocked(*found);
+        }
         return false;
     }
 
@@ -143,13 +156,16 @@ public:
     {
         QMutexLocker locker(&mutex());
         const Entry* found = entry(index);
-        if (!found)
-            return;
-        read(found->key, slotOf(*found), found->rule);
-        for (const OptionLimit& limit : m_limits) {
-            if (limit.index == index)
-                keepInLimit(found->key, slotOf(*found), limit);
-        }
+        if (found)
+            loadLocked(*found);
+    }
+
+    // Takes every member as it is now (its first value, before any load) as the value in force.
+    void rememberCurrentValues()
+    {
+        QMutexLocker locker(&mutex());
+        for (std::size_t i = 0; i < m_count; ++i)
+            remember(m_entries[i]);
     }
 
     // Sets the limits of options (replacing earlier ones of the same index).
@@ -174,11 +190,11 @@ public:
             const Entry* found = entry(def.index);
             if (!found || present.contains(QLatin1String(found->key)))
                 continue;
-            {
-                QMutexLocker locker(&mutex());
-                assign(slotOf(*found), def.value);
-            }
-            save(found->index);
+            // A default the file does not take is still the one in force.
+            QMutexLocker locker(&mutex());
+            assign(slotOf(*found), def.value);
+            remember(*found);
+            saveLocked(*found);
         }
     }
 
@@ -201,6 +217,39 @@ public:
     }
 
 private:
+    // The file keeps what it had when it does not take the write.
+    bool saveLocked(const Entry& found)
+    {
+        const QVariant before = value(found.key);
+        write(found.key, slotOf(found));
+        if (sync()) {
+            remember(found);
+            return true;
+        }
+        restore(found.key, before);
+        return false;
+    }
+
+    void loadLocked(const Entry& found)
+    {
+        read(found.key, slotOf(found), found.rule);
+        for (const OptionLimit& limit : m_limits) {
+            if (limit.index == found.index)
+                keepInLimit(found.key, slotOf(found), limit);
+        }
+        remember(found);
+    }
+
+    void remember(const Entry& found)
+    {
+        m_inForce[found.index] = std::visit([](auto member) { return QVariant::fromValue(*member); }, slotOf(found));
+    }
+
+    static void putBack(const Slot& slot, const QVariant& value)
+    {
+        std::visit([&](auto member) { *member = value.value<std::decay_t<decltype(*member)>>(); }, slot);
+    }
+
     Slot slotOf(const Entry& found) const
     {
         return std::visit([this](auto member) { return Slot(&(m_owner->*member)); }, found.member);
@@ -210,4 +259,6 @@ private:
     const Entry* const m_entries;
     const std::size_t m_count;
     std::vector<OptionLimit> m_limits;
+    // Per index, the member's value after its last load or save that the file took.
+    std::map<int, QVariant> m_inForce;
 };

@@ -162,6 +162,7 @@ UserOpts::UserOpts(const QString& iniPath, QObject* parent)
     , m_store(this, iniPath, QStringLiteral("UserOption"), s_entries)
 {
     setLimits(m_store);
+    m_store.rememberCurrentValues();
     for (UserOptType index : {OPT_IsExposure, OPT_IsAutoStretch, OPT_IsAutoKeyboard, OPT_IsExportWatermark,
                               OPT_ColorMarkerVisible, OPT_IsBeautifyPictures, OPT_IsChangPathEveryTime,
                               OPT_FocusPosition, OPT_SharpenLevel, OPT_LastFocusDownWb, OPT_LastFocusUpWb,

@@ -215,7 +215,8 @@ public:
     explicit UserOpts(const QString& iniPath, QObject* parent = nullptr);
     ~UserOpts() override;
 
-    // False when the file could not be written (it keeps its value; memory keeps the new one).
+    // False when the file could not be written: it keeps its value, and so does memory (the
+    // value in force before the change).
     Q_INVOKABLE bool saveUserOptsByName(UserOpts::UserOptType userOptType);
     Q_INVOKABLE void loadUserOptsByName(UserOpts::UserOptType userOptType);
     Q_INVOKABLE void loadFocusOpts();

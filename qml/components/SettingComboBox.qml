@@ -14,6 +14,12 @@ ComboBox {
     font.family: Style.fontFamily
     font.pixelSize: Style.fontNormal
 
+    // The wheel's names are its keys; only the empty place reads as words, in the operator's language.
+    function shownName(name) {
+        return name === "NoFilter" ? qsTr("No Filter") : name
+    }
+    displayText: shownName(currentText)
+
     function isEffective(i) {
         return i >= 0 && i < mModel.length && mEffectiveModels.indexOf(mModel[i]) >= 0
     }
@@ -55,7 +61,7 @@ ComboBox {
         height: control.isEffective(index) ? Style.s(35) : 0
         visible: control.isEffective(index)
         enabled: visible
-        text: modelData
+        text: control.shownName(modelData)
         font: control.font
         highlighted: control.highlightedIndex === index
     }

@@ -10,6 +10,7 @@ import "../js/Guard.js" as Guard
 import "../js/Popups.js" as Popups
 import "../js/Paths.js" as Paths
 import "../js/Choosers.js" as Choosers
+import "../js/FaultText.js" as FaultText
 
 // Export of the audit rows under the page's filters to a PDF report: a summary of what will be
 // exported, a file name, then the report. The export is recorded once the file is written; a
@@ -111,7 +112,7 @@ Dialog {
         else
             Audit.write(ATJS.ModuleType.System, "审计追踪导出失败: " + url, "Audit trail export failed: " + url);
         lastResult = ok;
-        tell(ok, ok ? qsTr("Exoport success!") : qsTr("Export failed.") + "\n" + reason);
+        tell(ok, ok ? qsTr("Exoport success!") : qsTr("Export failed.") + "\n" + FaultText.inLanguage(reason));
         return ok;
     }
 

@@ -13,6 +13,7 @@ import "../js/RenameRules.js" as Rules
 import "../js/Paths.js" as Paths
 import "../js/Choosers.js" as Choosers
 import "../js/Popups.js" as Popups
+import "../js/FaultText.js" as FaultText
 import an.qt.LocalFolders 1.0
 
 // One stored picture of an image-library page: zoom, overview, histogram with the grey-level
@@ -114,7 +115,7 @@ Rectangle {
     // The picture just made is kept, but the image folder took no copy of it: told in the
     // captures' words (and their translation) in place of the success.
     function copyFailed() {
-        var fault = detailItem.copyFault();
+        var fault = FaultText.inLanguage(detailItem.copyFault());
         if (fault === "")
             return false;
         Popups.message(view.Overlay.overlay, "qrc:/Image/warning.png", qsTranslate("main", "Warning"),
@@ -129,7 +130,7 @@ Rectangle {
             return;
         }
         // The file and why its folder took nothing, when the write was what failed.
-        var cause = detailItem.writeError();
+        var cause = FaultText.inLanguage(detailItem.writeError());
         page.warn(qsTr("The image could not be generated!") + (cause !== "" ? "\n" + cause : ""));
     }
     readonly property var exportFilters: ["600dpi (*.tif)", "300dpi (*.tif)", "*.bmp", "*.jpg", "*.png"]

@@ -143,8 +143,10 @@ Rectangle {
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             // The one entry naming the folder of an experiment without pictures is none.
-                            text: (model.images.count === 1 && Lib.nameOf(model.images.get(0).source) === "" ? 0 : model.images.count)
-                                  + qsTr(" images")
+                            readonly property int imageCount: model.images.count === 1 && Lib.nameOf(model.images.get(0).source) === ""
+                                                              ? 0 : model.images.count
+                            objectName: "imageCountText"
+                            text: imageCount === 1 ? qsTr("%1 image").arg(imageCount) : qsTr("%1 images").arg(imageCount)
                             font.family: Style.fontFamily
                             font.pixelSize: Style.fontSmall
                             color: Style.textGrey

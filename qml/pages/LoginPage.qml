@@ -11,6 +11,7 @@ import "../js/RMDatabase.js" as RMJS
 import "../js/Audit.js" as Audit
 import "../js/ATDatabase.js" as ATJS
 import "../js/Popups.js" as Popups
+import "../js/FaultText.js" as FaultText
 
 // The first screen: waits for the devices, reports their errors, and logs a user in. The
 // password is checked against the stored record and never kept; "Remember" keeps the user
@@ -96,8 +97,8 @@ Rectangle {
         texts[EnumOBJ.LensErr] = QT_TR_NOOP("LenErr!");
         texts[EnumOBJ.SaveErr] = QT_TR_NOOP("The picture could not be saved; the capture has ended.");
         texts[EnumOBJ.StoreErr] = QT_TR_NOOP("The experiment could not be recorded.");
-        // The folder or file concerned, with the cause, in both languages.
-        var detail = MainCtrl.errorDetail;
+        // The folder or file concerned, with the cause.
+        var detail = FaultText.inLanguage(MainCtrl.errorDetail);
         if (texts[code] !== undefined)
             showMessage("qrc:/Image/error.png", qsTr("Error"), qsTr(texts[code]) + (detail !== "" ? "\n" + detail : ""));
     }

@@ -179,7 +179,9 @@ TEST(StoreOpen, LaterStartsCreateOnlyMissingTablesAndKeepRows)
     }
 }
 
-TEST(StoreOpen, FileThatCannotBeOpenedEndsTheProgramWithItsMessage)
+// The program goes on (it ended on a fatal message before): the store is told unreadable at
+// start, and every later use tries the file again.
+TEST(StoreOpen, FileThatCannotBeOpenedIsLoggedAndToldUnreadable)
 {
     QTemporaryDir appDir;
     // A plain file where the folder should be: neither the folder nor the database can be made.
@@ -189,11 +191,19 @@ TEST(StoreOpen, FileThatCannotBeOpenedEndsTheProgramWithItsMessage)
 
     const ProbeRun run = runProbe(appDir.path());
     ASSERT_TRUE(run.finished);
-    EXPECT_TRUE(run.status == QProcess::CrashExit || run.exitCode != 0);
+    EXPECT_EQ(run.status, QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode, 0);
     ASSERT_GE(run.lines.size(), 2);
     EXPECT_EQ(run.lines.first(), QStringLiteral("连接数据库Experiment.db."));
     EXPECT_TRUE(run.lines.at(1).startsWith(QStringLiteral("Experiment.db打开失败。"))) << run.lines.at(1).toStdString();
-    EXPECT_FALSE(run.lines.join(QLatin1Char('\n')).contains(QStringLiteral("打开成功")));
+    EXPECT_TRUE(run.lines.at(1).contains(QStringLiteral("The folder is missing and cannot be created: ")
+                                         + appDir.filePath(QStringLiteral("Databases"))))
+        << run.lines.at(1).toStdString();
+    const QString all = run.lines.join(QLatin1Char('\n'));
+    EXPECT_FALSE(all.contains(QStringLiteral("打开成功")));
+    EXPECT_TRUE(all.contains(QStringLiteral("told: ") + QStringLiteral("实验数据库无法读取：")
+                             + appDir.filePath(QStringLiteral("Databases/Experiment.db"))))
+        << all.toStdString();
 }
 
 TEST(StoreOpen, DamagedFileIsReportedOnceAndLeftAsItWas)

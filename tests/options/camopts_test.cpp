@@ -137,8 +137,6 @@ private slots:
         QTest::newRow("missing int") << QByteArray("[CamOption]\n") << int(CamOpts::WBTS_DefGain) << "0";
         QTest::newRow("empty int") << QByteArray("[CamOption]\nWBTSDefGain=\n") << int(CamOpts::WBTS_DefGain)
                                    << "0";
-        QTest::newRow("text int") << QByteArray("[CamOption]\nWBTSCurGain=high\n") << int(CamOpts::WBTS_CurGain)
-                                  << "0";
         QTest::newRow("missing text") << QByteArray("[CamOption]\n") << int(CamOpts::WBQI_CurBinning) << "";
         QTest::newRow("unquoted list") << QByteArray("[CamOption]\nWBTSDefExposurePre=200,50,15\n")
                                        << int(CamOpts::WBTS_DefExposurePre) << "200,50,15";
@@ -207,6 +205,25 @@ private slots:
                                        << int(CamOpts::WBTS_DefExposurePre) << "200,50,15,6,3,1,1,1";
         QTest::newRow("list with a zero") << QByteArray("[CamOption]\nMultTSDefExposurePre=\"200,0,15\"\n") << false
                                           << int(CamOpts::MultTS_DefExposurePre) << "200,50,15,6,3,1,1,1";
+        // No number of the option's type: loaded as 0, the camera refused it and kept its old
+        // exposure while the capture was recorded with 0 ms, binning 1*1 and gain 0.
+        QTest::newRow("text int") << QByteArray("[CamOption]\nWBTSCurGain=high\n") << false
+                                  << int(CamOpts::WBTS_CurGain) << "45";
+        QTest::newRow("word binning") << QByteArray("[CamOption]\nGelTSCurBinning=abc\n") << false
+                                      << int(CamOpts::GelTS_CurBinning) << "1";
+        QTest::newRow("word gain") << QByteArray("[CamOption]\nGelTSCurGain=xyz\n") << false
+                                   << int(CamOpts::GelTS_CurGain) << "45";
+        QTest::newRow("fraction gain level") << QByteArray("[CamOption]\nMultTSCurGainIndex=1.5\n") << false
+                                             << int(CamOpts::MultTS_CurGainIndex) << "1";
+        QTest::newRow("serialised exposure")
+            << QByteArray("[CamOption]\nGelTSCurExposurePre=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x5QPoint)\n") << false
+            << int(CamOpts::GelTS_CurExposurePre) << "50";
+        QTest::newRow("truncated serialised exposure") << QByteArray("[CamOption]\nWBTSCurExposurePre=@Variant(ab)\n")
+                                                       << false << int(CamOpts::WBTS_CurExposurePre) << "50";
+        QTest::newRow("rectangle gain") << QByteArray("[CamOption]\nWBQICurGainIndex=@Rect(0 0 1 1)\n") << false
+                                        << int(CamOpts::WBQI_CurGainIndex) << "3";
+        QTest::newRow("exposure past double") << QByteArray("[CamOption]\nMultTSCurExposurePre=1e400\n") << false
+                                              << int(CamOpts::MultTS_CurExposurePre) << "50";
         QTest::newRow("shortest exposure stays") << QByteArray("[CamOption]\nMultTSCurExposurePre=0.1\n") << false
                                                  << int(CamOpts::MultTS_CurExposurePre) << "0.1";
     }

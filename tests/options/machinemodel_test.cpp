@@ -250,8 +250,8 @@ TEST(MachineModel, LightShutDownTimeCap)
         {EnumOBJ::M_S60, nullptr, "5", 5},
         {EnumOBJ::M_S40Mini, nullptr, "3", 3},
         {EnumOBJ::M_S40Plus, "9", "9", 9},
-        // Garbage in the file is 0 minutes to the program and is left as it is.
-        {EnumOBJ::M_Ormivex_Auto695, "abc", "abc", 0},
+        // Garbage in the file loads as the default, the cap, and the file gets the cap too.
+        {EnumOBJ::M_Ormivex_Auto695, "abc", "3", 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("model %1 stored %2").arg(c.model).arg(c.stored ? c.stored : "(none)").toStdString());

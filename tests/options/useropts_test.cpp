@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <atomic>
@@ -216,17 +218,17 @@ private slots:
         QTest::newRow("grayTarget missing") << "grayTarget" << QByteArray() << QVariant(100);
         QTest::newRow("averageGrayThd missing") << "averageGrayThd" << QByteArray() << QVariant(5);
         QTest::newRow("curFocusWB empty") << "curFocusWB" << QByteArray("=") << QVariant(1500);
-        // Keep applies to empty values only: garbage is the plain rule's 0.
-        QTest::newRow("lastFocusGel garbage") << "lastFocusGel" << QByteArray("abc") << QVariant(0);
+        // Keep applies to empty values only: garbage is no number and loads the default.
+        QTest::newRow("lastFocusGel garbage") << "lastFocusGel" << QByteArray("abc") << QVariant(1500);
         // Plain keys: missing or empty is the empty value of the type.
         QTest::newRow("colorMarkerVisible missing") << "colorMarkerVisible" << QByteArray() << QVariant(false);
         QTest::newRow("colorMarkerVisible empty") << "colorMarkerVisible" << QByteArray("=") << QVariant(false);
         QTest::newRow("bluePercent empty") << "bluePercent" << QByteArray("=") << QVariant(0);
         QTest::newRow("imageSavePath missing") << "imageSavePath" << QByteArray() << QVariant(QString());
-        // Garbage gives defined values: the conversion's 0, or the default where 0 is out of range.
+        // Garbage gives defined values: the option's default, as a number out of range does.
         QTest::newRow("int text") << "imageCleanTime" << QByteArray("abc") << QVariant(7);
         QTest::newRow("int with unit") << "imageCleanTime" << QByteArray("30days") << QVariant(7);
-        QTest::newRow("int fraction") << "singleCapExpTime" << QByteArray("1.5") << QVariant(0);
+        QTest::newRow("int fraction") << "singleCapExpTime" << QByteArray("1.5") << QVariant(1000);
         QTest::newRow("int overflow") << "singleCapExpTime" << QByteArray("99999999999") << QVariant(1000);
         QTest::newRow("int as list") << "multiCapCount" << QByteArray("1,2") << QVariant(2);
         QTest::newRow("int quoted") << "multiCapCount" << QByteArray("\"4\"") << QVariant(4);
@@ -287,6 +289,14 @@ private slots:
         QTest::newRow("region offset") << "wbW" << QByteArray("99999") << "0";
         QTest::newRow("list with nan") << "multiCapExpTimes" << QByteArray("\"1000,nan\"") << "";
         QTest::newRow("list with a negative") << "multiCapExpTimes" << QByteArray("\"1000,-5\"") << "";
+        // No number of the option's type: it would load as 0 without a word (a 0 ms single
+        // capture shown as "0 min 0 s 0 ms", binning 1*1 and gain 0 reaching the camera).
+        QTest::newRow("exposure past double") << "singleCapExpTime" << QByteArray("1e400") << "1000";
+        QTest::newRow("word count") << "multiCapCount" << QByteArray("abc") << "2";
+        QTest::newRow("fraction count") << "multiCapCount" << QByteArray("2.5") << "2";
+        QTest::newRow("serialised object") << "singleCapExpTime" << QByteArray("@Variant(\\0\\0\\0\\x7f\\0\\0\\0)") << "1000";
+        QTest::newRow("rectangle") << "multiCapFirstTime" << QByteArray("@Rect(1 2 3 4)") << "1";
+        QTest::newRow("invalid variant") << "grayTarget" << QByteArray("@Invalid()") << "100";
         // The edges of the ranges stay.
         QTest::newRow("preview exposure") << "singleCapExpTime" << QByteArray("0") << "0";
         QTest::newRow("longest first time") << "multiCapFirstTime" << QByteArray("999") << "999";
@@ -483,7 +493,7 @@ private slots:
         QCOMPARE(rawKeys(m_file).size(), 4);
     }
 
-    void failedWriteIsLoggedAndMemoryKeepsTheValue()
+    void failedWriteIsLoggedAndTheValueInForceStays()
     {
         // The folder the file belongs in is taken by a plain file: nothing can be written.
         writeFile(m_dir->filePath(QStringLiteral("Ini")), "not a folder");
@@ -491,7 +501,14 @@ private slots:
         store.setLastLoginUser(QStringLiteral("admin"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("保存设置失败")));
         QVERIFY(!store.saveUserOptsByName(UserOpts::OPT_LastLoginUser));
-        QCOMPARE(store.lastLoginUser(), QStringLiteral("admin"));
+        QCOMPARE(store.lastLoginUser(), QString());
+        // A default the file did not take is the value in force, and stays so after a refusal.
+        store.initFocusDefaults();
+        QCOMPARE(store.imageCleanTime(), 7);
+        store.setImageCleanTime(30);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("保存设置失败")));
+        QVERIFY(!store.saveUserOptsByName(UserOpts::OPT_ImageCleanTime));
+        QCOMPARE(store.imageCleanTime(), 7);
     }
 
     // A save the file does not take says so, and leaves nothing behind that a later save would
@@ -522,6 +539,68 @@ private slots:
         QCOMPARE(store.mainTitle(), QStringLiteral("Old"));
         // A key the file did not have stays away.
         QVERIFY(!rawKeys(m_file).contains(QStringLiteral("subTitle")));
+    }
+
+    // A save refused by an immutable folder (the toolkit cannot put its new file there; root
+    // passes the permission bits) leaves the value in force that was before it, as a load gives
+    // it: the file's value, or a keep option's initial value when the file has none.
+    void refusedSaveIsNotInForce_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("refused");
+        QTest::addColumn<QVariant>("inForce");
+        QTest::newRow("keep option without a value") << QByteArray("[UserOption]\nmainTitle=T\n")
+                                                     << int(UserOpts::OPT_IsExportWatermark) << "isExportWatermark"
+                                                     << QVariant(false) << QVariant(true);
+        QTest::newRow("keep option asked at login") << QByteArray("[UserOption]\nmainTitle=T\n")
+                                                    << int(UserOpts::OPT_IsChangPathEveryTime) << "isChangPathEveryTime"
+                                                    << QVariant(true) << QVariant(false);
+        QTest::newRow("keep option with a value") << QByteArray("[UserOption]\nisExportWatermark=false\n")
+                                                  << int(UserOpts::OPT_IsExportWatermark) << "isExportWatermark"
+                                                  << QVariant(true) << QVariant(false);
+        QTest::newRow("keep number never loaded") << QByteArray("[UserOption]\nmainTitle=T\n")
+                                                  << int(UserOpts::OPT_CurFocusGel) << "curFocusGel"
+                                                  << QVariant(2000) << QVariant(1500);
+        QTest::newRow("plain option without a value") << QByteArray("[UserOption]\nmainTitle=T\n")
+                                                      << int(UserOpts::OPT_IsSignature) << "isSignature"
+                                                      << QVariant(true) << QVariant(false);
+        QTest::newRow("plain option with a value") << QByteArray("[UserOption]\nlightAutoShutDownTime=3\n")
+                                                   << int(UserOpts::OPT_LightAutoShutDownTime)
+                                                   << "lightAutoShutDownTime" << QVariant(9) << QVariant(3);
+    }
+
+    void refusedSaveIsNotInForce()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, index);
+        QFETCH(QString, key);
+        QFETCH(QVariant, refused);
+        QFETCH(QVariant, inForce);
+        writeFile(m_file, content);
+        UserOpts store(m_file);
+        const QString folder = QFileInfo(m_file).absolutePath();
+        if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder}) != 0)
+            QSKIP("no immutable folder here (chattr +i needs root on a file system that has it)");
+        const auto writable = qScopeGuard([&] { QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder}); });
+        QVERIFY(store.setProperty(key.toLatin1(), refused));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("保存设置失败")));
+        QVERIFY(!store.saveUserOptsByName(UserOpts::UserOptType(index)));
+        QCOMPARE(store.property(key.toLatin1()), inForce);
+        // What the pages do after a refusal, and what the next use reads: still the value in force.
+        store.loadUserOptsByName(UserOpts::UserOptType(index));
+        QCOMPARE(store.property(key.toLatin1()), inForce);
+        UserOpts next(m_file);
+        next.loadUserOptsByName(UserOpts::UserOptType(index));
+        QCOMPARE(next.property(key.toLatin1()), inForce);
+
+        // Once the folder can be written the same change is saved and in force.
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder});
+        QVERIFY(store.setProperty(key.toLatin1(), refused));
+        QVERIFY(store.saveUserOptsByName(UserOpts::UserOptType(index)));
+        store.loadUserOptsByName(UserOpts::UserOptType(index));
+        QCOMPARE(store.property(key.toLatin1()), refused);
     }
 
     void garbageFileLoadsDefaultsAndStillSaves()

@@ -91,8 +91,9 @@ ShellTestCase {
         }, 30000, "the copy warning");
         var text = dialog.bodyText;
         verify(text.indexOf("图像已保存，但无法复制到图像文件夹。") === 0, text);
-        verify(text.indexOf("The folder is read-only: " + chosen) > 0, text);
-        verify(text.indexOf("文件夹只读，无法写入：" + chosen) > 0, text);
+        // The cause in the interface's language only.
+        verify(text.indexOf("\n文件夹只读，无法写入：" + chosen) > 0, text);
+        verify(text.indexOf("The folder is read-only") < 0, text);
         shoot("copy_warning", true);
         dialog.close();
         translatorControl.loadLanguage(UserOpts.English);

@@ -190,6 +190,54 @@ ShellTestCase {
         page.focusAuto = true;
     }
 
+    // A hand-edited settings file with no numbers where the gel's exposure, gain and binning
+    // belong: they load as their defaults, logged, and the capture's audit and row say the
+    // exposure and gain the camera used (they said "0ms", gain 0 while the camera kept another).
+    function test_captureWithNoNumbersInTheSettingsFile() {
+        if (page.entered) {
+            stopped.clear();
+            click(part(window.mainPage.head, "backButton"));
+            tryVerify(function() { return !page.entered });
+            tryVerify(function() { return stopped.count > 0 }, 10000, "the preview stops");
+        }
+        testProbe.setIniValue("Ini/camOption.ini", "CamOption/GelTSCurExposurePre", "@Variant(\\0\\0\\0\\x7f)");
+        testProbe.setIniValue("Ini/camOption.ini", "CamOption/GelTSCurGain", "xyz");
+        testProbe.setIniValue("Ini/camOption.ini", "CamOption/GelTSCurBinning", "abc");
+        var logged = ["GelTSCurExposurePre", "GelTSCurGain", "GelTSCurBinning"].map(function(key) {
+            return testProbe.logCount("设置值超出范围，使用默认值: CamOption/" + key);
+        });
+        enter();
+        page.exposureAuto = false;
+        page.focusAuto = false;
+        compare(["GelTSCurExposurePre", "GelTSCurGain", "GelTSCurBinning"].map(function(key, i) {
+            return testProbe.logCount("设置值超出范围，使用默认值: CamOption/" + key) > logged[i];
+        }), [true, true, true]);
+        verify(CamOpts.gelTSCurExposurePre > 0 && CamOpts.gelTSCurGain > 0, CamOpts.gelTSCurExposurePre);
+        tryVerify(function() { return MainCtrl._GelTSGetExposure() === CamOpts.gelTSCurExposurePre }, 10000,
+                  "the camera takes the exposure");
+        var mark = auditMark();
+        click(part(page, "captureButton"));
+        tryVerify(function() { return page.captureFinished }, 60000, "the capture ends");
+        var exposure = MainCtrl._GelTSGetExposure();
+        var gain = MainCtrl._GelTSGetGain();
+        verify(exposure > 0 && gain > 0, exposure + " ms, gain " + gain);
+        var bin = CamOpts.gelTSCurBinning === 0 ? "1*1" : "2*2";
+        var rows = auditSince(mark).filter(function(r) { return r.content.indexOf("点击采集") === 0 });
+        compare(rows.length, 1);
+        compare(rows[0].content, "点击采集: 曝光时间: " + exposure + "ms 像素合并: " + bin + " 增益: " + gain);
+        var recorded = testProbe.run("sqlite3", ["-batch", testProbe.appDir() + "/Databases/Experiment.db",
+                                                 "SELECT exposureTime || '|' || gain FROM GelExperiment ORDER BY rowid DESC LIMIT 1"]).trim();
+        // The row lists one value per picture of the experiment, each followed by a comma.
+        var parts = recorded.split("|");
+        compare(parts.length, 2, recorded);
+        compare(parts[0].split(",").slice(-2)[0], String(exposure), recorded);
+        compare(parts[1].split(",").slice(-2)[0], String(gain), recorded);
+        click(part(page, "backButton"));
+        tryVerify(function() { return !page.captureFinished }, 10000);
+        page.exposureAuto = true;
+        page.focusAuto = true;
+    }
+
     // An automatic exposure started from the open pop-up ends in manual mode, and the pop-up
     // keeps it when it closes and opens again.
     function test_popupsTurnManualAfterTheirRun_data() {

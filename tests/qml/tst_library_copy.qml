@@ -97,7 +97,9 @@ ShellTestCase {
         faults.writable(share);
         compare(texts.length, 1, texts.join(" | "));
         verify(texts[0].indexOf("图像已保存，但无法复制到图像文件夹。\n") === 0, texts[0]);
-        verify(texts[0].indexOf("文件夹只读，无法写入：" + share + " / The folder is read-only: " + share) > 0, texts[0]);
+        // The cause in the interface's language only.
+        verify(texts[0].indexOf("\n文件夹只读，无法写入：" + share) > 0, texts[0]);
+        verify(texts[0].indexOf("The folder is read-only") < 0, texts[0]);
         var made = madeIn(lanes.folder, "_Gen.tif");
         compare(made.length, 1, made.join(","));
         verify(!faults.fileExists(copyFolder("Lanes") + made[0]), made[0]);

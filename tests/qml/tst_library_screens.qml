@@ -147,6 +147,11 @@ ShellTestCase {
         tryVerify(function() { return overlayDialog(window, "customMessageDialog") === null });
         window.imageCopyFailed("文件夹只读，无法写入：/media/operator/stick/images / The folder is read-only: /media/operator/stick/images");
         tryVerify(function() { told = overlayDialog(window, "customMessageDialog"); return told !== null && told.opened });
+        // The cause in the interface's language only.
+        verify(told.bodyText.indexOf(row.language === UserOpts.Chinese ? "\n文件夹只读，无法写入：/media/operator/stick/images"
+                                                         : "\nThe folder is read-only: /media/operator/stick/images") > 0,
+               told.bodyText);
+        verify(told.bodyText.indexOf(row.language === UserOpts.Chinese ? "The folder" : "文件夹") < 0, told.bodyText);
         shoot(row.prefix, "capture_copy_warning");
         told.accept();
         tryVerify(function() { return overlayDialog(window, "customMessageDialog") === null });

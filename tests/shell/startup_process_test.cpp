@@ -153,35 +153,52 @@ private slots:
         QVERIFY(!logAfter.mid(logBefore.size()).contains("仪器名"));
     }
 
-    void unwritableFolderEndsWithTheFatalMessageOnStandardError()
+    // A folder that cannot be written, fresh (only machine.ini) or with plain files where the
+    // log and database folders belong: the program still comes up (it ended on a fatal message
+    // before), and the standard error, where the log goes then, names the folder.
+    void unwritableFolderStillShowsTheWindow_data()
     {
+        QTest::addColumn<bool>("filesInTheWay");
+        QTest::newRow("fresh folder") << false;
+        QTest::newRow("files where the folders belong") << true;
+    }
+    void unwritableFolderStillShowsTheWindow()
+    {
+        QFETCH(bool, filesInTheWay);
         Cabinet cabinet;
         writeFile(cabinet.appFile(QStringLiteral("machine.ini")), "[Machine]\nMachineName=S60\n");
-        // Plain files where the log and database folders belong: neither can be made, also not
-        // by root, whom the read-only permission below does not stop.
-        writeFile(cabinet.appFile(QStringLiteral("logs")), "");
-        writeFile(cabinet.appFile(QStringLiteral("Databases")), "");
+        if (filesInTheWay) {
+            writeFile(cabinet.appFile(QStringLiteral("logs")), "");
+            writeFile(cabinet.appFile(QStringLiteral("Databases")), "");
+        }
+        // Not writable by root either: immutable under root.
         ReadOnlyFolder readOnly(cabinet.appDir());
+        if (!readOnly.ok())
+            QSKIP("no read-only folder can be made here");
 
         QProcess* process = cabinet.start(QProcess::SeparateChannels);
-        QVERIFY(process->waitForFinished(kStartTimeoutMs));
-        // The fatal message aborts the process.
-        QCOMPARE(process->exitStatus(), QProcess::CrashExit);
-        const QStringList lines =
-            QString::fromUtf8(process->readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QByteArray standardError;
+        QVERIFY2(QTest::qWaitFor([&] {
+                     standardError += process->readAllStandardError();
+                     return standardError.contains("Frame rendered") || process->state() == QProcess::NotRunning;
+                 }, kStartTimeoutMs),
+                 standardError.constData());
+        QVERIFY2(process->state() == QProcess::Running, standardError.constData());
+        const QStringList lines = QString::fromUtf8(standardError).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         const QString time = QStringLiteral("\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}    ");
         const int connect = lines.indexOf(
             QRegularExpression(QStringLiteral("^\\[Debug\\]") + time + QStringLiteral("连接数据库Experiment\\.db\\.$")));
-        const int fatal = lines.indexOf(
-            QRegularExpression(QStringLiteral("^\\[Fatal\\]") + time + QStringLiteral("Experiment\\.db打开失败。 .+")));
-        QVERIFY2(connect >= 0 && fatal > connect, qPrintable(lines.join(QLatin1Char('\n'))));
-        QCOMPARE(fatal, lines.size() - 1);
-        // The operator learns which folder and what is wrong with it, in both languages.
+        const int failed = lines.indexOf(
+            QRegularExpression(QStringLiteral("^\\[Critical\\]") + time + QStringLiteral("Experiment\\.db打开失败。 .+")));
+        QVERIFY2(connect >= 0 && failed > connect, qPrintable(lines.join(QLatin1Char('\n'))));
+        // Which folder and what is wrong with it.
         const QString databases = QDir(cabinet.appDir()).filePath(QStringLiteral("Databases"));
-        QVERIFY2(lines[fatal].contains(QStringLiteral("文件夹不存在且无法创建：") + databases), qPrintable(lines[fatal]));
-        QVERIFY2(lines[fatal].contains(QStringLiteral("The folder is missing and cannot be created: ") + databases),
-                 qPrintable(lines[fatal]));
+        QVERIFY2(lines[failed].contains(QStringLiteral("The folder is missing and cannot be created: ") + databases),
+                 qPrintable(lines[failed]));
         QVERIFY(!QFileInfo(cabinet.appFile(QStringLiteral("logs"))).isDir());
+        QVERIFY(!QFileInfo(cabinet.appFile(QStringLiteral("Databases"))).isDir());
+        process->kill();
+        QVERIFY(process->waitForFinished(kStartTimeoutMs));
     }
 
     void lockGoesWithTheProcess()

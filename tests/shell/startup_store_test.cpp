@@ -1,8 +1,9 @@
 // What start-up finds wrong with the application folder or the experiment store reaches the
 // operator once the window is up, in the window's language. One fault per process, named by
-// TAVRILL_STARTUP_FAULT: "damaged" (an Experiment.db whose header is overwritten) or "readonly"
+// TAVRILL_STARTUP_FAULT: "damaged" (an Experiment.db whose header is overwritten), "readonly"
 // (the application folder on a read-only mount, made in a mount namespace of this process, so
-// that root cannot write it either).
+// that root cannot write it either) or "fresh" (a new folder holding only machine.ini, made
+// immutable: nothing can be created in it, not even the experiment store).
 #include "ic_maincontrol.h"
 #include "startup.h"
 #include "testappdir.h"
@@ -12,6 +13,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlExpression>
@@ -30,6 +33,7 @@ namespace {
 
 QByteArray g_fault;
 bool g_readOnly = false;
+bool g_immutable = false;
 
 QString appDir()
 {
@@ -141,6 +145,8 @@ class StartupStoreTest : public QObject {
 private slots:
     void initTestCase()
     {
+        if (g_fault == "fresh" && !g_immutable)
+            QSKIP("no immutable folder here (chattr +i needs root on a file system that has it)");
         ctrl = IC_MainControl::getInstance();
         ctrl->initMachine();
         registerQmlTypes();
@@ -153,6 +159,13 @@ private slots:
             QVERIFY2(problems.contains(QStringLiteral("The experiment store is damaged and left as it was: ")
                                        + QDir::toNativeSeparators(appDir() + QStringLiteral("/Databases/Experiment.db"))),
                      qPrintable(problems));
+        } else if (g_fault == "fresh") {
+            QVERIFY2(problems.contains(QStringLiteral("文件夹只读，无法写入：") + appDir() + QStringLiteral(" / The folder is read-only: ")
+                                       + appDir()),
+                     qPrintable(problems));
+            // The store could not be made: it is told, not taken for an empty one.
+            QVERIFY2(problems.contains(QStringLiteral("The experiment store cannot be read: ")), qPrintable(problems));
+            QVERIFY(!QFileInfo::exists(appDir() + QStringLiteral("/Databases")));
         } else {
             QVERIFY2(problems.contains(QStringLiteral("The folder is read-only: ") + appDir()), qPrintable(problems));
             QVERIFY2(problems.contains(QStringLiteral("文件夹只读，无法写入：") + appDir()), qPrintable(problems));
@@ -174,6 +187,8 @@ private slots:
     {
         QFETCH(int, language);
         QFETCH(QString, lead);
+        if (g_fault == "fresh" && language != UserOpts::Chinese)
+            QSKIP("a fresh folder keeps no language: its window comes up in the first one");
         // The window takes its language from the options, as at a start.
         UserOpts::getInstance()->setLanguage(UserOpts::LanguageType(language));
         UserOpts::getInstance()->saveUserOptsByName(UserOpts::OPT_Language);
@@ -256,6 +271,8 @@ int main(int argc, char** argv)
     dir.writeMachine(QStringLiteral("S60"));
     if (g_fault == "damaged") {
         writeDamagedStore();
+    } else if (g_fault == "fresh") {
+        g_immutable = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), dir.path()}) == 0;
     } else {
         // Seeded by a start of its own, then made read-only for this one.
         const pid_t child = fork();
@@ -280,6 +297,8 @@ int main(int argc, char** argv)
         StartupStoreTest test;
         result = QTest::qExec(&test, argc, argv);
     }
+    if (g_immutable)
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), dir.path()});
     if (g_readOnly) {
         umount2(QFile::encodeName(dir.path() + QStringLiteral("/Ini")).constData(), MNT_DETACH);
         umount2(QFile::encodeName(dir.path()).constData(), MNT_DETACH);
