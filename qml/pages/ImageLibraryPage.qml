@@ -72,9 +72,11 @@ Rectangle {
         beginField.text = Lib.defaultBegin(now);
         endField.text = Lib.defaultEnd(now);
     }
-    // keep: a listing after a change of the operator's (a rename) keeps the ticks, under their
-    // new names, and where the view stood.
-    function updateListView(reset, keep) {
+    function updateListView(reset) { listAgain(reset, false) }
+    // A listing after a change of the operator's (a rename) keeps the ticks, under their new
+    // names, and where the view stood.
+    function updateListViewKeepingTicks() { listAgain(false, true) }
+    function listAgain(reset, keep) {
         console.log(objectName + ".updateListView", reset);
         if (reset) {
             detail.close(false);
@@ -339,7 +341,7 @@ Rectangle {
             one.updateNewName.connect(function(newName, folder) {
                 // A refused rename changed nothing: the list stays as the operator left it.
                 if (page.renameImage(folder, Lib.nameOf(path), newName))
-                    page.updateListView(false, true);
+                    page.updateListViewKeepingTicks();
             });
             return;
         }
@@ -351,7 +353,7 @@ Rectangle {
         });
         several.multiupdateFinished.connect(function() {
             if (renamed > 0)
-                page.updateListView(false, true);
+                page.updateListViewKeepingTicks();
         });
     }
     // False when the file could not be renamed: the operator is told, nothing changed.
