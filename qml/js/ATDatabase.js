@@ -353,6 +353,15 @@ function dbFlushPending() {
         console.log("audit events still kept: " + pending.length + " " + err);
     }
 }
+// At the program's end: a last try for the kept events; those the store still refuses are lost
+// with the process, and logged as lost.
+function dbFlushAtExit() {
+    dbFlushPending();
+    for (var i = 0; i < pending.length; ++i)
+        console.error("lost audit event: " + pending[i].module[1] + ", " + pending[i].english + ", " + pending[i].handler);
+    pending = [];
+    stopRetry();
+}
 function insertEvent(tx, event) {
     insertRow(tx, event.module, event.chinese, event.handler, 0, event.time);
     insertRow(tx, event.module, event.english, event.handler, 1, event.time);

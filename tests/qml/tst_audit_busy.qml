@@ -117,4 +117,25 @@ ShellTestCase {
                 "占用时拍摄");
         compare(overlayDialog(window, "customMessageDialog"), null);
     }
+
+    // Still held when the program ends: the exit makes a last try, and an event it cannot write
+    // is logged as lost, not left as kept.
+    function test_d_eventsStillHeldAtExitAreLoggedAsLost() {
+        var head = window.mainPage.head;
+        var quits = 0;
+        head.quitAction = function() { quits += 1 };
+        hold();
+        testProbe.clearLog();
+        testProbe.expectWarning("Error insert table in database: ");
+        testProbe.expectWarning("lost audit event: System, User Logout, admin");
+        head.runExitSequence();
+        var message = messageSaying(window, "The audit trail store is busy (another program is using it); the event is kept and written as soon as the store answers again.");
+        click(findChild(message.contentItem, "okButton"));
+        tryVerify(function() { return overlayDialog(window, "customMessageDialog") === null });
+        tryVerify(function() { return quits === 1 }, 10000, "the program ends");
+        compare(testProbe.logCount("lost audit event: System, User Logout, admin"), 1);
+        compare(ATJS.pending.length, 0);
+        release();
+        compare(rows().indexOf("User Logout"), -1);
+    }
 }
