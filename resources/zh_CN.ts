@@ -20,6 +20,10 @@
             <translation>审计追踪数据库正被另一程序使用；该事件已保留，数据库恢复响应后立即写入。</translation>
         </message>
         <message>
+            <source>The audit trail cannot be written now (the disk is full); the event is kept and written as soon as there is room again.</source>
+            <translation>审计追踪暂时无法写入（磁盘已满）；该事件已保留，有空间后立即写入。</translation>
+        </message>
+        <message>
             <source>Error</source>
             <translation>错误</translation>
         </message>

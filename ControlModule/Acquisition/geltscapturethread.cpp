@@ -132,10 +132,13 @@ bool GelTSCaptureThread::takeFrame(acq::CameraRun& run, GelExperimentRecord* exp
 
     bool written = false;
     const QString path = storeFrame(image, &written);
-    if (written)
+    if (written) {
         recordFrame(path, expRecord);
-    else
+        // Only now the image folder's copy: a kill while it is written leaves a recorded picture.
+        h695ICECamCtrl->copyHeld(m_heldCopies);
+    } else {
         emit sig_SaveFailed(path);
+    }
     --m_frameCopies;
     return written;
 }
@@ -159,7 +162,7 @@ QString GelTSCaptureThread::storeFrame(const std::shared_ptr<TsFrame>& image, bo
     frameStore->captureIndex = index;
     frameStore->setCaptureFrame(image);
     bool saved = false;
-    const QString path = cam->saveCaptureImage(image->record(), true, m_lightType, &saved);
+    const QString path = cam->saveCaptureImage(image->record(), true, m_lightType, &saved, &m_heldCopies);
     if (!saved) {
         // The list holds only frames whose pictures are on disk.
         qWarning() << "gel capture: the picture could not be written" << path;

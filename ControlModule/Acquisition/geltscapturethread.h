@@ -15,6 +15,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "imagesaver.h"
 #include "tsframe.h"
 #include "tucam.h"
 
@@ -86,6 +87,8 @@ private:
     // The frame of run(): taken, stored, recorded and reported. False when no picture was stored.
     bool takeFrame(acq::CameraRun& run, GelExperimentRecord* expRecord);
     void recordFrame(const QString& path, GelExperimentRecord* expRecord);
+    // The image folder's copies of the picture being stored, made once it is recorded.
+    HeldCopies m_heldCopies;
     void saveColorMarker();
     // A cancel pending: the devices and camera are put back, true.
     bool checkMarkerAbort(acq::CameraRun& run);

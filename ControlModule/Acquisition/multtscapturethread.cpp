@@ -98,7 +98,8 @@ void MultTSCaptureThread::run()
     // The capture view shows the frame just taken, as on the gel page.
     frameStore->setCaptureFrame(stored);
     bool written = false;
-    const QString imageName = cam->saveCaptureImage(stored->record(), true, lightType, &written);
+    HeldCopies held;
+    const QString imageName = cam->saveCaptureImage(stored->record(), true, lightType, &written, &held);
     if (!written) {
         // The list holds only frames whose pictures are on disk.
         qWarning() << "multi-fluorescence capture: the picture could not be written" << imageName;
@@ -114,6 +115,8 @@ void MultTSCaptureThread::run()
     run.stop();
     qDebug() << "停止采集图像：" << now();
     recordAndReport(imageName, factor);
+    // Only now the image folder's copy: a kill while it is written leaves a recorded picture.
+    cam->copyHeld(held);
 }
 
 void MultTSCaptureThread::recordAndReport(const QString& imageName, int factor)

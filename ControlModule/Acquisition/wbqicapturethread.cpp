@@ -265,6 +265,8 @@ WBQICaptureThread::FrameResult WBQICaptureThread::captureFrame(int i, const wbpl
     record->gain += QString::number(m_gainIndex) + QLatin1Char(',');
     record->imageNames += path.mid(path.lastIndexOf(QLatin1Char('/')) + 1) + QLatin1Char(',');
     experimentDB->updateExperimentParams(record.get());
+    // Only now the image folder's copy: a kill while it is written leaves a recorded picture.
+    kx->copyHeld(m_heldCopies);
     return finished ? FrameResult::Stored : FrameResult::StoredLast;
 }
 
@@ -293,7 +295,7 @@ QString WBQICaptureThread::storeFrame(const void* buffer, const rgn_type& region
     kx->setCaptureFrame(shown);
     const QString path = kx->processAndSaveImage(*shown, !p.savedAsMarker,
                                                  p.savedAsMarker ? KestrixCtrl::KindMarker : KestrixCtrl::KindSignal,
-                                                 written);
+                                                 written, &m_heldCopies);
     // The list holds only frames whose pictures are on disk.
     if (!*written)
         kx->removeFrame(index);

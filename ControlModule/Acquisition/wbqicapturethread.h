@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "imagesaver.h"
 #include "kestrix64.h"
 #include "kestrixframe.h"
 #include "wbplan.h"
@@ -83,6 +84,8 @@ private:
     ASyncSerialPortThread* link();
 
     KestrixCtrl* kx;
+    // The image folder's copies of the frame being stored, made once its row has it.
+    HeldCopies m_heldCopies;
     WesternBlotExperimentDB* experimentDB;
     std::unique_ptr<WesternBlotExperimentRecord> record;
     UserOpts* userOpts;

@@ -252,6 +252,8 @@ WBTSCaptureThread::FrameResult WBTSCaptureThread::captureFrame(int i, const wbpl
     }
     record->imageNames += name + QLatin1Char(',');
     experimentDB->updateExperimentParams(record);
+    // Only now the image folder's copy: a kill while it is written leaves a recorded picture.
+    camCtrl->copyHeld(m_heldCopies);
     qDebug() << "停止采集图像：" << now();
     return FrameResult::Stored;
 }
@@ -306,7 +308,8 @@ QString WBTSCaptureThread::processFrame(TUCAM_FRAME* camera, const wbplan::Frame
     const bool asMarker = p.savedAsMarker;
     bool saved = false;
     const QString path =
-        camCtrl->saveWBImages(stored->record(), asMarker ? userOpts->strengthMarker() : true, asMarker ? 0 : 1, &saved);
+        camCtrl->saveWBImages(stored->record(), asMarker ? userOpts->strengthMarker() : true, asMarker ? 0 : 1, &saved,
+                              &m_heldCopies);
     if (!saved) {
         // The list holds only frames whose pictures are on disk.
         frameStore->removeFrame(index);

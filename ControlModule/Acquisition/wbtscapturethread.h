@@ -15,6 +15,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "imagesaver.h"
 #include "tsframe.h"
 #include "tucam.h"
 #include "wbplan.h"
@@ -107,6 +108,8 @@ private:
 
     ASyncSerialPortThread* link();
     H695ICECamCtrl* camCtrl;
+    // The image folder's copies of the frame being stored, made once its row has it.
+    HeldCopies m_heldCopies;
     // The camera's kept frames.
     TsFrameStore* frameStore;
     WesternBlotExperimentDB* experimentDB;

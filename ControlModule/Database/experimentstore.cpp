@@ -16,6 +16,7 @@
 #include <sqlite3.h>
 
 #include "apppaths.h"
+#include "boundedwaits.h"
 #include "folderfault.h"
 #include "experimentstore_p.h"
 #include "sqlitestatement.h"
@@ -199,6 +200,10 @@ ExperimentStore::~ExperimentStore() = default;
 
 QSqlDatabase ExperimentStore::openConnection(const QString& connectionName, QString* error) const
 {
+    // The GUI thread's waits end at its time-out, those SQLite makes outside it too.
+    boundedwaits::install();
+    if (onGuiThread())
+        boundedwaits::boundThisThread(kGuiBusyTimeoutMs);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db.setDatabaseName(m_path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=")

@@ -196,8 +196,10 @@ thread_local bool t_lastBusy = false;
 
 bool isBusyText(const QString& errorText)
 {
-    // SQLite's texts for SQLITE_BUSY and SQLITE_LOCKED, as the driver passes them on.
+    // SQLite's texts for SQLITE_BUSY and SQLITE_LOCKED, as the driver passes them on, and for
+    // SQLITE_PROTOCOL: a reader that could not take the WAL's read locks another program holds.
     return errorText.contains(QLatin1String("database is locked"), Qt::CaseInsensitive)
+        || errorText.contains(QLatin1String("locking protocol"), Qt::CaseInsensitive)
         || errorText.contains(QLatin1String("database table is locked"), Qt::CaseInsensitive)
         || errorText.contains(QLatin1String("database is busy"), Qt::CaseInsensitive);
 }

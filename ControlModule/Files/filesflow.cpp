@@ -10,6 +10,7 @@
 #include "gelexperimentdb.h"
 #include "h695icecamctrl.h"
 #include "imagefiles.h"
+#include "interruptedwrites.h"
 #include "kestrixctrl.h"
 #include "multexperimentdb.h"
 #include "regularremovethread.h"
@@ -116,6 +117,8 @@ FilesFlow::~FilesFlow()
 
 void FilesFlow::startRegularRemove()
 {
+    // At start, before any capture writes: a temporary file found now belongs to no running write.
+    removeInterruptedWrites(imageRoots());
     auto* thread = new RegularRemoveThread(m_ctx.userOpts(), m_ctx.gelExpDB(), m_ctx.wbExpDB(), m_ctx.multExpDB());
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start(QThread::InheritPriority);

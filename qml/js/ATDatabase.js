@@ -30,6 +30,14 @@ var pending = [];
 var kMaxPending = 1000;
 var damageTold = false;
 var busyTold = false;
+var fullTold = false;
+// While events are kept they are tried again on this timer, so that a free store gets them
+// at once instead of at the next event (a kill in between would lose them).
+var kRetryMs = 500;
+// A retry does not wait for another program's lock: the window must not freeze twice a second.
+var kRetryBusyTimeoutMs = 50;
+var retryTimer = null;
+var retryHost = null;
 // The GUI thread waits about this long for another program's lock before it gives up (the
 // engine's own default, five seconds per statement, freezes the window at every audited click).
 var kBusyTimeoutMs = 1000;
@@ -241,6 +249,8 @@ function dbInsertPair(module, chinese, english, handler) {
             console.log("audit events kept before written: " + pending.length);
         pending = [];
         busyTold = false;
+        fullTold = false;
+        stopRetry();
         return true;
     } catch (err) {
         var busy = isBusy(err);
@@ -254,7 +264,8 @@ function dbInsertPair(module, chinese, english, handler) {
         return false;
     }
 }
-// Keeps event for the next write; the oldest kept event goes when too many wait.
+// Keeps event for a later write; the oldest kept event goes when too many wait, and only that
+// one is told as lost: a kept event is written later, with its own time.
 function keep(event, err, busy) {
     console.error("Error insert table in database: " + err + " (audit event kept for the next write: " + event.module[1] + ", "
                   + event.english + ", " + event.handler + ")");
@@ -264,16 +275,63 @@ function keep(event, err, busy) {
         console.error("lost audit event: " + lost.module[1] + ", " + lost.english + ", " + lost.handler);
         Popups.notify("qrc:/Image/error.png", qsTr("Error"), qsTr("The audit trail could not be written: ") + shownText(lost.chinese, lost.english));
     }
-    if (!busy) {
-        Popups.notify("qrc:/Image/error.png", qsTr("Error"), qsTr("The audit trail could not be written: ") + shownText(event.chinese, event.english));
+    startRetry();
+    // Once while the store stays unavailable: a message at every click would bury the window.
+    if (busy) {
+        if (!busyTold)
+            busyTold = Popups.notify("qrc:/Image/warning.png", qsTr("Warning"),
+                                     qsTr("The audit trail store is busy (another program is using it); the event is kept and written as soon as the store answers again."))
+                    !== null;
+    } else if (!fullTold) {
+        fullTold = Popups.notify("qrc:/Image/warning.png", qsTr("Warning"),
+                                 qsTr("The audit trail cannot be written now (the disk is full); the event is kept and written as soon as there is room again."))
+                !== null;
+    }
+}
+
+// The retry timer lives on the main window's overlay (a script library owns no objects); without
+// a window the kept events wait for the next event.
+function startRetry() {
+    var host = Popups.host();
+    if (!host)
+        return;
+    // A new window (tests make several) brings a new overlay; the old timer went with the old one.
+    if (retryTimer === null || retryHost !== host) {
+        retryTimer = Qt.createQmlObject("import QtQuick 2.15; Timer { repeat: true }", host, "auditRetry");
+        retryHost = host;
+        retryTimer.interval = kRetryMs;
+        retryTimer.triggered.connect(retryPending);
+    }
+    retryTimer.start();
+}
+function stopRetry() {
+    if (retryTimer !== null && retryHost === Popups.host())
+        retryTimer.stop();
+}
+function retryPending() {
+    if (pending.length === 0 || damaged) {
+        stopRetry();
         return;
     }
-    // Once while the store stays busy: a message at every click would bury the window.
-    if (!busyTold)
-        busyTold = Popups.notify("qrc:/Image/warning.png", qsTr("Warning"),
-                                 qsTr("The audit trail store is busy (another program is using it); the event is kept and written as soon as the store answers again."))
-                !== null;
+    setBusyTimeout(kRetryBusyTimeoutMs);
+    try {
+        dbFlushPending();
+    } finally {
+        setBusyTimeout(kBusyTimeoutMs);
+    }
+    if (pending.length === 0)
+        stopRetry();
 }
+function setBusyTimeout(ms) {
+    if (!connectionReady)
+        return;
+    try {
+        dbGetHandle().transaction(function(tx) { tx.executeSql("PRAGMA busy_timeout = " + ms) });
+    } catch (err) {
+        console.log("AuditTrailDB busy_timeout not set: " + err);
+    }
+}
+
 // Writes the events kept from before, if any and if the store takes them now.
 function dbFlushPending() {
     if (pending.length === 0 || damaged)
@@ -289,9 +347,20 @@ function dbFlushPending() {
         console.log("audit events kept before written: " + pending.length);
         pending = [];
         busyTold = false;
+        fullTold = false;
+        stopRetry();
     } catch (err) {
         console.log("audit events still kept: " + pending.length + " " + err);
     }
+}
+// At the program's end: a last try for the kept events; those the store still refuses are lost
+// with the process, and logged as lost.
+function dbFlushAtExit() {
+    dbFlushPending();
+    for (var i = 0; i < pending.length; ++i)
+        console.error("lost audit event: " + pending[i].module[1] + ", " + pending[i].english + ", " + pending[i].handler);
+    pending = [];
+    stopRetry();
 }
 function insertEvent(tx, event) {
     insertRow(tx, event.module, event.chinese, event.handler, 0, event.time);

@@ -274,7 +274,14 @@ QtObject {
         if (name === "")
             return;
         audited(stain.zh, stain.en);
+        // The stain used the checked entry up, as a merge does: a mark left on it (scrolled out of
+        // sight by the new entry) would join the next merge unseen.
+        clearMarks();
         appendFile(name, source.bin);
+    }
+    function clearMarks() {
+        for (var k = 0; k < imageModel.count; ++k)
+            imageModel.setProperty(k, "marked", false);
     }
     function mergeChecked() {
         var plan = Mult.mergePlan(entries());
@@ -294,8 +301,7 @@ QtObject {
             return;
         var texts = Mult.mergeAudit(files.length);
         audited(texts[0], texts[1]);
-        for (var k = 0; k < imageModel.count; ++k)
-            imageModel.setProperty(k, "marked", false);
+        clearMarks();
         appendFile(name, imageModel.get(plan.indexes[0]).bin);
     }
 }

@@ -42,7 +42,12 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 width: Style.s(28)
                 checked: model.marked
-                onClicked: list.imageModel.setProperty(index, "marked", checked)
+                // A click breaks the binding: it is set again, so that marks cleared by the page
+                // show as cleared.
+                onClicked: {
+                    list.imageModel.setProperty(index, "marked", checked);
+                    checked = Qt.binding(function() { return model.marked });
+                }
             }
             Column {
                 x: Style.s(36)

@@ -171,6 +171,7 @@ Rectangle {
                 MainCtrl._QICloseCamAndUnInit();
             else if (MainCtrl.isTucsen)
                 MainCtrl._TSCloseCamAndUnInit();
+            ATJS.dbFlushAtExit();
             head.quitAction();
         }
     }

@@ -101,6 +101,19 @@ Rectangle {
         var detail = FaultText.inLanguage(MainCtrl.errorDetail);
         if (texts[code] !== undefined)
             showMessage("qrc:/Image/error.png", qsTr("Error"), qsTr(texts[code]) + (detail !== "" ? "\n" + detail : ""));
+        // After the press's own row, which the page writes once the refusal has returned.
+        if (code === EnumOBJ.StoreErr)
+            Qt.callLater(auditStoreRefusal, detail);
+    }
+    // A capture the store refused was audited as clicked: its refusal is audited too, as told.
+    function auditStoreRefusal(detail) {
+        var modules = {};
+        modules[EnumOBJ.Gel] = ATJS.ModuleType.Capture_Gel;
+        modules[EnumOBJ.WB] = ATJS.ModuleType.Capture_Western;
+        modules[EnumOBJ.Mult] = ATJS.ModuleType.Capture_Flu;
+        var module = modules[MainCtrl.expMode] || ATJS.ModuleType.System;
+        var suffix = detail !== "" ? "\n" + detail : "";
+        Audit.write(module, "实验无法记录。" + suffix, "The experiment could not be recorded." + suffix);
     }
 
     // What start-up found wrong (folder, store), told once the window is up: it was found

@@ -27,6 +27,8 @@ Item {
     readonly property bool fl9bw: MainCtrl.isMultFL9BW
     readonly property bool lensPanel: MainCtrl.hasMotorLens
     readonly property bool multActive: MainCtrl.expMode === EnumOBJ.Mult
+    // Set while a refused exposure is what the edit last tried (storePreviewExposure).
+    property bool exposureRefusedInEdit: false
     // What the shared parts ask of a gel page and this page has not.
     readonly property bool singleGel: false
     readonly property bool boardSensing: sensing
@@ -98,9 +100,16 @@ Item {
     // Once per edited value, not per keystroke. A button press reports the edit before the
     // change: the value is stored first, and one refused is not audited.
     function exposureAudit() {
+        // A value refused while it was typed put the stored one back: nothing was set.
+        var refused = exposureRefusedInEdit;
+        exposureRefusedInEdit = false;
         if (loadingExposure)
             return;
-        if (exposureTotal() !== CamOpts.multTSCurExposurePre && !storePreviewExposure())
+        if (exposureTotal() !== CamOpts.multTSCurExposurePre && !storePreviewExposure()) {
+            exposureRefusedInEdit = false;
+            return;
+        }
+        if (refused)
             return;
         var m = view.minuteBox.value, s = view.secondBox.value, ms = view.milliBox.value;
         var texts = Mult.exposureAudit(m, s, ms);
@@ -110,6 +119,7 @@ Item {
     // stored. The operator is told, and the boxes show the stored exposure again.
     function storePreviewExposure() {
         var total = exposureTotal();
+        exposureRefusedInEdit = true;
         if (Mult.exposureRefused(total)) {
             message(qsTr("Warning"), qsTr("The camera cannot expose for 0 ms."));
             showPreviewExposure(CamOpts.multTSCurExposurePre);
@@ -124,6 +134,7 @@ Item {
                            qsTr("The exposure could not be saved."), false);
             return false;
         }
+        exposureRefusedInEdit = false;
         if (!captureFinished)
             MainCtrl._MultTSPreExpChanged(total);
         return true;

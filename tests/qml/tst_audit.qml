@@ -117,8 +117,9 @@ ShellTestCase {
         compare(told, row.text);
     }
 
-    // A store without room (a full disk) refuses the event; it is kept and written, with its own
-    // time, before the next one, instead of being lost.
+    // A store without room (a full disk) refuses the event; it is kept, the operator is told so
+    // (not that it is lost), and it is written with its own time as soon as there is room, with
+    // no later event needed to carry it.
     function test_eventWithoutRoomIsWrittenLater() {
         var db = auditDb();
         db.transaction(function(tx) {
@@ -129,9 +130,13 @@ ShellTestCase {
         var filler = new Array(9000).join("f");
         testProbe.expectWarning("audit event kept for the next write: Capture/Gel, no room");
         compare(Audit.write(ATJS.ModuleType.Capture_Gel, "没有空间" + filler, "no room" + filler), false);
-        compare(takeMessage().indexOf("The audit trail could not be written: no room"), 0);
+        compare(takeMessage(), "The audit trail cannot be written now (the disk is full); the event is kept and written as soon as there is room again.");
         compare(auditSince(mark).length, 0);
+        compare(ATJS.pending.length, 1);
         db.transaction(function(tx) { tx.executeSql("PRAGMA max_page_count = 1073741823") });
+        tryVerify(function() { return auditSince(mark).length === 2 }, 5000, "the kept event is written once there is room");
+        compare(ATJS.pending.length, 0);
+        compare(overlayDialog(window, "customMessageDialog"), null);
         verify(Audit.write(ATJS.ModuleType.System, "有空间", "room again"));
         compare(auditSince(mark).map(function(r) { return [r.module, r.content.substr(0, 7), r.languageId] }),
                 [[ATJS.ModuleType.Capture_Gel[0], "没有空间fff", 0], [ATJS.ModuleType.Capture_Gel[1], "no roomf", 1],

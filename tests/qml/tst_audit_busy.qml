@@ -93,4 +93,49 @@ ShellTestCase {
         compare(testProbe.sqlite("AuditTrailDB", "SELECT group_concat(content, '|') FROM AuditTrailTable WHERE languageId = 0 AND id > 2"),
                 "占用时|仍占用|之后");
     }
+
+    // A kept event does not wait for the next one (or the exit) to be written: once the other
+    // program lets go, it is in the file within moments, read back by another connection, so a
+    // kill after that loses nothing.
+    function test_c_keptEventIsWrittenWhenTheFileIsFree() {
+        hold();
+        testProbe.expectWarning("Error insert table in database: ");
+        compare(Audit.write(ATJS.ModuleType.Capture_Gel, "占用时拍摄", "captured while held"), false);
+        var message = messageSaying(window, "The audit trail store is busy (another program is using it); the event is kept and written as soon as the store answers again.");
+        click(findChild(message.contentItem, "okButton"));
+        tryVerify(function() { return overlayDialog(window, "customMessageDialog") === null });
+        compare(rows().indexOf("captured while held"), -1);
+        // Retries while held neither wait long on the lock nor tell the operator again.
+        var started = Date.now();
+        tryVerify(function() { return testProbe.logCount("audit events still kept: 1") >= 2 }, 10000, "retried while held");
+        verify(Date.now() - started < 5000, Date.now() - started);
+        compare(overlayDialog(window, "customMessageDialog"), null);
+        release();
+        tryVerify(function() { return rows().indexOf("captured while held") >= 0 }, 5000, "written once the file is free");
+        compare(ATJS.pending.length, 0);
+        compare(testProbe.sqlite("AuditTrailDB", "SELECT content FROM AuditTrailTable WHERE languageId = 0 ORDER BY id DESC LIMIT 1"),
+                "占用时拍摄");
+        compare(overlayDialog(window, "customMessageDialog"), null);
+    }
+
+    // Still held when the program ends: the exit makes a last try, and an event it cannot write
+    // is logged as lost, not left as kept.
+    function test_d_eventsStillHeldAtExitAreLoggedAsLost() {
+        var head = window.mainPage.head;
+        var quits = 0;
+        head.quitAction = function() { quits += 1 };
+        hold();
+        testProbe.clearLog();
+        testProbe.expectWarning("Error insert table in database: ");
+        testProbe.expectWarning("lost audit event: System, User Logout, admin");
+        head.runExitSequence();
+        var message = messageSaying(window, "The audit trail store is busy (another program is using it); the event is kept and written as soon as the store answers again.");
+        click(findChild(message.contentItem, "okButton"));
+        tryVerify(function() { return overlayDialog(window, "customMessageDialog") === null });
+        tryVerify(function() { return quits === 1 }, 10000, "the program ends");
+        compare(testProbe.logCount("lost audit event: System, User Logout, admin"), 1);
+        compare(ATJS.pending.length, 0);
+        release();
+        compare(rows().indexOf("User Logout"), -1);
+    }
 }

@@ -7,8 +7,8 @@ import an.qt.EnumOBJ 1.0
 
 // Another program holds the experiment store (BEGIN EXCLUSIVE from the sqlite3 shell) when the
 // operator presses "Capture" on the gel page: the window waits about a second, not the store's
-// long wait, says the store is busy and starts no capture; once the store is free the same press
-// captures and records.
+// long wait, says the store is busy, audits the refusal beside the press and starts no capture;
+// once the store is free the same press captures and records.
 ShellTestCase {
     id: test
     name: "GelStoreBusy"
@@ -66,6 +66,7 @@ ShellTestCase {
 
     function test_heldStoreIsToldSoonAndTheCaptureWaitsForIt() {
         var before = rows();
+        var mark = auditMark();
         hold();
         started.clear();
         var pressed = Date.now();
@@ -82,6 +83,15 @@ ShellTestCase {
         compare(rows(), before);
         compare(MainCtrl.errorCode, EnumOBJ.StoreErr);
         MainCtrl.errorCode = EnumOBJ.NoErr;
+        // The press is audited, and so is its refusal, in the words the operator read.
+        var detail = "实验数据库正被另一程序使用，请稍后再试：" + file
+                + " / The experiment store is busy (another program is using it); try again shortly: " + file;
+        var audited = auditSince(mark).map(function(r) { return [r.module, r.content] });
+        tryVerify(function() { return auditSince(mark).length === 4 }, 5000, "the refusal is audited");
+        audited = auditSince(mark).map(function(r) { return [r.module, r.content] });
+        verify(audited[1][1].indexOf("Capture Clicked: ") === 0, audited[1][1]);
+        compare(audited.slice(2), [["采集/凝胶成像", "实验无法记录。\n" + detail],
+                                   ["Capture/Gel", "The experiment could not be recorded.\n" + detail]]);
 
         // Free again: the same press captures, and the experiment is recorded.
         verify(page.previewing);

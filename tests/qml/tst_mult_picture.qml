@@ -141,6 +141,9 @@ ShellTestCase {
         probe.waitFor(item(), function(s) { return s.reddish > 0 && s.bluish === 0 && s.red > s.green && s.red > s.blue },
                       "the red stain is shown");
 
+        // The stain used its mark up: the frame is checked again for the merge.
+        compare(marks(), [false, false, false]);
+        click(part(page, "entryCheck_0"));
         click(part(page, "entryCheck_1"));
         compare(marks(), [true, true, false]);
         click(part(page, "mergeButton"));

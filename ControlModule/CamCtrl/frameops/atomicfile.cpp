@@ -1,4 +1,5 @@
 #include "atomicfile.h"
+#include "atomicfilefaults.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -11,13 +12,40 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 namespace {
+
+std::atomic<bool> g_hooked{false};
+std::mutex g_hookLock;
+atomicfiletest::Hook g_hook;
+
+// False when a test's hook stops the write here.
+bool hookAllows(const QString& temp, const QString& target)
+{
+    if (!g_hooked.load(std::memory_order_acquire))
+        return true;
+    atomicfiletest::Hook hook;
+    {
+        std::lock_guard<std::mutex> lock(g_hookLock);
+        hook = g_hook;
+    }
+    return !hook || hook(temp, target);
+}
+
+// The tag is at most six hex digits (24 random bits); the suffix is the target's.
+QString tempName(const QFileInfo& target, quint32 tag)
+{
+    return QStringLiteral(".") + target.completeBaseName() + QLatin1Char('.') + QString::number(tag & 0xFFFFFF, 16)
+           + QLatin1Char('.') + target.suffix();
+}
 
 // A new file in the target's folder under a name no one else uses. It is created with 0666 and
 // the kernel applies the process's umask, so the renamed file gets the mode any new file of the
@@ -28,9 +56,7 @@ public:
     {
         const QFileInfo info(target);
         for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-            const QString tag = QString::number(QRandomGenerator::global()->generate() & 0xFFFFFF, 16);
-            m_path = info.absolutePath() + QStringLiteral("/.") + info.completeBaseName() + QLatin1Char('.') + tag
-                     + QLatin1Char('.') + info.suffix();
+            m_path = info.absolutePath() + QLatin1Char('/') + tempName(info, QRandomGenerator::global()->generate());
             m_fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (m_fd < 0 && errno != EEXIST)
                 break;
@@ -46,6 +72,12 @@ public:
             ::unlink(QFile::encodeName(m_path).constData());
     }
     bool isOpen() const { return m_fd >= 0; }
+    // Left where it is, as a killed write leaves it.
+    void abandon()
+    {
+        close();
+        m_kept = true;
+    }
     QString path() const { return m_path; }
     QString error() const { return m_error; }
 
@@ -124,6 +156,10 @@ bool writeFileAtomically(const QString& path, const char* data, qint64 size)
 bool writeFileAtomically(const QString& path, const std::vector<ByteSpan>& parts)
 {
     TempFile temp(path);
+    if (temp.isOpen() && !hookAllows(temp.path(), path)) {
+        temp.abandon();
+        return false;
+    }
     if (!temp.isOpen() || !temp.write(parts) || !temp.close()) {
         qWarning() << "file write failed" << path << temp.error();
         return false;
@@ -136,6 +172,10 @@ bool writeFileAtomically(const QString& path, const std::function<bool(const QSt
     TempFile temp(path);
     if (!temp.isOpen() || !temp.close()) {
         qWarning() << "file write failed" << path << temp.error();
+        return false;
+    }
+    if (!hookAllows(temp.path(), path)) {
+        temp.abandon();
         return false;
     }
     if (!write(temp.path()))
@@ -197,4 +237,17 @@ bool copyFileAtomically(int source, const QString& sourceName, const QString& pa
         }
         return true;
     });
+}
+
+bool isAtomicTempName(const QString& fileName)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\.[^/]+\\.[0-9a-f]{1,6}\\.[^./]*$"));
+    return pattern.match(fileName).hasMatch();
+}
+
+void atomicfiletest::setHook(Hook hook)
+{
+    std::lock_guard<std::mutex> lock(g_hookLock);
+    g_hook = std::move(hook);
+    g_hooked.store(bool(g_hook), std::memory_order_release);
 }

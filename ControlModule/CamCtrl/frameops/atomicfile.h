@@ -26,3 +26,7 @@ bool copyFileAtomically(const QString& source, const QString& path);
 // The same from a file already open for reading (source, named sourceName in the log), read by
 // position: the descriptor's own position is left as it was.
 bool copyFileAtomically(int source, const QString& sourceName, const QString& path);
+
+// True for a name writeFileAtomically gives its temporary files (".<base>.<hex tag>.<suffix>"):
+// such a file still there when no write runs was left by an interrupted one (a kill, a power cut).
+bool isAtomicTempName(const QString& fileName);

@@ -104,7 +104,9 @@ void removeWritten(const QStringList& paths)
 // when it could not be made), encoded once and written from memory each time. The result is
 // folder A's: the copy is the operator's convenience, and a copy that fails (a pulled stick, a
 // full or read-only share) never costs the capture its picture. copyFailed gets folder B then.
-bool writeBoth(const cv::Mat& image, const QString& a, const QString& b, const QString& name, QString* copyFailed)
+// With held copies, folder B's copy is left for copyHeld instead.
+bool writeBoth(const cv::Mat& image, const QString& a, const QString& b, const QString& name, QString* copyFailed,
+               HeldCopies* held = nullptr)
 {
     TiffPicture picture;
     const bool direct = picture.prepare(image);
@@ -113,6 +115,10 @@ bool writeBoth(const cv::Mat& image, const QString& a, const QString& b, const Q
         return false;
     if (b.isEmpty() || (copyFailed && !copyFailed->isEmpty()))
         return true;
+    if (held) {
+        held->push_back({a + name, b + name});
+        return true;
+    }
     if (!write(b + name)) {
         qWarning() << "copy into the image folder failed" << b + name;
         if (copyFailed)
@@ -277,7 +283,7 @@ WBSaveResult saveWBImages(const FrameView& frame, const SaveContext& ctx, const 
         }
     }
 
-    ok = ok && writeBoth(picture, a, b, base + QStringLiteral(".tif"), &result.copyFailed);
+    ok = ok && writeBoth(picture, a, b, base + QStringLiteral(".tif"), &result.copyFailed, ctx.held);
 
     if (ok && opts.kind == 1) {
         ok = writeDataFile(a + base + QStringLiteral(".data"), original, opts.sharpenLevel, opts.isBeautifyPictures,
@@ -286,10 +292,12 @@ WBSaveResult saveWBImages(const FrameView& frame, const SaveContext& ctx, const 
     if (!ok) {
         // A picture whose own files are not all in place is no picture: none of them stays,
         // nor its copy.
+        const bool copied = !b.isEmpty() && result.copyFailed.isEmpty() && !ctx.held;
         removeWritten({a + base + QStringLiteral("_OE.tif"), a + base + QStringLiteral(".tif"),
-                       b.isEmpty() || !result.copyFailed.isEmpty() ? QString() : b + base + QStringLiteral(".tif"),
-                       a + base + QStringLiteral(".data")});
+                       copied ? b + base + QStringLiteral(".tif") : QString(), a + base + QStringLiteral(".data")});
         result.copyFailed.clear();
+        if (ctx.held)
+            ctx.held->clear();
     }
     result.path = a + base + (overExposed ? QStringLiteral("_OE.tif") : QStringLiteral(".tif"));
     result.ok = ok;
@@ -333,7 +341,7 @@ CaptureSaveResult saveCaptureImage(const FrameView& frame, bool addHistogram, in
     bool ok = makeFolders(a, b, &result.copyFailed);
     qDebug() << "lightType:" << lightType;
     const QString name = timeName(ctx) + lightSuffix(lightType) + QStringLiteral(".tif");
-    ok = ok && writeBoth(picture, a, b, name, &result.copyFailed);
+    ok = ok && writeBoth(picture, a, b, name, &result.copyFailed, ctx.held);
     if (!ok)
         result.copyFailed.clear();
     result.path = a + name;
@@ -368,6 +376,20 @@ QString saveImages(cv::Mat& image, int kind, const RegionOfInterest& roi, const 
     if (copyFailed)
         *copyFailed = written ? copyFault : QString();
     return a + name;
+}
+
+QString copyHeld(HeldCopies& copies)
+{
+    QString failed;
+    for (const HeldCopy& copy : copies) {
+        if (copyFileAtomically(copy.from, copy.to))
+            continue;
+        qWarning() << "copy into the image folder failed" << copy.to;
+        if (failed.isEmpty())
+            failed = copy.to.left(copy.to.lastIndexOf(QLatin1Char('/')) + 1);
+    }
+    copies.clear();
+    return failed;
 }
 
 bool encodePicture(const QString& path, const cv::Mat& image, const std::vector<int>& params)

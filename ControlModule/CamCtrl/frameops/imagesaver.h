@@ -17,12 +17,25 @@
 #include "largebuffer.h"
 #include "regionofinterest.h"
 
+// A copy into folder B that waits until the picture in folder A is recorded: a kill during the
+// copy then leaves a picture its row knows.
+struct HeldCopy {
+    QString from;
+    QString to;
+};
+using HeldCopies = std::vector<HeldCopy>;
+
 struct SaveContext {
     QString appDir;
     QString expName;
     QString imageSavePath; // reloaded option; empty: no second folder
     QDateTime when;        // names every file of one call
+    HeldCopies* held = nullptr; // given: folder B's copies are left here for copyHeld
 };
+
+// Copies the held pictures from folder A into folder B and empties the list; the folder B of the
+// first copy that could not be written, empty when all are there.
+QString copyHeld(HeldCopies& copies);
 
 struct WBSaveOptions {
     bool autoLevel = false;

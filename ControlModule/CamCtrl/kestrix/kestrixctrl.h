@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "histograminfo.h"
+#include "imagesaver.h"
 #include "kestrix64.h"
 #include "kestrixframe.h"
 #include "kestrixframeset.h"
@@ -81,7 +82,11 @@ public:
     // directory (also when a write failed: the failure is logged). written (may be null) tells
     // whether the picture below the application directory is in place; a copy that could not be
     // written below imageSavePath is told through imageCopyFailed.
-    QString processAndSaveImage(const KestrixFrame& frame, bool process, int kind, bool* written = nullptr);
+    QString processAndSaveImage(const KestrixFrame& frame, bool process, int kind, bool* written = nullptr,
+                                HeldCopies* held = nullptr);
+    // The copies processAndSaveImage held back, made once the caller recorded the pictures; a
+    // copy that cannot be written is told through imageCopyFailed.
+    void copyHeld(HeldCopies& held);
 
     // Frames of the current experiment and their display levels, in order of capture; one lock
     // guards both, readers get copies.

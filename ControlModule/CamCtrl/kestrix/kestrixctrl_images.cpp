@@ -80,7 +80,8 @@ void KestrixCtrl::detectBands(KestrixFrame& frame)
     m_bandRects = QVector<QRect>(found.begin(), found.end());
 }
 
-QString KestrixCtrl::processAndSaveImage(const KestrixFrame& frame, bool process, int kind, bool* written)
+QString KestrixCtrl::processAndSaveImage(const KestrixFrame& frame, bool process, int kind, bool* written,
+                                         HeldCopies* held)
 {
     if (written)
         *written = false;
@@ -159,7 +160,10 @@ QString KestrixCtrl::processAndSaveImage(const KestrixFrame& frame, bool process
         // Encoded again rather than copied: the encoder writes straight into the file, while a
         // copy reads the whole first file back into fresh memory first. The copy is the
         // operator's convenience: without it the picture is still saved.
-        if (allWritten && !(makeFolder(folderB) && writeTiff(folderB + fileName, image))) {
+        // Held, the copy waits for the caller's record and is made from the file in folder A.
+        if (allWritten && held && makeFolder(folderB)) {
+            held->push_back({folderA + fileName, folderB + fileName});
+        } else if (allWritten && !(makeFolder(folderB) && writeTiff(folderB + fileName, image))) {
             qWarning() << "copy into the image folder failed" << folderB + fileName;
             emit imageCopyFailed(folderB);
         }
@@ -168,6 +172,13 @@ QString KestrixCtrl::processAndSaveImage(const KestrixFrame& frame, bool process
     if (written)
         *written = allWritten;
     return folderA + fileName;
+}
+
+void KestrixCtrl::copyHeld(HeldCopies& held)
+{
+    const QString failed = ::copyHeld(held);
+    if (!failed.isEmpty())
+        emit imageCopyFailed(failed);
 }
 
 void KestrixCtrl::appendLevels(HistogramInfo levels)

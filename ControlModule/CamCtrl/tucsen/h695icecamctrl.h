@@ -30,6 +30,7 @@
 #include "flatfieldreferences.h"
 #include "frameview.h"
 #include "histograminfo.h"
+#include "imagesaver.h"
 #include "regionofinterest.h"
 #include "tsframe.h"
 #include "tsframestore.h"
@@ -158,9 +159,14 @@ public:
     // Saving of captured and processed pictures into <appDir>/Images and imageSavePath. Each
     // returns the path to list; `written` (when given) tells whether the files in <appDir>/Images
     // are in place, so that a caller never records a picture that is not on disk. A copy that
-    // could not be written into imageSavePath is told through imageCopyFailed.
-    QString saveWBImages(const TUCAM_FRAME* frame, bool autoLevel, int kind, bool* written = nullptr);
-    QString saveCaptureImage(const TUCAM_FRAME* frame, bool addHistogram, int lightType, bool* written = nullptr);
+    // could not be written into imageSavePath is told through imageCopyFailed. With held given,
+    // the copies into imageSavePath wait there until the caller has recorded the picture and
+    // calls copyHeld.
+    QString saveWBImages(const TUCAM_FRAME* frame, bool autoLevel, int kind, bool* written = nullptr,
+                         HeldCopies* held = nullptr);
+    QString saveCaptureImage(const TUCAM_FRAME* frame, bool addHistogram, int lightType, bool* written = nullptr,
+                             HeldCopies* held = nullptr);
+    void copyHeld(HeldCopies& held);
     QString saveImages(cv::Mat& image, int kind, bool* written = nullptr);
     bool writeDataFile(const QString& path, const cv::Mat& image, int stretchLow, int stretchHigh);
     cv::Mat readParamFile(const QString& path);

@@ -20,10 +20,16 @@
 
 namespace {
 
-SaveContext saveContext(UserOpts* opts, const QString& expName)
+SaveContext saveContext(UserOpts* opts, const QString& expName, HeldCopies* held = nullptr)
 {
     opts->loadUserOptsByName(UserOpts::OPT_ImageSavePath);
-    return {AppPaths::appDir(), expName, opts->imageSavePath(), QDateTime::currentDateTime()};
+    SaveContext context;
+    context.appDir = AppPaths::appDir();
+    context.expName = expName;
+    context.imageSavePath = opts->imageSavePath();
+    context.when = QDateTime::currentDateTime();
+    context.held = held;
+    return context;
 }
 
 } // namespace
@@ -95,7 +101,8 @@ void H695ICECamCtrl::calculateFFC()
 // ---------------------------------------------------------------------------------------------
 // Saving
 
-QString H695ICECamCtrl::saveWBImages(const TUCAM_FRAME* frame, bool autoLevel, int kind, bool* written)
+QString H695ICECamCtrl::saveWBImages(const TUCAM_FRAME* frame, bool autoLevel, int kind, bool* written,
+                                     HeldCopies* held)
 {
     userOpts->loadUserOptsByName(UserOpts::OPT_IntelligentAnalysis);
     const OverExposureMask mask = m_frameStore.overExposureSum();
@@ -112,7 +119,7 @@ QString H695ICECamCtrl::saveWBImages(const TUCAM_FRAME* frame, bool autoLevel, i
     opts.binningIndex = binningIndex;
     opts.overExposureSum = mask.get();
     opts.overExposureThreshold = overExposureThreshold;
-    const SaveContext context = saveContext(userOpts, expName());
+    const SaveContext context = saveContext(userOpts, expName(), held);
     WBSaveResult result;
     {
         std::unique_lock<std::mutex> lock(m_saveScratchLock, std::try_to_lock);
@@ -135,10 +142,11 @@ QString H695ICECamCtrl::saveWBImages(const TUCAM_FRAME* frame, bool autoLevel, i
     return result.path;
 }
 
-QString H695ICECamCtrl::saveCaptureImage(const TUCAM_FRAME* frame, bool addHistogram, int lightType, bool* written)
+QString H695ICECamCtrl::saveCaptureImage(const TUCAM_FRAME* frame, bool addHistogram, int lightType, bool* written,
+                                         HeldCopies* held)
 {
     CaptureSaveResult result = ::saveCaptureImage(viewOf(frame), addHistogram, lightType, roi(),
-                                                  saveContext(userOpts, expName()), histLevelPercent);
+                                                  saveContext(userOpts, expName(), held), histLevelPercent);
     if (written)
         *written = result.ok;
     if (!result.copyFailed.isEmpty())
@@ -155,6 +163,13 @@ QString H695ICECamCtrl::saveCaptureImage(const TUCAM_FRAME* frame, bool addHisto
         m_frameStore.recordSaved(frame, std::move(result.histogram));
     m_frameStore.appendRoi({result.roiEntry.left, result.roiEntry.top, result.roiEntry.right, result.roiEntry.bottom});
     return result.path;
+}
+
+void H695ICECamCtrl::copyHeld(HeldCopies& held)
+{
+    const QString failed = ::copyHeld(held);
+    if (!failed.isEmpty())
+        emit imageCopyFailed(failed);
 }
 
 QString H695ICECamCtrl::saveImages(cv::Mat& image, int kind, bool* written)

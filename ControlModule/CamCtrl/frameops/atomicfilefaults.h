@@ -1,0 +1,16 @@
+#pragma once
+// Test control of the whole-file writer (atomicfile.h); not used by the program.
+
+#include <QString>
+
+#include <functional>
+
+namespace atomicfiletest {
+
+// Called right after a write has made its temporary file, with that file and the target; false
+// stops the write there as a kill would: the temporary file stays as it is and the write fails.
+using Hook = std::function<bool(const QString& temp, const QString& target)>;
+// An empty hook removes it. Taken by every thread's writes.
+void setHook(Hook hook);
+
+} // namespace atomicfiletest

@@ -1,0 +1,97 @@
+// The temporary files of writes cut short, found at start: the writer's own are removed from
+// the experiment folders of both roots; nothing else is.
+#include <gtest/gtest.h>
+
+#include "atomicfile.h"
+#include "atomicfilefaults.h"
+#include "interruptedwrites.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+void touch(const QString& path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+}
+} // namespace
+
+TEST(InterruptedWrites, TheWritersTemporaryNamesAreKnownAndNoOthers)
+{
+    struct Case {
+        const char* name;
+        bool temporary;
+    };
+    const Case cases[] = {
+        {".12-30-05-123_UV302.a1b2c3.tif", true},
+        {".12-30-05-123.data.f.data", true},
+        {".report.0.docx", true},
+        {".no-suffix.abc.", true},
+        {"12-30-05-123_UV302.tif", false},     // a picture
+        {".notes.txt", false},                 // an operator's hidden file
+        {".a.b1c2d3e4.tif", false},            // a tag longer than the writer's
+        {".a.xyz.tif", false},                 // no hex tag
+        {".a.ABC.tif", false},                 // the writer's tags are lower case
+        {"a.abc.tif", false},                  // not hidden
+        {".abc.tif", false},                   // no name before the tag
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isAtomicTempName(QString::fromUtf8(c.name)), c.temporary) << c.name;
+}
+
+// A write stopped by the fault hook leaves its temporary file, of the name the start-up knows.
+TEST(InterruptedWrites, AStoppedWriteLeavesAFileOfTheKnownName)
+{
+    QTemporaryDir dir;
+    const QString target = dir.path() + "/12-30-05-123_UV302.tif";
+    atomicfiletest::setHook([](const QString&, const QString&) { return false; });
+    const QByteArray bytes(1000, 'p');
+    EXPECT_FALSE(writeFileAtomically(target, bytes.constData(), bytes.size()));
+    atomicfiletest::setHook({});
+    EXPECT_FALSE(QFileInfo::exists(target));
+    const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(isAtomicTempName(left.first())) << left.first().toStdString();
+    // Unhooked, the same write is whole and leaves nothing beside it.
+    EXPECT_TRUE(writeFileAtomically(target, bytes.constData(), bytes.size()));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST(InterruptedWrites, StartUpRemovesOnlyTheWritersFilesInExperimentFolders)
+{
+    QTemporaryDir dir;
+    const QString images = dir.path() + "/Images";
+    const QString chosen = dir.path() + "/chosen";
+    const QString a = images + "/2026-12-01/Gel-1/";
+    const QString b = chosen + "/2026-12-01/Gel-1/";
+    const QString other = images + "/notadate/Gel-1/";
+    for (const QString& folder : {a, b, other})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    const QStringList removed = {a + ".12-30-05-123_UV302.a1b2c3.tif", b + ".12-30-05-123_UV302.4d5e.tif",
+                                 a + ".12-30-05-123.77.data"};
+    const QStringList kept = {a + "12-30-05-123_UV302.tif", a + ".notes.txt", b + "12-30-05-123_UV302.tif",
+                              other + ".x.abc.tif", images + "/.x.abc.tif", images + "/2026-12-01/.x.abc.tif"};
+    for (const QString& path : removed + kept)
+        touch(path);
+    // A link of the pattern to a file elsewhere: neither it nor its target goes.
+    const QString outside = dir.path() + "/outside.tif";
+    touch(outside);
+    ASSERT_TRUE(QFile::link(outside, a + ".link.abc.tif"));
+
+    QStringList gone = removeInterruptedWrites({images, chosen, QString()});
+    gone.sort();
+    QStringList expected = removed;
+    expected.sort();
+    EXPECT_EQ(gone, expected);
+    for (const QString& path : removed)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    for (const QString& path : kept + QStringList{outside})
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_TRUE(QFileInfo(a + ".link.abc.tif").isSymLink());
+    // Nothing found the second time; a root that does not exist is passed over.
+    EXPECT_TRUE(removeInterruptedWrites({images, chosen, dir.path() + "/missing"}).isEmpty());
+}
