@@ -2976,6 +2976,14 @@ Time:</source>
             <translation>校准已取消</translation>
         </message>
         <message>
+            <source>Calibration failed</source>
+            <translation>校准失败</translation>
+        </message>
+        <message>
+            <source>The picture is not an even white field, so it cannot serve as a flat-field reference. The cabinet must be empty, with the white light plate in place. The previous calibration is kept.</source>
+            <translation>画面不是均匀的白场，不能用作平场参考。箱体内必须为空，并放置白光板。已保留之前的校准。</translation>
+        </message>
+        <message>
             <source>Warning</source>
             <translation>警告</translation>
         </message>

@@ -12,7 +12,8 @@ import "../js/Popups.js" as Popups
 // The gel page's flat-field calibration: with an empty cabin and the white plate in place it
 // sets full resolution, runs automatic exposure, records a bright and a dark reference (and,
 // on the cabinets that need them, pairs behind further filters) and lets the camera compute the
-// correction. The switch turns the correction on and off. "Cancel" puts back what the run changed.
+// correction. The switch turns the correction on and off. However the run ends (success, a
+// refused reference, "Cancel") the page's binning, exposure, gain, wheel and light are put back.
 Column {
     id: wizard
     objectName: "flatFieldWizard"
@@ -72,7 +73,8 @@ Column {
         QT_TR_NOOP("Calculating"), QT_TR_NOOP("Calibration success"), QT_TR_NOOP("Shoot light field for 535nm"),
         QT_TR_NOOP("Shoot dark field for 535nm"), QT_TR_NOOP("Shoot light field for 605nm"), QT_TR_NOOP("Shoot dark field for 605nm"),
         QT_TR_NOOP("Shoot light field for 470nm"), QT_TR_NOOP("Shoot dark field for 470nm"),
-        QT_TR_NOOP("Shoot light field for 590nm"), QT_TR_NOOP("Shoot dark field for 590nm"), QT_TR_NOOP("Calibration cancelled")]
+        QT_TR_NOOP("Shoot light field for 590nm"), QT_TR_NOOP("Shoot dark field for 590nm"), QT_TR_NOOP("Calibration cancelled"),
+        QT_TR_NOOP("Calibration failed")]
     spacing: Style.s(6)
 
     function options() { return { colorMarker: UserOpts.colorMarkerVisible, plain: !boardSensing } }
@@ -144,21 +146,29 @@ Column {
     function finish() {
         MainCtrl.calculateFFC();
         step = FFC.Done;
-        active = false;
         stepTimer.stop();
+        putBack();
+        halfPair = false;
+        referencesCleared = false;
         UserOpts.isFFCOpen = true;
         UserOpts.saveUserOptsByName(UserOpts.OPT_IsFFCOpen);
+        MainCtrl.setFFC(true);
         var dialog = message(qsTr("Tips"), qsTr("Calibration Success!"));
         if (dialog)
             dialog.accepted.connect(function() { wizard.closeRequested() });
-        MainCtrl.setisInFFC(false);
-        MainCtrl.setFFC(true);
+    }
+    // A reference the camera refused (a bright one that is no flat field): the run ends as a
+    // cancel does, the references of before stay, and the operator is told what the plate needs.
+    function refuse() {
+        end("Calibration failed");
+        message(qsTr("Warning"), qsTr("The picture is not an even white field, so it cannot serve as a flat-field reference. The cabinet must be empty, with the white light plate in place. The previous calibration is kept."));
+    }
+    function cancel() {
+        end("Calibration cancelled");
     }
     // Puts back the camera settings, the wheel and the light of before the run and leaves
     // calibration mode, so that light changes move the wheel again.
-    function cancel() {
-        if (!active)
-            return;
+    function putBack() {
         prepTimer.stop();
         stepTimer.stop();
         waitingForFrame = false;
@@ -176,14 +186,21 @@ Column {
         CamOpts.saveCurGelTSCamOpts();
         cameraBar.load();
         MainCtrl.setisInFFC(false);
-        if (curFilterPos > 0)
-            turnFilter(0);
+        if (curFilterPos !== saved.filter)
+            turnFilter(saved.filter);
         if (curLightType !== saved.light) {
             if (saved.light === EnumOBJ.Unknow_LightType)
                 lightClicked(curLightType, false);
             else
                 lightClicked(saved.light, true);
         }
+    }
+    // A run that did not complete: what it changed is put back, and the correction uses the
+    // references there were before it where it can.
+    function end(statusText) {
+        if (!active)
+            return;
+        putBack();
         // A bright reference without its dark one would correct every later picture wrongly
         // (the files are read again at start): no references until a calibration completes.
         if (halfPair) {
@@ -202,7 +219,7 @@ Column {
         MainCtrl.setFFC(UserOpts.isFFCOpen);
         step = 0;
         bar = 0;
-        status = "Calibration cancelled";
+        status = statusText;
     }
 
     // ---- steps -------------------------------------------------------------------------------
@@ -246,20 +263,22 @@ Column {
         run(plan);
     }
     // The reference a step names, each call written out so that the controller's contract covers it.
+    // False: the camera refused it and nothing was stored.
     function takeReference(name) {
         switch (name) {
-        case "getStandardImage": MainCtrl.getStandardImage(); break;
-        case "getDarkImage": MainCtrl.getDarkImage(); break;
-        case "getStandardImageFor535": MainCtrl.getStandardImageFor535(); break;
-        case "getDarkImageFor535": MainCtrl.getDarkImageFor535(); break;
-        case "getStandardImageFor605": MainCtrl.getStandardImageFor605(); break;
-        case "getDarkImageFor605": MainCtrl.getDarkImageFor605(); break;
-        case "getStandardImageFor715": MainCtrl.getStandardImageFor715(); break;
-        case "getDarkImageFor715": MainCtrl.getDarkImageFor715(); break;
-        case "getStandardImageFor590": MainCtrl.getStandardImageFor590(); break;
-        case "getDarkImageFor590": MainCtrl.getDarkImageFor590(); break;
-        default: console.warn("no flat-field reference named", name);
+        case "getStandardImage": return MainCtrl.getStandardImage();
+        case "getDarkImage": return MainCtrl.getDarkImage();
+        case "getStandardImageFor535": return MainCtrl.getStandardImageFor535();
+        case "getDarkImageFor535": return MainCtrl.getDarkImageFor535();
+        case "getStandardImageFor605": return MainCtrl.getStandardImageFor605();
+        case "getDarkImageFor605": return MainCtrl.getDarkImageFor605();
+        case "getStandardImageFor715": return MainCtrl.getStandardImageFor715();
+        case "getDarkImageFor715": return MainCtrl.getDarkImageFor715();
+        case "getStandardImageFor590": return MainCtrl.getStandardImageFor590();
+        case "getDarkImageFor590": return MainCtrl.getDarkImageFor590();
         }
+        console.warn("no flat-field reference named", name);
+        return false;
     }
     function run(plan) {
         if (plan.log !== "")
@@ -272,8 +291,11 @@ Column {
             referencesCleared = true;
         }
         if (plan.reference !== "") {
+            if (!takeReference(plan.reference)) {
+                refuse();
+                return;
+            }
             referenceTaken = true;
-            takeReference(plan.reference);
             halfPair = plan.reference.indexOf("getStandardImage") === 0;
         }
         if (plan.compute) {
@@ -355,7 +377,8 @@ Column {
             objectName: "ffcSwitch"
             checked: UserOpts.isFFCOpen
             onClicked: {
-                UserOpts.isFFCOpen = !UserOpts.isFFCOpen;
+                // The click has toggled what is shown; the stored state follows that.
+                UserOpts.isFFCOpen = checked;
                 checked = Qt.binding(function() { return UserOpts.isFFCOpen });
                 MainCtrl.setFFC(UserOpts.isFFCOpen);
                 UserOpts.saveUserOptsByName(UserOpts.OPT_IsFFCOpen);

@@ -1,4 +1,5 @@
 #include "flatfieldreferences.h"
+#include "flatfieldcheck.h"
 #include "regularfile.h"
 
 #include <algorithm>
@@ -116,6 +117,8 @@ bool FlatFieldReferences::loadAtStart(bool colorMarkerVisible)
     if (dir.exists()) {
         for (int type : {0, 1, 8, 9})
             loadCorrectionData(type);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        updateScalesLocked();
     } else if (QDir().mkpath(m_folder)) {
         qDebug() << "创建文件夹: " << m_folder;
     } else {
@@ -222,6 +225,7 @@ void FlatFieldReferences::reloadStored()
     std::lock_guard<std::mutex> lock(m_mutex);
     for (int type : {int(Light), int(Dark), int(Light590), int(Dark590)})
         loadLocked(type);
+    updateScalesLocked();
 }
 
 bool FlatFieldReferences::loadLocked(int type)
@@ -423,7 +427,7 @@ bool FlatFieldReferences::correct(const FrameView& frame, bool second)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!prepareLocked(frame, second))
         return false;
-    correctFlatField(frame, m_lightBinned->pixels(), m_darkBinned->pixels(), m_scale);
+    correctFlatField(frame, m_lightBinned->pixels(), m_darkBinned->pixels(), second ? m_scaleSecond : m_scale);
     return true;
 }
 
@@ -439,9 +443,26 @@ void FlatFieldReferences::resetFFC()
 void FlatFieldReferences::calculateFFC()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_scale = 65535;
+    updateScalesLocked();
     // Recomputed from the references in place at the next frame.
     dropBinnedLocked();
+}
+
+void FlatFieldReferences::updateScalesLocked()
+{
+    // A pixel as bright as the plate in the middle of the field keeps its level, and the rest of
+    // the field is lifted to it: at full scale every picture at the calibration's brightness would
+    // come out white.
+    auto scaleOf = [this](int light, int dark) -> uint16_t {
+        const ReferenceFrame* l = m_refs[light].get();
+        const ReferenceFrame* d = m_refs[dark].get();
+        if (!l || !d || !l->isValid() || !d->isValid() || l->width() != d->width() || l->height() != d->height())
+            return 65535;
+        return flatfield::middleLevel(l->pixels(), d->pixels(), l->width(), l->height());
+    };
+    m_scale = scaleOf(Light, Dark);
+    m_scaleSecond = scaleOf(Light590, Dark590);
+    qDebug() << "flat-field white level" << m_scale << m_scaleSecond;
 }
 
 void FlatFieldReferences::freeReference(int type)

@@ -426,7 +426,8 @@ TEST_F(References, CalculateFfcRebuildsThePairFromTheReferencesInPlace)
     ASSERT_TRUE(refs.loadCorrectionData(FlatFieldReferences::Light));
     refs.calculateFFC();
     ASSERT_TRUE(refs.correct({px.data(), 2, 2}, false));
-    EXPECT_EQ(px, std::vector<uint16_t>(4, 8191));
+    // The new plate's level is the white level: the old pair would give 2000.
+    EXPECT_EQ(px, std::vector<uint16_t>(4, 500));
 }
 
 TEST_F(References, FramesTheReferencesCannotCoverAreRefused)
