@@ -55,6 +55,9 @@ Column {
     // reference waits for a frame that began after the change.
     property int framesSinceChange: 0
     property bool waitingForFrame: false
+    // The light the board must confirm before frames count (-2: none awaited): until its echo
+    // the command is on its way, and a dark reference taken meanwhile is of the lit plate.
+    property int wantedLight: -2
     property int bar: 0
     property int barMax: 10
     property string status: "Calibration not performed"
@@ -112,6 +115,7 @@ Column {
         referencesCleared = false;
         referenceTaken = false;
         noFilterExposure = null;
+        wantedLight = -2;
         step = 0;
         prepStep = 0;
         prepTimer.interval = stepInterval;
@@ -226,6 +230,7 @@ Column {
     function settingChanged() { framesSinceChange = 0 }
     function switchWhite(on) {
         settingChanged();
+        wantedLight = on ? EnumOBJ.White : EnumOBJ.Unknow_LightType;
         lightClicked(EnumOBJ.White, on);
     }
     // The calibration runs the exposure behind its filters itself (filterStopped), and none
@@ -311,6 +316,13 @@ Column {
     function frameArrived() {
         if (!active)
             return;
+        if (wantedLight !== -2) {
+            if (MainCtrl.litLight() !== wantedLight) {
+                framesSinceChange = 0;
+                return;
+            }
+            wantedLight = -2;
+        }
         ++framesSinceChange;
         if (waitingForFrame && FFC.frameIsFresh(framesSinceChange)) {
             waitingForFrame = false;

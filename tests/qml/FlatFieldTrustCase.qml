@@ -135,12 +135,12 @@ ShellTestCase {
         var state = cameraState();
         compare(state.binning, binning);
         compare(state.exposure, exposure);
-        compare(state.filter, 0);
         return state;
     }
     function verifyPutBack(before, how) {
-        tryVerify(function() { return testProbe.cabinetFilter() === before.filter && !page().filterDialog.visible }, 15000,
-                  how + ": the wheel is back");
+        // (The single-gel cabinet has no wheel: its page says -1.)
+        tryVerify(function() { return testProbe.cabinetFilter() === Math.max(0, before.filter) && !page().filterDialog.visible },
+                  15000, how + ": the wheel is back");
         var after = cameraState();
         compare(after.binning, before.binning, how + ": binning");
         compare(after.exposure, before.exposure, how + ": exposure");
@@ -156,7 +156,8 @@ ShellTestCase {
         if (!page().ffcVisible)
             click(part(page(), "ffcButton"));
         click(part(page(), "ffcStartButton"));
-        compare(openMessage().indexOf("Flat field correction is about to begin"), 0);
+        var tips = qsTranslate("FlatFieldWizard", "Flat field correction is about to begin, please do not control the lighting or shoot");
+        compare(openMessage().indexOf(tips), 0);
         if (whileTipsShow)
             whileTipsShow();
         answerMessage(overlayDialog(window, "customMessageDialog").bodyText, "yesButton");
@@ -280,6 +281,7 @@ ShellTestCase {
         testProbe.setIniValue("Ini/userOption.ini", "UserOption/isFFCOpen", "true");
         enterPage();
         tryVerify(function() { return MainCtrl.isFFC() }, 10000, "the stored correction applies");
+        prepareCamera(1, 23.375);
         if (!page().ffcVisible)
             click(part(page(), "ffcButton"));
         verify(part(page(), "ffcSwitch").checked, "the switch shows ON");

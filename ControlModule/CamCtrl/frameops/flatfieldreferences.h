@@ -115,6 +115,8 @@ private:
     // Each pair's white level: the mean of light - dark in the middle of its field; 65535 for a
     // pair not in place. Set by a calibration and by reading the stored pairs, not by a copy.
     void updateScalesLocked();
+    // The binned light of a calibrated pair stretched towards full scale, and m_binnedScale.
+    void stretchBinnedLocked(bool second);
 
     QString m_folder;
     mutable std::mutex m_mutex;
@@ -125,4 +127,7 @@ private:
     bool m_pairIsSecond = false;
     uint16_t m_scale = 65535;
     uint16_t m_scaleSecond = 65535;
+    bool m_scaleSet = false, m_scaleSecondSet = false;
+    // The white level the binned pair corrects with.
+    uint16_t m_binnedScale = 65535;
 };
