@@ -21,6 +21,7 @@ ShellTestCase {
     // filter before the first pair.
     property var statuses: []
     property real noFilterExposure: -1
+    SignalSpy { id: exposed; target: MainCtrl; signalName: "setAEFinished" }
 
     readonly property string tips: "Flat field correction is about to begin, please do not control the lighting or shoot\n"
                                    + "Make sure that your current cabin is empty and place the white light plate"
@@ -134,6 +135,11 @@ ShellTestCase {
         var white = part(page, "light_" + EnumOBJ.White);
         if (!white.checked)
             click(white);
+        idle();
+        // The operator's own exposure for the plate, which the run must leave as it found it.
+        exposed.clear();
+        page.startAutoExposure(true);
+        tryVerify(function() { return exposed.count > 0 }, 30000, "automatic exposure ends");
         idle();
         if (!page.ffcVisible)
             click(part(page, "ffcButton"));
