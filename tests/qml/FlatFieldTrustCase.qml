@@ -216,7 +216,7 @@ ShellTestCase {
         verify(MainCtrl.isFFC());
 
         var what = "corrected " + JSON.stringify(corrected) + " raw " + JSON.stringify(raw);
-        verify(corrected.levels.saturated < 0.01, what);
+        verify(corrected.levels.saturated < 0.01 && corrected.levels.high < 0.99, what);
         verify(corrected.levels.mean > 0.1 && corrected.levels.mean < 0.9, what);
         verify(Math.abs(corrected.middle - raw.middle) <= 0.05 * raw.middle, what);
         // The fall-off towards the corners is gone from the corrected picture only.
