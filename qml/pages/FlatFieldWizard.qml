@@ -182,6 +182,10 @@ Column {
         if (cameraBar.aeOn)
             autoExposureRequested(false);
         aePollStopRequested();
+        MainCtrl.setisInFFC(false);
+        // (Nothing to put back when no run began.)
+        if (!saved)
+            return;
         MainCtrl._GelTSBinChanged(saved.binning, saved.exposure, fl9bw ? saved.gainIndex : saved.gain);
         CamOpts.gelTSCurBinning = saved.binning;
         CamOpts.gelTSCurExposurePre = saved.exposure;
@@ -189,7 +193,6 @@ Column {
         CamOpts.gelTSCurGainIndex = saved.gainIndex;
         CamOpts.saveCurGelTSCamOpts();
         cameraBar.load();
-        MainCtrl.setisInFFC(false);
         if (curFilterPos !== saved.filter)
             turnFilter(saved.filter);
         if (curLightType !== saved.light) {
