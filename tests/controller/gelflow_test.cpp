@@ -473,15 +473,18 @@ private slots:
         for (int i = 0; i < 5; ++i)
             QVERIFY(frames.wait(20000));
         QVERIFY(ctrl()->getStandardImage());
+        QVERIFY(ctrl()->getStandardImageFor535());
         QVERIFY(!ctrl()->isAlreadyFFC());
+        // The dark one of the lit plate is refused; with the light out it is taken.
+        QVERIFY(!ctrl()->getDarkImage());
+        QVERIFY(!ctrl()->isAlreadyFFC());
+        vcab::CabinetState::instance().update([](vcab::CabinetSnapshot& s) { s.lamps = 0; });
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(frames.wait(20000));
         QVERIFY(ctrl()->getDarkImage());
         QVERIFY(ctrl()->isAlreadyFFC());
-        QVERIFY(ctrl()->getStandardImageFor535());
         QVERIFY(ctrl()->getDarkImageFor590());
-        vcab::CabinetState::instance().update([](vcab::CabinetSnapshot& s) {
-            s.sampleInPlace = true;
-            s.lamps &= ~uint32_t(vcab::LampSource);
-        });
+        vcab::CabinetState::instance().update([](vcab::CabinetSnapshot& s) { s.sampleInPlace = true; });
         for (const char* file : {"LightFrameData.data", "pBufferDark.data", "LightFrameData535.data", "pBufferDark590.data"})
             QVERIFY2(QFile::exists(data + file), file);
         // The filter pairs live on disk; the 590 nm pair stays in memory.
@@ -492,7 +495,7 @@ private slots:
         const auto light = cam->references.reference(FlatFieldReferences::Light);
         const auto dark = cam->references.reference(FlatFieldReferences::Dark);
         QCOMPARE(cam->ffcScale.load(), flatfield::middleLevel(light->pixels(), dark->pixels(), light->width(), light->height()));
-        QVERIFY(cam->ffcScale.load() < 65535);
+        QVERIFY(cam->ffcScale.load() > 1000 && cam->ffcScale.load() < 64000);
         ctrl()->resetFFC();
         QVERIFY(!ctrl()->isAlreadyFFC());
         QVERIFY(!cam->references.isPresent(FlatFieldReferences::Dark590));

@@ -69,6 +69,18 @@ bool H695ICECamCtrl::copyReference(int type)
             return false;
         }
     }
+    // A dark reference that rises little below its light one (taken before the light went out)
+    // leaves the pair nothing to correct with.
+    if ((type == FlatFieldReferences::Dark || type == FlatFieldReferences::Dark590) && record) {
+        const FrameView dark = framerecord::view(record);
+        const std::unique_ptr<ReferenceFrame> light = references.reference(type - 1);
+        if (light && light->width() == dark.width && light->height() == dark.height
+            && flatfield::middleLevel(light->pixels(), dark.pixels, dark.width, dark.height) < flatfield::kMinMiddle) {
+            qWarning() << "flat-field reference refused:" << FlatFieldReferences::recordFileName(type)
+                       << "as bright as its light reference";
+            return false;
+        }
+    }
     return references.copyFromCurrent(type, record);
 }
 

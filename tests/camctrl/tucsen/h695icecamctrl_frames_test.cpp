@@ -71,6 +71,26 @@ private:
     }
 };
 
+// Inside a PlateAlone: the bright reference of the lit plate, then the dark one with the light
+// out, as a calibration takes them.
+void takePair(H695ICECamCtrl& ctrl, int resolution, double exposureMs = 10)
+{
+    {
+        OneFrame frame(ctrl, resolution, exposureMs);
+        ctrl.frameStore().setCurrentFrame(&frame.record);
+        EXPECT_TRUE(ctrl.getStandardImage());
+        ctrl.frameStore().clearCurrentFrame();
+    }
+    vcab::CabinetState::instance().update([](vcab::CabinetSnapshot& s) { s.lamps = 0; });
+    {
+        OneFrame frame(ctrl, resolution, exposureMs);
+        ctrl.frameStore().setCurrentFrame(&frame.record);
+        EXPECT_TRUE(ctrl.getDarkImage());
+        ctrl.frameStore().clearCurrentFrame();
+    }
+    vcab::CabinetState::instance().update([](vcab::CabinetSnapshot& s) { s.lamps = vcab::LampSource; });
+}
+
 } // namespace
 
 TEST(H695ICECamCtrlFrames, ReferencesTakenFromThePreviewAreLoadedAtTheNextStart)
@@ -81,11 +101,10 @@ TEST(H695ICECamCtrlFrames, ReferencesTakenFromThePreviewAreLoadedAtTheNextStart)
     tucamtest::reset();
     H695ICECamCtrl first;
     ASSERT_TRUE(first.openCamera(0));
+    takePair(first, 0);
     {
         OneFrame frame(first, 0);
         first.frameStore().setCurrentFrame(&frame.record);
-        EXPECT_TRUE(first.getStandardImage());
-        EXPECT_TRUE(first.getDarkImage());
         EXPECT_TRUE(first.getStandardImageFor535());
         EXPECT_TRUE(first.getDarkImageFor590());
         first.frameStore().clearCurrentFrame();
@@ -123,12 +142,14 @@ TEST(H695ICECamCtrlFrames, ABrightReferenceThatIsNoFlatFieldIsRefused)
     const QString lightFile = correctionFolder() + "/pBufferLight.data";
     {
         const PlateAlone plate;
+        takePair(ctrl, 0);
+        // A dark reference of the lit plate: the pair would have nothing to correct with.
         OneFrame frame(ctrl, 0);
         ctrl.frameStore().setCurrentFrame(&frame.record);
-        ASSERT_TRUE(ctrl.getStandardImage());
-        ASSERT_TRUE(ctrl.getDarkImage());
+        EXPECT_FALSE(ctrl.getDarkImage());
         ctrl.frameStore().clearCurrentFrame();
     }
+    ASSERT_TRUE(ctrl.isAlreadyFFC());
     auto bytes = [&] {
         QFile file(lightFile);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -176,10 +197,9 @@ TEST(H695ICECamCtrlFrames, ColourMarkerCabinetsKeepTheCorrectionPairWithOrWithou
             H695ICECamCtrl taker;
             ASSERT_TRUE(taker.openCamera(0));
             // Binned 4 x 4: a short exposure keeps the lit plate below full scale.
+            takePair(taker, 2, 1);
             OneFrame frame(taker, 2, 1);
             taker.frameStore().setCurrentFrame(&frame.record);
-            taker.getStandardImage();
-            taker.getDarkImage();
             if (with535)
                 taker.getStandardImageFor535();
             taker.frameStore().clearCurrentFrame();
