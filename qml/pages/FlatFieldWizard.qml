@@ -161,11 +161,15 @@ Column {
         if (dialog)
             dialog.accepted.connect(function() { wizard.closeRequested() });
     }
-    // A reference the camera refused (a bright one that is no flat field): the run ends as a
-    // cancel does, the references of before stay, and the operator is told what the plate needs.
-    function refuse() {
+    // A reference the camera refused: the run ends as a cancel does. A bright one that is no flat
+    // field leaves the references of before, and the operator is told what the plate needs; a
+    // dark one as bright as its light (the light did not go out) leaves a half pair, which goes.
+    function refuse(name) {
         end("Calibration failed");
-        message(qsTr("Warning"), qsTr("The picture is not an even white field, so it cannot serve as a flat-field reference. The cabinet must be empty, with the white light plate in place. The previous calibration is kept."));
+        if (name.indexOf("getDarkImage") === 0)
+            message(qsTr("Warning"), qsTr("The dark picture is as bright as the white one: the light did not go out. Please calibrate again."));
+        else
+            message(qsTr("Warning"), qsTr("The picture is not an even white field, so it cannot serve as a flat-field reference. The cabinet must be empty, with the white light plate in place. The previous calibration is kept."));
     }
     function cancel() {
         end("Calibration cancelled");
@@ -300,7 +304,7 @@ Column {
         }
         if (plan.reference !== "") {
             if (!takeReference(plan.reference)) {
-                refuse();
+                refuse(plan.reference);
                 return;
             }
             referenceTaken = true;
