@@ -1,10 +1,13 @@
 #include "virtualcabinet.h"
 
+#include "apppaths.h"
 #include "cabinetstate.h"
 #include "pacing.h"
+#include "samplefile.h"
 #include "serialportlocator.h"
 #include "virtualboard.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QString>
 
@@ -22,6 +25,12 @@ void useVirtualCabinet(double timeScale)
 {
     vcab::setTimeScale(timeScale);
     pacing::setScale(timeScale);
+    // The application folder is known once the program runs: until then the cameras ask again.
+    vcab::setSampleFileLocator([] {
+        if (!QCoreApplication::instance() && qEnvironmentVariableIsEmpty("TAVRILL_APP_DIR"))
+            return std::string();
+        return (AppPaths::appDir() + QStringLiteral("/virtualCabinet.ini")).toStdString();
+    });
     SystemSerialPortLocator::setStandIn([] {
         vboard::VirtualBoard& board = vboard::VirtualBoard::processBoard();
         if (board.start())

@@ -10,6 +10,7 @@
 double parseTimeScale(const QByteArray& text);
 
 // Hands the virtual cabinet in: its time scale to the stand-ins and to the program's pauses
-// (pacing), and its board to the port search for when no real board is plugged in (the board
-// starts on that first need).
+// (pacing), its board to the port search for when no real board is plugged in (the board
+// starts on that first need), and the operator's sample switch, virtualCabinet.ini in the
+// application folder (see platform/cabinet/samplefile.h).
 void useVirtualCabinet(double timeScale);

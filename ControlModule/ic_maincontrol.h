@@ -231,7 +231,7 @@ public:
     // Gel
     Q_INVOKABLE void _GelTSPreviewStart();
     Q_INVOKABLE void _GelTSPreviewReStart();
-    Q_INVOKABLE void _GelTSBinChanged(int bin, int preExpTime, int gain);
+    Q_INVOKABLE void _GelTSBinChanged(int bin, double preExpTime, int gain);
     Q_INVOKABLE void _GelTSPreExpChanged(double value, bool needAdjust = true);
     Q_INVOKABLE void _GelTSPreExpAndGainChanged(double exp, int gain);
     Q_INVOKABLE void _GelTSGainChanged(int value);
@@ -309,9 +309,9 @@ public:
     Q_INVOKABLE QVariantList loadExpParamByImageSavePath(int expMode, QString imageSavePath);
     Q_INVOKABLE QStringList getDirFilesName(QString dirPath);
 
-    // Flat field, ROI, misc.
-    Q_INVOKABLE void getStandardImage();
-    Q_INVOKABLE void getDarkImage();
+    // Flat field, ROI, misc. A reference copy answers whether it was taken (a bright one only of a flat field).
+    Q_INVOKABLE bool getStandardImage();
+    Q_INVOKABLE bool getDarkImage();
     Q_INVOKABLE bool isFFC();
     Q_INVOKABLE void setFFC(bool state);
     Q_INVOKABLE bool isInFFC();
@@ -323,14 +323,14 @@ public:
     Q_INVOKABLE void reloadFFC();
     // The picture item found references that do not cover the live frame (see HousekeepingFlow).
     void switchOffFFC();
-    Q_INVOKABLE void getStandardImageFor535();
-    Q_INVOKABLE void getDarkImageFor535();
-    Q_INVOKABLE void getStandardImageFor605();
-    Q_INVOKABLE void getDarkImageFor605();
-    Q_INVOKABLE void getStandardImageFor715();
-    Q_INVOKABLE void getDarkImageFor715();
-    Q_INVOKABLE void getStandardImageFor590();
-    Q_INVOKABLE void getDarkImageFor590();
+    Q_INVOKABLE bool getStandardImageFor535();
+    Q_INVOKABLE bool getDarkImageFor535();
+    Q_INVOKABLE bool getStandardImageFor605();
+    Q_INVOKABLE bool getDarkImageFor605();
+    Q_INVOKABLE bool getStandardImageFor715();
+    Q_INVOKABLE bool getDarkImageFor715();
+    Q_INVOKABLE bool getStandardImageFor590();
+    Q_INVOKABLE bool getDarkImageFor590();
     Q_INVOKABLE void removeCorrectionData();
     Q_INVOKABLE void setRoi(int x, int y, int width, int height);
     Q_INVOKABLE void removeSetRoi();

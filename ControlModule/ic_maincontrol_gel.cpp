@@ -13,7 +13,7 @@ void IC_MainControl::_GelTSPreviewReStart()
     m_gel->previewReStart();
 }
 
-void IC_MainControl::_GelTSBinChanged(int bin, int preExpTime, int gain)
+void IC_MainControl::_GelTSBinChanged(int bin, double preExpTime, int gain)
 {
     m_gel->binChanged(bin, preExpTime, gain);
 }

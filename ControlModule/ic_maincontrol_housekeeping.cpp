@@ -3,54 +3,54 @@
 
 #include "housekeepingflow.h"
 
-void IC_MainControl::getStandardImage()
+bool IC_MainControl::getStandardImage()
 {
-    m_housekeeping->getReferenceImage(0);
+    return m_housekeeping->getReferenceImage(0);
 }
 
-void IC_MainControl::getDarkImage()
+bool IC_MainControl::getDarkImage()
 {
-    m_housekeeping->getReferenceImage(1);
+    return m_housekeeping->getReferenceImage(1);
 }
 
-void IC_MainControl::getStandardImageFor535()
+bool IC_MainControl::getStandardImageFor535()
 {
-    m_housekeeping->getReferenceImage(2);
+    return m_housekeeping->getReferenceImage(2);
 }
 
-void IC_MainControl::getDarkImageFor535()
+bool IC_MainControl::getDarkImageFor535()
 {
-    m_housekeeping->getReferenceImage(3);
+    return m_housekeeping->getReferenceImage(3);
 }
 
-void IC_MainControl::getStandardImageFor605()
+bool IC_MainControl::getStandardImageFor605()
 {
-    m_housekeeping->getReferenceImage(4);
+    return m_housekeeping->getReferenceImage(4);
 }
 
-void IC_MainControl::getDarkImageFor605()
+bool IC_MainControl::getDarkImageFor605()
 {
-    m_housekeeping->getReferenceImage(5);
+    return m_housekeeping->getReferenceImage(5);
 }
 
-void IC_MainControl::getStandardImageFor715()
+bool IC_MainControl::getStandardImageFor715()
 {
-    m_housekeeping->getReferenceImage(6);
+    return m_housekeeping->getReferenceImage(6);
 }
 
-void IC_MainControl::getDarkImageFor715()
+bool IC_MainControl::getDarkImageFor715()
 {
-    m_housekeeping->getReferenceImage(7);
+    return m_housekeeping->getReferenceImage(7);
 }
 
-void IC_MainControl::getStandardImageFor590()
+bool IC_MainControl::getStandardImageFor590()
 {
-    m_housekeeping->getReferenceImage(8);
+    return m_housekeeping->getReferenceImage(8);
 }
 
-void IC_MainControl::getDarkImageFor590()
+bool IC_MainControl::getDarkImageFor590()
 {
-    m_housekeeping->getReferenceImage(9);
+    return m_housekeeping->getReferenceImage(9);
 }
 
 bool IC_MainControl::isFFC()

@@ -3010,6 +3010,18 @@ Time:</source>
             <translation>校准已取消</translation>
         </message>
         <message>
+            <source>Calibration failed</source>
+            <translation>校准失败</translation>
+        </message>
+        <message>
+            <source>The dark picture is as bright as the white one: the light did not go out. Please calibrate again.</source>
+            <translation>暗场画面与明场一样亮：光源未关闭。请重新校准。</translation>
+        </message>
+        <message>
+            <source>The picture is not an even white field, so it cannot serve as a flat-field reference. The cabinet must be empty, with the white light plate in place. The previous calibration is kept.</source>
+            <translation>画面不是均匀的白场，不能用作平场参考。箱体内必须为空，并放置白光板。已保留之前的校准。</translation>
+        </message>
+        <message>
             <source>Warning</source>
             <translation>警告</translation>
         </message>

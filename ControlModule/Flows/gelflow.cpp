@@ -76,7 +76,7 @@ void GelFlow::previewReStart()
     startPreview(true);
 }
 
-void GelFlow::binChanged(int bin, int preExpTime, int gain)
+void GelFlow::binChanged(int bin, double preExpTime, int gain)
 {
     GelTSPreviewThread* thread = preview.thread();
     preview.restart("_GelTSBinChanged", [this, thread, bin, preExpTime, gain] {

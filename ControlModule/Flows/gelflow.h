@@ -29,7 +29,7 @@ public:
 
     void previewStart();
     void previewReStart();
-    void binChanged(int bin, int preExpTime, int gain);
+    void binChanged(int bin, double preExpTime, int gain);
     void preExpChanged(double value, bool needAdjust);
     void preExpAndGainChanged(double exp, int gain);
     void gainChanged(int value);

@@ -47,26 +47,27 @@ void HousekeepingFlow::removeDirFiles(const QString& dir)
     }
 }
 
-void HousekeepingFlow::getReferenceImage(int type)
+bool HousekeepingFlow::getReferenceImage(int type)
 {
     if (type < 0 || type >= int(std::size(kReferenceMethods))) {
         qWarning() << "reference type refused:" << type;
-        return;
+        return false;
     }
     qDebug() << kReferenceMethods[type];
     H695ICECamCtrl* cam = m_ctx.tucsen();
     switch (type) {
-    case 0: cam->getStandardImage(); break;
-    case 1: cam->getDarkImage(); break;
-    case 2: cam->getStandardImageFor535(); break;
-    case 3: cam->getDarkImageFor535(); break;
-    case 4: cam->getStandardImageFor605(); break;
-    case 5: cam->getDarkImageFor605(); break;
-    case 6: cam->getStandardImageFor715(); break;
-    case 7: cam->getDarkImageFor715(); break;
-    case 8: cam->getStandardImageFor590(); break;
-    case 9: cam->getDarkImageFor590(); break;
+    case 0: return cam->getStandardImage();
+    case 1: return cam->getDarkImage();
+    case 2: return cam->getStandardImageFor535();
+    case 3: return cam->getDarkImageFor535();
+    case 4: return cam->getStandardImageFor605();
+    case 5: return cam->getDarkImageFor605();
+    case 6: return cam->getStandardImageFor715();
+    case 7: return cam->getDarkImageFor715();
+    case 8: return cam->getStandardImageFor590();
+    case 9: return cam->getDarkImageFor590();
     }
+    return false;
 }
 
 bool HousekeepingFlow::isFFC()

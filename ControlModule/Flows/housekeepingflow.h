@@ -24,8 +24,8 @@ public:
 
     // Removes the files (not folders) of dir; stops at the first that cannot be removed.
     static void removeDirFiles(const QString& dir);
-    // Flat field (reference pair 0 to 4 by type), region of interest
-    void getReferenceImage(int type);
+    // Flat field (reference pair 0 to 4 by type; false: refused, nothing changed), region of interest
+    bool getReferenceImage(int type);
     bool isFFC();
     void setFFC(bool state);
     bool isInFFC();

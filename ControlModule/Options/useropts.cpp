@@ -185,10 +185,17 @@ bool UserOpts::saveUserOptsByName(UserOpts::UserOptType userOptType)
 
 void UserOpts::loadUserOptsByName(UserOpts::UserOptType userOptType)
 {
-    if (userOptType == OPT_HISTLEVELPERCENT)
+    if (userOptType == OPT_HISTLEVELPERCENT) {
         loadHistLevelPercent();
-    else
+    } else if (userOptType == OPT_IsFFCOpen) {
+        // The correction switch is bound to it: a stored state read at page entry must show.
+        const bool before = isFFCOpen();
         m_store.load(userOptType);
+        if (isFFCOpen() != before)
+            emit isFFCOpenChanged();
+    } else {
+        m_store.load(userOptType);
+    }
 }
 
 void UserOpts::loadHistLevelPercent()

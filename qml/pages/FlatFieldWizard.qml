@@ -12,7 +12,8 @@ import "../js/Popups.js" as Popups
 // The gel page's flat-field calibration: with an empty cabin and the white plate in place it
 // sets full resolution, runs automatic exposure, records a bright and a dark reference (and,
 // on the cabinets that need them, pairs behind further filters) and lets the camera compute the
-// correction. The switch turns the correction on and off. "Cancel" puts back what the run changed.
+// correction. The switch turns the correction on and off. However the run ends (success, a
+// refused reference, "Cancel") the page's binning, exposure, gain, wheel and light are put back.
 Column {
     id: wizard
     objectName: "flatFieldWizard"
@@ -54,6 +55,9 @@ Column {
     // reference waits for a frame that began after the change.
     property int framesSinceChange: 0
     property bool waitingForFrame: false
+    // The light the board must confirm before frames count (-2: none awaited): until its echo
+    // the command is on its way, and a dark reference taken meanwhile is of the lit plate.
+    property int wantedLight: -2
     property int bar: 0
     property int barMax: 10
     property string status: "Calibration not performed"
@@ -72,7 +76,8 @@ Column {
         QT_TR_NOOP("Calculating"), QT_TR_NOOP("Calibration success"), QT_TR_NOOP("Shoot light field for 535nm"),
         QT_TR_NOOP("Shoot dark field for 535nm"), QT_TR_NOOP("Shoot light field for 605nm"), QT_TR_NOOP("Shoot dark field for 605nm"),
         QT_TR_NOOP("Shoot light field for 470nm"), QT_TR_NOOP("Shoot dark field for 470nm"),
-        QT_TR_NOOP("Shoot light field for 590nm"), QT_TR_NOOP("Shoot dark field for 590nm"), QT_TR_NOOP("Calibration cancelled")]
+        QT_TR_NOOP("Shoot light field for 590nm"), QT_TR_NOOP("Shoot dark field for 590nm"), QT_TR_NOOP("Calibration cancelled"),
+        QT_TR_NOOP("Calibration failed")]
     spacing: Style.s(6)
 
     function options() { return { colorMarker: UserOpts.colorMarkerVisible, plain: !boardSensing } }
@@ -110,6 +115,7 @@ Column {
         referencesCleared = false;
         referenceTaken = false;
         noFilterExposure = null;
+        wantedLight = -2;
         step = 0;
         prepStep = 0;
         prepTimer.interval = stepInterval;
@@ -144,21 +150,33 @@ Column {
     function finish() {
         MainCtrl.calculateFFC();
         step = FFC.Done;
-        active = false;
         stepTimer.stop();
+        putBack();
+        halfPair = false;
+        referencesCleared = false;
         UserOpts.isFFCOpen = true;
         UserOpts.saveUserOptsByName(UserOpts.OPT_IsFFCOpen);
+        MainCtrl.setFFC(true);
         var dialog = message(qsTr("Tips"), qsTr("Calibration Success!"));
         if (dialog)
             dialog.accepted.connect(function() { wizard.closeRequested() });
-        MainCtrl.setisInFFC(false);
-        MainCtrl.setFFC(true);
+    }
+    // A reference the camera refused: the run ends as a cancel does. A bright one that is no flat
+    // field leaves the references of before, and the operator is told what the plate needs; a
+    // dark one as bright as its light (the light did not go out) leaves a half pair, which goes.
+    function refuse(name) {
+        end("Calibration failed");
+        if (name.indexOf("getDarkImage") === 0)
+            message(qsTr("Warning"), qsTr("The dark picture is as bright as the white one: the light did not go out. Please calibrate again."));
+        else
+            message(qsTr("Warning"), qsTr("The picture is not an even white field, so it cannot serve as a flat-field reference. The cabinet must be empty, with the white light plate in place. The previous calibration is kept."));
+    }
+    function cancel() {
+        end("Calibration cancelled");
     }
     // Puts back the camera settings, the wheel and the light of before the run and leaves
     // calibration mode, so that light changes move the wheel again.
-    function cancel() {
-        if (!active)
-            return;
+    function putBack() {
         prepTimer.stop();
         stepTimer.stop();
         waitingForFrame = false;
@@ -168,6 +186,10 @@ Column {
         if (cameraBar.aeOn)
             autoExposureRequested(false);
         aePollStopRequested();
+        MainCtrl.setisInFFC(false);
+        // (Nothing to put back when no run began.)
+        if (!saved)
+            return;
         MainCtrl._GelTSBinChanged(saved.binning, saved.exposure, fl9bw ? saved.gainIndex : saved.gain);
         CamOpts.gelTSCurBinning = saved.binning;
         CamOpts.gelTSCurExposurePre = saved.exposure;
@@ -175,15 +197,21 @@ Column {
         CamOpts.gelTSCurGainIndex = saved.gainIndex;
         CamOpts.saveCurGelTSCamOpts();
         cameraBar.load();
-        MainCtrl.setisInFFC(false);
-        if (curFilterPos > 0)
-            turnFilter(0);
+        if (curFilterPos !== saved.filter)
+            turnFilter(saved.filter);
         if (curLightType !== saved.light) {
             if (saved.light === EnumOBJ.Unknow_LightType)
                 lightClicked(curLightType, false);
             else
                 lightClicked(saved.light, true);
         }
+    }
+    // A run that did not complete: what it changed is put back, and the correction uses the
+    // references there were before it where it can.
+    function end(statusText) {
+        if (!active)
+            return;
+        putBack();
         // A bright reference without its dark one would correct every later picture wrongly
         // (the files are read again at start): no references until a calibration completes.
         if (halfPair) {
@@ -202,13 +230,14 @@ Column {
         MainCtrl.setFFC(UserOpts.isFFCOpen);
         step = 0;
         bar = 0;
-        status = "Calibration cancelled";
+        status = statusText;
     }
 
     // ---- steps -------------------------------------------------------------------------------
     function settingChanged() { framesSinceChange = 0 }
     function switchWhite(on) {
         settingChanged();
+        wantedLight = on ? EnumOBJ.White : EnumOBJ.Unknow_LightType;
         lightClicked(EnumOBJ.White, on);
     }
     // The calibration runs the exposure behind its filters itself (filterStopped), and none
@@ -246,20 +275,22 @@ Column {
         run(plan);
     }
     // The reference a step names, each call written out so that the controller's contract covers it.
+    // False: the camera refused it and nothing was stored.
     function takeReference(name) {
         switch (name) {
-        case "getStandardImage": MainCtrl.getStandardImage(); break;
-        case "getDarkImage": MainCtrl.getDarkImage(); break;
-        case "getStandardImageFor535": MainCtrl.getStandardImageFor535(); break;
-        case "getDarkImageFor535": MainCtrl.getDarkImageFor535(); break;
-        case "getStandardImageFor605": MainCtrl.getStandardImageFor605(); break;
-        case "getDarkImageFor605": MainCtrl.getDarkImageFor605(); break;
-        case "getStandardImageFor715": MainCtrl.getStandardImageFor715(); break;
-        case "getDarkImageFor715": MainCtrl.getDarkImageFor715(); break;
-        case "getStandardImageFor590": MainCtrl.getStandardImageFor590(); break;
-        case "getDarkImageFor590": MainCtrl.getDarkImageFor590(); break;
-        default: console.warn("no flat-field reference named", name);
+        case "getStandardImage": return MainCtrl.getStandardImage();
+        case "getDarkImage": return MainCtrl.getDarkImage();
+        case "getStandardImageFor535": return MainCtrl.getStandardImageFor535();
+        case "getDarkImageFor535": return MainCtrl.getDarkImageFor535();
+        case "getStandardImageFor605": return MainCtrl.getStandardImageFor605();
+        case "getDarkImageFor605": return MainCtrl.getDarkImageFor605();
+        case "getStandardImageFor715": return MainCtrl.getStandardImageFor715();
+        case "getDarkImageFor715": return MainCtrl.getDarkImageFor715();
+        case "getStandardImageFor590": return MainCtrl.getStandardImageFor590();
+        case "getDarkImageFor590": return MainCtrl.getDarkImageFor590();
         }
+        console.warn("no flat-field reference named", name);
+        return false;
     }
     function run(plan) {
         if (plan.log !== "")
@@ -272,8 +303,11 @@ Column {
             referencesCleared = true;
         }
         if (plan.reference !== "") {
+            if (!takeReference(plan.reference)) {
+                refuse(plan.reference);
+                return;
+            }
             referenceTaken = true;
-            takeReference(plan.reference);
             halfPair = plan.reference.indexOf("getStandardImage") === 0;
         }
         if (plan.compute) {
@@ -289,6 +323,13 @@ Column {
     function frameArrived() {
         if (!active)
             return;
+        if (wantedLight !== -2) {
+            if (MainCtrl.litLight() !== wantedLight) {
+                framesSinceChange = 0;
+                return;
+            }
+            wantedLight = -2;
+        }
         ++framesSinceChange;
         if (waitingForFrame && FFC.frameIsFresh(framesSinceChange)) {
             waitingForFrame = false;
@@ -355,7 +396,8 @@ Column {
             objectName: "ffcSwitch"
             checked: UserOpts.isFFCOpen
             onClicked: {
-                UserOpts.isFFCOpen = !UserOpts.isFFCOpen;
+                // The click has toggled what is shown; the stored state follows that.
+                UserOpts.isFFCOpen = checked;
                 checked = Qt.binding(function() { return UserOpts.isFFCOpen });
                 MainCtrl.setFFC(UserOpts.isFFCOpen);
                 UserOpts.saveUserOptsByName(UserOpts.OPT_IsFFCOpen);

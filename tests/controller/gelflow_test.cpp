@@ -6,8 +6,10 @@
 #include "gelpage.h"
 
 #include "apppaths.h"
+#include "cabinetstate.h"
 #include "camopts.h"
 #include "experimentrecord.h"
+#include "flatfieldcheck.h"
 #include "gelexperimentdb.h"
 #include "gelflow.h"
 #include "geltscapturethread.h"
@@ -239,12 +241,12 @@ private slots:
         QPointer<GelTSPreviewThread> thread(gel()->preview.thread());
         tucamtest::clearCallLog();
         QSignalSpy frames(ctrl(), &IC_MainControl::imageChanged);
-        ctrl()->_GelTSBinChanged(1, 60, 8);
+        ctrl()->_GelTSBinChanged(1, 60.125, 8);
         QVERIFY(waitFor([&] { return tucamtest::calls("TUCAM_Capa_SetValue", TUIDC_RESOLUTION).size() == 1; }, 20000));
         QVERIFY(frames.wait(20000));
         QCOMPARE(gel()->preview.thread(), thread.data());
         QCOMPARE(cam->binningIndex.load(), 1);
-        QCOMPARE(cam->exposureTime.load(), 60.0);
+        QCOMPARE(cam->exposureTime.load(), 60.125);
         QCOMPARE(cam->gain.load(), 8);
         QCOMPARE(tucamtest::calls("TUCAM_Capa_SetValue", TUIDC_RESOLUTION)[0].args[1], 1.0);
 
@@ -451,23 +453,49 @@ private slots:
         QCOMPARE(cam->histLevelPercent.load(), 0.0025);
         QVERIFY(logged("percent:  0.0025"));
 
-        // References copy the live frame.
+        // References copy the live frame; a bright one only of the plate alone.
         startPreview();
         QVERIFY(!ctrl()->isAlreadyFFC());
-        ctrl()->getStandardImage();
-        QVERIFY(!ctrl()->isAlreadyFFC());
-        ctrl()->getDarkImage();
-        QVERIFY(ctrl()->isAlreadyFFC());
-        ctrl()->getStandardImageFor535();
-        ctrl()->getDarkImageFor590();
         const QString data = AppPaths::appDir() + "/CorrectionData/";
+        vcab::CabinetState::instance().update([](vcab::CabinetSnapshot& s) {
+            s.sampleInPlace = true;
+            s.lamps |= vcab::LampSource;
+        });
+        // An exposure that leaves the lit plate well inside the camera's range.
+        ctrl()->_GelTSPreExpChanged(2);
+        QVERIFY(waitFor([&] { return !cam->isExposureChanged && std::abs(ctrl()->_GelTSGetExposure() - 2) < 0.01; }, 20000));
+        QSignalSpy frames(ctrl(), &IC_MainControl::imageChanged);
+        QVERIFY(frames.wait(20000) && frames.wait(20000));
+        QVERIFY(!ctrl()->getStandardImage());
+        QVERIFY(!QFile::exists(data + "LightFrameData.data"));
+        vcab::CabinetState::instance().update([](vcab::CabinetSnapshot& s) { s.sampleInPlace = false; });
+        // Frames made before the change may still be on their way.
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(frames.wait(20000));
+        QVERIFY(ctrl()->getStandardImage());
+        QVERIFY(ctrl()->getStandardImageFor535());
+        QVERIFY(!ctrl()->isAlreadyFFC());
+        // The dark one of the lit plate is refused; with the light out it is taken.
+        QVERIFY(!ctrl()->getDarkImage());
+        QVERIFY(!ctrl()->isAlreadyFFC());
+        vcab::CabinetState::instance().update([](vcab::CabinetSnapshot& s) { s.lamps = 0; });
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(frames.wait(20000));
+        QVERIFY(ctrl()->getDarkImage());
+        QVERIFY(ctrl()->isAlreadyFFC());
+        QVERIFY(ctrl()->getDarkImageFor590());
+        vcab::CabinetState::instance().update([](vcab::CabinetSnapshot& s) { s.sampleInPlace = true; });
         for (const char* file : {"LightFrameData.data", "pBufferDark.data", "LightFrameData535.data", "pBufferDark590.data"})
             QVERIFY2(QFile::exists(data + file), file);
         // The filter pairs live on disk; the 590 nm pair stays in memory.
         QVERIFY(!cam->references.isPresent(FlatFieldReferences::Light535));
         QVERIFY(cam->references.isPresent(FlatFieldReferences::Dark590));
+        // The white level is the plate's in the middle of the field, not full scale.
         ctrl()->calculateFFC();
-        QCOMPARE(cam->ffcScale.load(), uint16_t(65535));
+        const auto light = cam->references.reference(FlatFieldReferences::Light);
+        const auto dark = cam->references.reference(FlatFieldReferences::Dark);
+        QCOMPARE(cam->ffcScale.load(), flatfield::middleLevel(light->pixels(), dark->pixels(), light->width(), light->height()));
+        QVERIFY(cam->ffcScale.load() > 1000 && cam->ffcScale.load() < 64000);
         ctrl()->resetFFC();
         QVERIFY(!ctrl()->isAlreadyFFC());
         QVERIFY(!cam->references.isPresent(FlatFieldReferences::Dark590));

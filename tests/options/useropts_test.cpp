@@ -478,6 +478,15 @@ private slots:
         loaded.loadUserOptsByName(UserOpts::OPT_MultiCapCount);
         QCOMPARE(loaded.colorMarkerVisible(), true);
         QCOMPARE(loadedSpy.count(), 0);
+        // But the correction switch follows a stored state that differs from the one held.
+        writeFile(m_file, "[UserOption]\nisFFCOpen=true\n");
+        UserOpts restarted(m_file);
+        QSignalSpy ffcSpy(&restarted, &UserOpts::isFFCOpenChanged);
+        restarted.loadUserOptsByName(UserOpts::OPT_IsFFCOpen);
+        QCOMPARE(restarted.isFFCOpen(), true);
+        QCOMPARE(ffcSpy.count(), 1);
+        restarted.loadUserOptsByName(UserOpts::OPT_IsFFCOpen);
+        QCOMPARE(ffcSpy.count(), 1);
     }
 
     void defaultSetWritesMissingKeysOnly()

@@ -236,6 +236,11 @@ void TestProbe::setCabinetSample(bool inPlace)
     vcab::CabinetState::instance().update([inPlace](vcab::CabinetSnapshot& s) { s.sampleInPlace = inPlace; });
 }
 
+bool TestProbe::cabinetSampleInPlace()
+{
+    return vcab::CabinetState::instance().snapshot().sampleInPlace;
+}
+
 void TestProbe::setCabinetFocus(int bestFocus, int lensPosition)
 {
     vcab::CabinetState::instance().update([bestFocus, lensPosition](vcab::CabinetSnapshot& s) {

@@ -57,6 +57,7 @@ public:
     Q_INVOKABLE void setCabinetDoor(bool open, bool coverPlaced);
     // The sample in the cabinet, or (false) an empty cabinet with the plate alone.
     Q_INVOKABLE void setCabinetSample(bool inPlace);
+    Q_INVOKABLE bool cabinetSampleInPlace();
     // Where the scene is sharp for the board-driven lens, and where that lens stands.
     Q_INVOKABLE void setCabinetFocus(int bestFocus, int lensPosition);
     // Where the SMBus lens stands.

@@ -28,6 +28,8 @@ ShellTestCase {
         UserOpts.autoMatchFilter = false;
         UserOpts.saveUserOptsByName(UserOpts.OPT_AutoMatchFilter);
         UserOpts.colorMarkerVisible = false;
+        // A calibration takes its references of the plate alone: the cabinet is emptied.
+        testProbe.setCabinetSample(false);
         window = makeWindow(true);
         page = window.mainPage.body.pages[3];
         wizard = findChild(page, "flatFieldWizard");
@@ -45,6 +47,7 @@ ShellTestCase {
             tryVerify(function() { return stopped.count > 0 }, 10000, "the preview stops");
         }
         UserOpts.colorMarkerVisible = false;
+        testProbe.setCabinetSample(true);
         window.destroy();
     }
     function initEach() {

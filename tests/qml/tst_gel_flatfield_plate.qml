@@ -9,8 +9,8 @@ import "qrc:/js/FlatField.js" as FFC
 
 // The flat-field calibration as the operator runs it on the virtual cabinet (an S60, the plain
 // configuration) emptied but for the white plate: the tips ask for that whole, the status walks
-// its texts in order, and the run leaves the camera fit for a white-light picture behind no
-// filter. Then the capture's Edit without the image-analysis program.
+// its texts in order, and the run leaves the camera as it found it, fit for a white-light picture
+// behind no filter. Then the capture's Edit without the image-analysis program.
 ShellTestCase {
     id: test
     name: "GelFlatFieldPlate"
@@ -21,6 +21,7 @@ ShellTestCase {
     // filter before the first pair.
     property var statuses: []
     property real noFilterExposure: -1
+    SignalSpy { id: exposed; target: MainCtrl; signalName: "setAEFinished" }
 
     readonly property string tips: "Flat field correction is about to begin, please do not control the lighting or shoot\n"
                                    + "Make sure that your current cabin is empty and place the white light plate"
@@ -128,15 +129,22 @@ ShellTestCase {
     }
 
     // On the plate: the texts in their order, "Calculating" only once every pair is taken, and the
-    // camera back at the exposure of no filter when the wheel is; a white-light capture then is
-    // neither saturated nor dark.
+    // camera back at the exposure of before the run when the wheel is back; a white-light capture
+    // then is neither saturated nor dark.
     function test_b_runLeavesTheCameraFitForNoFilter() {
         var white = part(page, "light_" + EnumOBJ.White);
         if (!white.checked)
             click(white);
         idle();
+        // The operator's own exposure for the plate, which the run must leave as it found it.
+        exposed.clear();
+        page.startAutoExposure(true);
+        tryVerify(function() { return exposed.count > 0 }, 30000, "automatic exposure ends");
+        idle();
         if (!page.ffcVisible)
             click(part(page, "ffcButton"));
+        CamOpts.loadCurGelTSCamOpts();
+        var before = [CamOpts.gelTSCurBinning, CamOpts.gelTSCurExposurePre, CamOpts.gelTSCurGain];
         statuses = [];
         click(part(page, "ffcStartButton"));
         answer(message(), "yesButton");
@@ -149,10 +157,12 @@ ShellTestCase {
                   "the wheel is back at no filter");
         compare(page.curFilterPos, 0);
         verify(noFilterExposure > 0);
-        tryVerify(function() { return Math.abs(MainCtrl._GelTSGetExposure() - noFilterExposure) < 0.01 }, 10000,
-                  "the camera exposes as at no filter: " + MainCtrl._GelTSGetExposure() + " ms, not " + noFilterExposure);
-        compare(CamOpts.gelTSCurExposurePre, noFilterExposure);
-        fuzzyCompare(part(page, "exposureBox").realValue, noFilterExposure, 0.001);
+        // The page exposes as before the run, not as automatic exposure found on the plate.
+        tryVerify(function() { return Math.abs(MainCtrl._GelTSGetExposure() - before[1]) < 1e-6 }, 10000,
+                  "the camera exposes as before: " + MainCtrl._GelTSGetExposure() + " ms, not " + before[1]);
+        CamOpts.loadCurGelTSCamOpts();
+        compare([CamOpts.gelTSCurBinning, CamOpts.gelTSCurExposurePre, CamOpts.gelTSCurGain], before);
+        fuzzyCompare(part(page, "exposureBox").realValue, before[1], 0.001);
 
         // With the correction on, the plate is the white level itself: the picture the camera
         // takes is looked at with it off.

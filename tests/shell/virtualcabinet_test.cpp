@@ -4,8 +4,12 @@
 
 #include "cabinetstate.h"
 #include "pacing.h"
+#include "samplefile.h"
 #include "serialportlocator.h"
 #include "virtualcabinet.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <cmath>
@@ -117,4 +121,62 @@ TEST_F(HandedIn, ThePortSearchListsOnlyTheBoardItWasHandedIn)
     ASSERT_FALSE(ports.isEmpty());
     EXPECT_TRUE(ports.last().portName.startsWith(QStringLiteral("/dev/pts/"))) << ports.last().portName.toStdString();
     EXPECT_TRUE(listsBoard({ports.last()}));
+}
+
+TEST(VirtualCabinet, TheSampleSwitchReadsItsLine)
+{
+    struct Case {
+        const char* text;
+        bool found;
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {"sample=out\n", true, false},
+        {"[Cabinet]\nsample = in\r\n", true, true},
+        {"[Cabinet]\nsample=out\nsample=in\n", true, true},
+        {"sample=maybe\n", false, true},
+        {"samples=out\n", false, true},
+        {"", false, true},
+    };
+    for (const Case& c : cases) {
+        bool inPlace = true;
+        EXPECT_EQ(vcab::parseSampleSwitch(c.text, inPlace), c.found) << c.text;
+        EXPECT_EQ(inPlace, c.inPlace) << c.text;
+    }
+}
+
+// The operator's road to an empty cabinet: the file's switch reaches the cabinet when it changes,
+// and only then (the test hooks' own changes stay until the file changes again).
+TEST_F(HandedIn, TheSampleFileEmptiesAndRefillsTheCabinet)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("virtualCabinet.ini"));
+    vcab::setSampleFileLocator([path] { return path.toStdString(); });
+    auto write = [&](const QByteArray& text) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    };
+    auto inPlace = [] { return vcab::CabinetState::instance().snapshot().sampleInPlace; };
+    vcab::CabinetState::instance().update([](vcab::CabinetSnapshot& s) { s.sampleInPlace = true; });
+
+    vcab::applySampleFile();
+    EXPECT_TRUE(inPlace()) << "no file, no change";
+    write("[Cabinet]\nsample=out\n");
+    vcab::applySampleFile();
+    EXPECT_FALSE(inPlace());
+    vcab::CabinetState::instance().update([](vcab::CabinetSnapshot& s) { s.sampleInPlace = true; });
+    vcab::applySampleFile();
+    EXPECT_TRUE(inPlace()) << "an unchanged file is not applied again";
+    write("[Cabinet]\nsample=in\n");
+    vcab::applySampleFile();
+    EXPECT_TRUE(inPlace());
+    write("[Cabinet]\nsample=out\n");
+    vcab::applySampleFile();
+    EXPECT_FALSE(inPlace());
+    write("[Cabinet]\nsample=???\n");
+    vcab::applySampleFile();
+    EXPECT_FALSE(inPlace()) << "a switch it cannot read changes nothing";
+    vcab::CabinetState::instance().update([](vcab::CabinetSnapshot& s) { s.sampleInPlace = true; });
 }

@@ -1,7 +1,9 @@
 #include "flatfieldreferences.h"
+#include "flatfieldcheck.h"
 #include "regularfile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include <fcntl.h>
@@ -116,6 +118,8 @@ bool FlatFieldReferences::loadAtStart(bool colorMarkerVisible)
     if (dir.exists()) {
         for (int type : {0, 1, 8, 9})
             loadCorrectionData(type);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        updateScalesLocked();
     } else if (QDir().mkpath(m_folder)) {
         qDebug() << "创建文件夹: " << m_folder;
     } else {
@@ -222,6 +226,7 @@ void FlatFieldReferences::reloadStored()
     std::lock_guard<std::mutex> lock(m_mutex);
     for (int type : {int(Light), int(Dark), int(Light590), int(Dark590)})
         loadLocked(type);
+    updateScalesLocked();
 }
 
 bool FlatFieldReferences::loadLocked(int type)
@@ -395,7 +400,38 @@ bool FlatFieldReferences::prepareLocked(const FrameView& frame, bool second)
     }
     m_binnedWidth = frame.width;
     m_binnedHeight = frame.height;
+    stretchBinnedLocked(second);
     return true;
+}
+
+void FlatFieldReferences::stretchBinnedLocked(bool second)
+{
+    const bool calibrated = second ? m_scaleSecondSet : m_scaleSet;
+    const uint16_t level = second ? m_scaleSecond : m_scale;
+    m_binnedScale = level;
+    if (!calibrated)
+        return;
+    // The rule clamps a pixel at its light reference. A picture brighter than the plate was at
+    // the calibration's exposure (a longer exposure, a summing binning) would be cut flat at the
+    // plate's level: the light's rise over dark is stretched towards full scale (and the white
+    // level with it), so that the clamp only meets pixels whose corrected value is past full
+    // scale anyway. The quotient times the white level stays (R - D) * level / (L - D).
+    uint16_t* light = reinterpret_cast<uint16_t*>(m_lightBinned->buffer.data() + m_lightBinned->headerSize());
+    const uint16_t* dark = m_darkBinned->pixels();
+    const size_t n = size_t(m_binnedWidth) * size_t(m_binnedHeight);
+    double stretch = HUGE_VAL;
+    for (size_t i = 0; i < n; ++i) {
+        if (light[i] > dark[i])
+            stretch = std::min(stretch, double(65535 - dark[i]) / double(light[i] - dark[i]));
+    }
+    stretch = std::min(stretch, 65535.0 / std::max<double>(level, 1.0));
+    if (!std::isfinite(stretch) || stretch <= 1.0)
+        return;
+    for (size_t i = 0; i < n; ++i) {
+        if (light[i] > dark[i])
+            light[i] = uint16_t(std::min(65535.0, dark[i] + std::round((light[i] - dark[i]) * stretch)));
+    }
+    m_binnedScale = uint16_t(std::min(65535.0, std::round(level * stretch)));
 }
 
 void FlatFieldReferences::dropBinnedLocked()
@@ -423,7 +459,7 @@ bool FlatFieldReferences::correct(const FrameView& frame, bool second)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!prepareLocked(frame, second))
         return false;
-    correctFlatField(frame, m_lightBinned->pixels(), m_darkBinned->pixels(), m_scale);
+    correctFlatField(frame, m_lightBinned->pixels(), m_darkBinned->pixels(), m_binnedScale);
     return true;
 }
 
@@ -432,6 +468,7 @@ void FlatFieldReferences::resetFFC()
     std::lock_guard<std::mutex> lock(m_mutex);
     qDebug() << "重置FFC";
     dropBinnedLocked();
+    m_scaleSet = m_scaleSecondSet = false;
     for (auto& ref : m_refs)
         ref.reset();
 }
@@ -439,9 +476,28 @@ void FlatFieldReferences::resetFFC()
 void FlatFieldReferences::calculateFFC()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_scale = 65535;
+    updateScalesLocked();
     // Recomputed from the references in place at the next frame.
     dropBinnedLocked();
+}
+
+void FlatFieldReferences::updateScalesLocked()
+{
+    // A pixel as bright as the plate in the middle of the field keeps its level, and the rest of
+    // the field is lifted to it: at full scale every picture at the calibration's brightness would
+    // come out white.
+    auto scaleOf = [this](int light, int dark) -> uint16_t {
+        const ReferenceFrame* l = m_refs[light].get();
+        const ReferenceFrame* d = m_refs[dark].get();
+        if (!l || !d || !l->isValid() || !d->isValid() || l->width() != d->width() || l->height() != d->height())
+            return 65535;
+        return flatfield::middleLevel(l->pixels(), d->pixels(), l->width(), l->height());
+    };
+    m_scale = scaleOf(Light, Dark);
+    m_scaleSecond = scaleOf(Light590, Dark590);
+    m_scaleSet = m_refs[Light] && m_refs[Dark];
+    m_scaleSecondSet = m_refs[Light590] && m_refs[Dark590];
+    qDebug() << "flat-field white level" << m_scale << m_scaleSecond;
 }
 
 void FlatFieldReferences::freeReference(int type)

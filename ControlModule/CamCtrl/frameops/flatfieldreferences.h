@@ -93,6 +93,7 @@ public:
     bool correct(const FrameView& frame, bool second);
 
     void resetFFC();
+    // The white levels from the pairs in place (see updateScalesLocked); the binned pair is rebuilt.
     void calculateFFC();
     void freeReference(int type);
 
@@ -111,6 +112,11 @@ private:
     // other: what loading reads from. False (logged) when either is missing or refused.
     bool openStored(int type, ReferenceFrame& ref, QFile& pixels) const;
     bool saveLocked(int type);
+    // Each pair's white level: the mean of light - dark in the middle of its field; 65535 for a
+    // pair not in place. Set by a calibration and by reading the stored pairs, not by a copy.
+    void updateScalesLocked();
+    // The binned light of a calibrated pair stretched towards full scale, and m_binnedScale.
+    void stretchBinnedLocked(bool second);
 
     QString m_folder;
     mutable std::mutex m_mutex;
@@ -120,4 +126,8 @@ private:
     int m_binnedWidth = 0, m_binnedHeight = 0;
     bool m_pairIsSecond = false;
     uint16_t m_scale = 65535;
+    uint16_t m_scaleSecond = 65535;
+    bool m_scaleSet = false, m_scaleSecondSet = false;
+    // The white level the binned pair corrects with.
+    uint16_t m_binnedScale = 65535;
 };

@@ -134,17 +134,18 @@ public:
     static FrameView viewOf(const TUCAM_FRAME* frame) { return framerecord::view(frame); }
 
     // Flat-field and dark references (types 0 to 9) and their files under CorrectionData. The
-    // copies take the current live frame.
-    void getStandardImage();
-    void getDarkImage();
-    void getStandardImageFor535();
-    void getDarkImageFor535();
-    void getStandardImageFor605();
-    void getDarkImageFor605();
-    void getStandardImageFor715();
-    void getDarkImageFor715();
-    void getStandardImageFor590();
-    void getDarkImageFor590();
+    // copies take the current live frame; a bright one only when it is a flat field (see
+    // copyReference). False: nothing changed.
+    bool getStandardImage();
+    bool getDarkImage();
+    bool getStandardImageFor535();
+    bool getDarkImageFor535();
+    bool getStandardImageFor605();
+    bool getDarkImageFor605();
+    bool getStandardImageFor715();
+    bool getDarkImageFor715();
+    bool getStandardImageFor590();
+    bool getDarkImageFor590();
     bool saveCorrectionData(int type);
     bool loadCorrectionData(int type);
     bool calculateBySizeForColorMarker(const TUCAM_FRAME* frame, int filter, cv::Mat& light, cv::Mat& dark);
@@ -266,7 +267,7 @@ private:
     TUCAMRET propSet(int id, double value);
     TUCAMRET propGet(int id, double* value);
     TUCAM_PROP_ATTR propAttr(int id, bool& success);
-    void copyReference(int type);
+    bool copyReference(int type);
     void setDetectedRects(const std::vector<cv::Rect>& rects);
 
     TUCAM_INIT apiInit {0, nullptr};

@@ -4,6 +4,7 @@
 #include "h695icecamctrl.h"
 
 #include "apppaths.h"
+#include "flatfieldcheck.h"
 #include "focusmeasure.h"
 #include "imagefilters.h"
 #include "imagesaver.h"
@@ -59,22 +60,46 @@ void H695ICECamCtrl::freeFrame(TUCAM_FRAME** frame)
 // ---------------------------------------------------------------------------------------------
 // References
 
-void H695ICECamCtrl::copyReference(int type)
+bool H695ICECamCtrl::copyReference(int type)
 {
     const TsFramePtr frame = m_frameStore.currentFrame();
-    references.copyFromCurrent(type, frame ? frame->record() : nullptr);
+    const void* record = frame ? frame->record() : nullptr;
+    // A bright reference of a sample (or of an unlit or overexposed plate) would "correct" every
+    // later picture into a flat white: the earlier references and their files stay instead.
+    if (type % 2 == FlatFieldReferences::Light && record) {
+        const flatfield::Check check = flatfield::checkFlatField(framerecord::view(record));
+        if (check.verdict != flatfield::Verdict::Flat) {
+            qWarning() << "flat-field reference refused:" << FlatFieldReferences::recordFileName(type)
+                       << flatfield::verdictName(check.verdict) << "middle" << check.middle << "unevenness"
+                       << check.unevenness << "gain" << check.gain;
+            return false;
+        }
+    }
+    // A dark reference that rises little below its light one (taken before the light went out)
+    // leaves the pair nothing to correct with.
+    if ((type == FlatFieldReferences::Dark || type == FlatFieldReferences::Dark590) && record) {
+        const FrameView dark = framerecord::view(record);
+        const std::unique_ptr<ReferenceFrame> light = references.reference(type - 1);
+        if (light && light->width() == dark.width && light->height() == dark.height
+            && flatfield::middleLevel(light->pixels(), dark.pixels, dark.width, dark.height) < flatfield::kMinMiddle) {
+            qWarning() << "flat-field reference refused:" << FlatFieldReferences::recordFileName(type)
+                       << "as bright as its light reference";
+            return false;
+        }
+    }
+    return references.copyFromCurrent(type, record);
 }
 
-void H695ICECamCtrl::getStandardImage() { copyReference(FlatFieldReferences::Light); }
-void H695ICECamCtrl::getDarkImage() { copyReference(FlatFieldReferences::Dark); }
-void H695ICECamCtrl::getStandardImageFor535() { copyReference(FlatFieldReferences::Light535); }
-void H695ICECamCtrl::getDarkImageFor535() { copyReference(FlatFieldReferences::Dark535); }
-void H695ICECamCtrl::getStandardImageFor605() { copyReference(FlatFieldReferences::Light605); }
-void H695ICECamCtrl::getDarkImageFor605() { copyReference(FlatFieldReferences::Dark605); }
-void H695ICECamCtrl::getStandardImageFor715() { copyReference(FlatFieldReferences::Light715); }
-void H695ICECamCtrl::getDarkImageFor715() { copyReference(FlatFieldReferences::Dark715); }
-void H695ICECamCtrl::getStandardImageFor590() { copyReference(FlatFieldReferences::Light590); }
-void H695ICECamCtrl::getDarkImageFor590() { copyReference(FlatFieldReferences::Dark590); }
+bool H695ICECamCtrl::getStandardImage() { return copyReference(FlatFieldReferences::Light); }
+bool H695ICECamCtrl::getDarkImage() { return copyReference(FlatFieldReferences::Dark); }
+bool H695ICECamCtrl::getStandardImageFor535() { return copyReference(FlatFieldReferences::Light535); }
+bool H695ICECamCtrl::getDarkImageFor535() { return copyReference(FlatFieldReferences::Dark535); }
+bool H695ICECamCtrl::getStandardImageFor605() { return copyReference(FlatFieldReferences::Light605); }
+bool H695ICECamCtrl::getDarkImageFor605() { return copyReference(FlatFieldReferences::Dark605); }
+bool H695ICECamCtrl::getStandardImageFor715() { return copyReference(FlatFieldReferences::Light715); }
+bool H695ICECamCtrl::getDarkImageFor715() { return copyReference(FlatFieldReferences::Dark715); }
+bool H695ICECamCtrl::getStandardImageFor590() { return copyReference(FlatFieldReferences::Light590); }
+bool H695ICECamCtrl::getDarkImageFor590() { return copyReference(FlatFieldReferences::Dark590); }
 
 bool H695ICECamCtrl::saveCorrectionData(int type) { return references.saveCorrectionData(type); }
 bool H695ICECamCtrl::loadCorrectionData(int type) { return references.loadCorrectionData(type); }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cabinetstate.h"
+#include "samplefile.h"
 #include "device.h"
 #include "virtualscene.h"
 
@@ -499,6 +500,7 @@ void Camera::produce()
         }
         uint8_t* slot = m_buffer + static_cast<size_t>(m_continuous ? i % m_slots : i) * m_frameBytes;
         std::memset(slot, 0, m_metadata);
+        vcab::applySampleFile();
         const vcab::CabinetSnapshot cabinet = vcab::CabinetState::instance().snapshot();
         request.lensPosition = vcab::boardLensPosition(cabinet);
         request.seed = m_seedBase + i + 1;

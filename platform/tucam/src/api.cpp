@@ -4,6 +4,7 @@
 #include "device.h"
 
 #include "cabinetstate.h"
+#include "samplefile.h"
 #include "virtualscene.h"
 
 #include <algorithm>
@@ -332,6 +333,7 @@ TUCAMRET TUCAM_Buf_WaitForFrame(HDTUCAM handle, TUCAM_FRAME* frame, int32_t time
     req.gain = gainFactor(*dev);
     req.blackLevel = int(dev->prop[TUIDP_BLACKLEVEL]);
     req.seed = d.seed++;
+    vcab::applySampleFile();
     const vcab::CabinetSnapshot cabinet = vcab::CabinetState::instance().snapshot();
     req.lensPosition = d.config.model == tucamtest::Model::S20Mini ? cabinet.smbusFocus : vcab::boardLensPosition(cabinet);
     // The board's lens moves in steps of 15, the SMBus lens in steps of 50: each step blurs by

@@ -426,7 +426,41 @@ TEST_F(References, CalculateFfcRebuildsThePairFromTheReferencesInPlace)
     ASSERT_TRUE(refs.loadCorrectionData(FlatFieldReferences::Light));
     refs.calculateFFC();
     ASSERT_TRUE(refs.correct({px.data(), 2, 2}, false));
-    EXPECT_EQ(px, std::vector<uint16_t>(4, 8191));
+    // The new plate's level is the white level: the old pair would give 2000.
+    EXPECT_EQ(px, std::vector<uint16_t>(4, 500));
+}
+
+// After a calibration the plate's level in the middle of the field is the white level, and a
+// pixel brighter than its light reference is not cut at it: (R - D) * level / (L - D), to a grey
+// level.
+TEST_F(References, ACalibratedPairKeepsThePlatesLevelAndWhatIsBrighter)
+{
+    FlatFieldReferences refs(folder());
+    take(refs, FlatFieldReferences::Light, 4, 1, {1100, 2100, 2100, 1100});
+    take(refs, FlatFieldReferences::Dark, 4, 1, {100, 100, 100, 100});
+    refs.calculateFFC();
+    EXPECT_EQ(refs.ffcScale(), 2000);
+    struct Case {
+        const char* what;
+        std::vector<uint16_t> raw;
+        std::vector<int> corrected;
+    };
+    const Case cases[] = {
+        {"the plate itself: even", {1100, 2100, 2100, 1100}, {2000, 2000, 2000, 2000}},
+        {"brighter than the plate", {3100, 6100, 4100, 2100}, {6000, 6000, 4000, 4000}},
+        {"below dark", {50, 100, 99, 100}, {0, 0, 0, 0}},
+        // Where the rule passes full scale the stretched white level stands (the light's rise
+        // reaches full scale only at its brightest pixel).
+        {"past full scale", {60000, 60000, 40000, 40000}, {65435, 59900, 39900, 65435}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint16_t> px = c.raw;
+        ASSERT_TRUE(refs.correct({px.data(), 4, 1}, false)) << c.what;
+        for (size_t i = 0; i < px.size(); ++i)
+            EXPECT_NEAR(px[i], c.corrected[i], 1) << c.what << " pixel " << i;
+    }
+    // The light reference in memory stays as it was taken.
+    EXPECT_EQ(pixelsOf(*refs.reference(FlatFieldReferences::Light)), (std::vector<uint16_t>{1100, 2100, 2100, 1100}));
 }
 
 TEST_F(References, FramesTheReferencesCannotCoverAreRefused)

@@ -354,13 +354,14 @@ private slots:
     {
         FlatFieldReferences& refs = cam->references;
         QVERIFY(refs.copyFromCurrent(FlatFieldReferences::Light, frameOf(40, 20, 40000)->record()));
-        QVERIFY(refs.copyFromCurrent(FlatFieldReferences::Dark, frameOf(40, 20, 0)->record()));
+        QVERIFY(refs.copyFromCurrent(FlatFieldReferences::Dark, frameOf(40, 20, 1000)->record()));
         cam->calculateFFC();
         cam->isFFC = true;
         frames->setCurrentFrame(frameOf(40, 20, 20000)->record());
         const TsFramePtr live = frames->currentFrame();
         showAtOrigin(-1);
-        const int corrected = displayLevel(uint16_t(20000.0 / 40000 * 65535));
+        // The plate's own level in the middle of the field is the white level: dark taken off.
+        const int corrected = displayLevel(uint16_t(19000));
         QCOMPARE(grey(paint(), 20, 20), corrected);
         QCOMPARE(grey(paint(), 20, 20), corrected);
         QCOMPARE(pixelsOf(live), std::vector<uint16_t>(800, 20000));
@@ -390,7 +391,8 @@ private slots:
         UserOpts* opts = UserOpts::getInstance();
         FlatFieldReferences& refs = cam->references;
         QVERIFY(refs.copyFromCurrent(FlatFieldReferences::Light, frameOf(24, 12, 40000)->record()));
-        QVERIFY(refs.copyFromCurrent(FlatFieldReferences::Dark, frameOf(24, 12, 0)->record()));
+        QVERIFY(refs.copyFromCurrent(FlatFieldReferences::Dark, frameOf(24, 12, 1000)->record()));
+        cam->calculateFFC();
         const QString folder = AppPaths::appDir() + "/CorrectionData";
         const QStringList files = QDir(folder).entryList(QDir::Files);
         QVERIFY(!files.isEmpty());
@@ -420,7 +422,7 @@ private slots:
         item->setCurFilterPosition(-1);
         frames->setCurrentFrame(frameOf(24, 12, 20000)->record());
         showAtOrigin(-1);
-        QCOMPARE(grey(paint(), 25, 17), displayLevel(uint16_t(20000.0 / 40000 * 65535)));
+        QCOMPARE(grey(paint(), 25, 17), displayLevel(uint16_t(19000)));
         QTest::qWait(20);
         QCOMPARE(off.count(), 1);
         QVERIFY(cam->isFFC);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "apppaths.h"
+#include "cabinetstate.h"
 #include "h695icecamctrl.h"
 #include "useropts.h"
 
@@ -37,10 +38,10 @@ void setColorMarkerVisible(bool on)
 // One frame of the virtual camera at the given resolution index, held in the caller's record.
 class OneFrame {
 public:
-    OneFrame(H695ICECamCtrl& ctrl, int resolution) : m_ctrl(ctrl)
+    OneFrame(H695ICECamCtrl& ctrl, int resolution, double exposureMs = 10) : m_ctrl(ctrl)
     {
         ctrl.setResolution(resolution);
-        ctrl.setExposureTime(10);
+        ctrl.setExposureTime(exposureMs);
         record.ucFormatGet = TUFRM_FMT_RAW;
         record.uiRsdSize = 1;
         EXPECT_TRUE(ctrl.m_StartWaitFrame(&record));
@@ -53,22 +54,59 @@ private:
     H695ICECamCtrl& m_ctrl;
 };
 
+// The white plate alone under the white light, as a calibration's bright references need it;
+// the sample back in place at the end of the scope.
+class PlateAlone {
+public:
+    PlateAlone() { set(false); }
+    ~PlateAlone() { set(true); }
+
+private:
+    static void set(bool sample)
+    {
+        vcab::CabinetState::instance().update([sample](vcab::CabinetSnapshot& s) {
+            s.sampleInPlace = sample;
+            s.lamps = sample ? 0u : uint32_t(vcab::LampSource);
+        });
+    }
+};
+
+// Inside a PlateAlone: the bright reference of the lit plate, then the dark one with the light
+// out, as a calibration takes them.
+void takePair(H695ICECamCtrl& ctrl, int resolution, double exposureMs = 10)
+{
+    {
+        OneFrame frame(ctrl, resolution, exposureMs);
+        ctrl.frameStore().setCurrentFrame(&frame.record);
+        EXPECT_TRUE(ctrl.getStandardImage());
+        ctrl.frameStore().clearCurrentFrame();
+    }
+    vcab::CabinetState::instance().update([](vcab::CabinetSnapshot& s) { s.lamps = 0; });
+    {
+        OneFrame frame(ctrl, resolution, exposureMs);
+        ctrl.frameStore().setCurrentFrame(&frame.record);
+        EXPECT_TRUE(ctrl.getDarkImage());
+        ctrl.frameStore().clearCurrentFrame();
+    }
+    vcab::CabinetState::instance().update([](vcab::CabinetSnapshot& s) { s.lamps = vcab::LampSource; });
+}
+
 } // namespace
 
 TEST(H695ICECamCtrlFrames, ReferencesTakenFromThePreviewAreLoadedAtTheNextStart)
 {
+    const PlateAlone plate;
     emptyCorrectionFolder();
     setColorMarkerVisible(false);
     tucamtest::reset();
     H695ICECamCtrl first;
     ASSERT_TRUE(first.openCamera(0));
+    takePair(first, 0);
     {
         OneFrame frame(first, 0);
         first.frameStore().setCurrentFrame(&frame.record);
-        first.getStandardImage();
-        first.getDarkImage();
-        first.getStandardImageFor535();
-        first.getDarkImageFor590();
+        EXPECT_TRUE(first.getStandardImageFor535());
+        EXPECT_TRUE(first.getDarkImageFor590());
         first.frameStore().clearCurrentFrame();
     }
     EXPECT_TRUE(first.isAlreadyFFC());
@@ -92,9 +130,64 @@ TEST(H695ICECamCtrlFrames, ReferencesTakenFromThePreviewAreLoadedAtTheNextStart)
     first.closeCamera();
 }
 
+// A bright reference of the sample, or of the plate unlit, is refused: the references taken
+// before and their files stay as they are.
+TEST(H695ICECamCtrlFrames, ABrightReferenceThatIsNoFlatFieldIsRefused)
+{
+    emptyCorrectionFolder();
+    setColorMarkerVisible(false);
+    tucamtest::reset();
+    H695ICECamCtrl ctrl;
+    ASSERT_TRUE(ctrl.openCamera(0));
+    const QString lightFile = correctionFolder() + "/pBufferLight.data";
+    {
+        const PlateAlone plate;
+        takePair(ctrl, 0);
+        // A dark reference of the lit plate: the pair would have nothing to correct with.
+        OneFrame frame(ctrl, 0);
+        ctrl.frameStore().setCurrentFrame(&frame.record);
+        EXPECT_FALSE(ctrl.getDarkImage());
+        ctrl.frameStore().clearCurrentFrame();
+    }
+    ASSERT_TRUE(ctrl.isAlreadyFFC());
+    auto bytes = [&] {
+        QFile file(lightFile);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray stored = bytes();
+    ASSERT_FALSE(stored.isEmpty());
+    const std::unique_ptr<ReferenceFrame> before = ctrl.references.reference(FlatFieldReferences::Light);
+    struct Case {
+        const char* what;
+        bool sample;
+        uint32_t lamps;
+    };
+    for (const Case c : {Case{"a gel on the plate", true, uint32_t(vcab::LampSource)}, Case{"the light off", false, 0u}}) {
+        vcab::CabinetState::instance().update([c](vcab::CabinetSnapshot& s) {
+            s.sampleInPlace = c.sample;
+            s.lamps = c.lamps;
+        });
+        OneFrame frame(ctrl, 0);
+        ctrl.frameStore().setCurrentFrame(&frame.record);
+        EXPECT_FALSE(ctrl.getStandardImage()) << c.what;
+        EXPECT_FALSE(ctrl.getStandardImageFor590()) << c.what;
+        ctrl.frameStore().clearCurrentFrame();
+        EXPECT_EQ(bytes(), stored) << c.what;
+        EXPECT_FALSE(QFile::exists(correctionFolder() + "/pBufferLight590.data")) << c.what;
+        EXPECT_TRUE(ctrl.isAlreadyFFC()) << c.what;
+        EXPECT_EQ(ctrl.references.reference(FlatFieldReferences::Light)->buffer, before->buffer) << c.what;
+    }
+    vcab::CabinetState::instance().update([](vcab::CabinetSnapshot& s) {
+        s.sampleInPlace = true;
+        s.lamps = 0;
+    });
+    ctrl.closeCamera();
+}
+
 TEST(H695ICECamCtrlFrames, ColourMarkerCabinetsKeepTheCorrectionPairWithOrWithoutTheirOwn)
 {
     // The colour marker's own references missing is no reason to drop the standard pair.
+    const PlateAlone plate;
     for (const bool with535 : {false, true}) {
         SCOPED_TRACE(with535);
         emptyCorrectionFolder();
@@ -103,10 +196,10 @@ TEST(H695ICECamCtrlFrames, ColourMarkerCabinetsKeepTheCorrectionPairWithOrWithou
         {
             H695ICECamCtrl taker;
             ASSERT_TRUE(taker.openCamera(0));
-            OneFrame frame(taker, 2);
+            // Binned 4 x 4: a short exposure keeps the lit plate below full scale.
+            takePair(taker, 2, 1);
+            OneFrame frame(taker, 2, 1);
             taker.frameStore().setCurrentFrame(&frame.record);
-            taker.getStandardImage();
-            taker.getDarkImage();
             if (with535)
                 taker.getStandardImageFor535();
             taker.frameStore().clearCurrentFrame();

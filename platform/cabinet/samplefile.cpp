@@ -1,0 +1,100 @@
+#include "samplefile.h"
+
+#include "cabinetstate.h"
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+namespace vcab {
+
+namespace {
+
+struct Watch {
+    std::mutex mutex;
+    std::function<std::string()> locator;
+    std::string path;
+    // What the file was at the last look; a change of either reads it again.
+    std::filesystem::file_time_type stamp{};
+    std::uintmax_t size = 0;
+    bool seen = false;
+};
+
+Watch& watch()
+{
+    static Watch* w = new Watch; // the camera threads may still look while the process ends
+    return *w;
+}
+
+std::string trimmed(const std::string& s)
+{
+    const auto first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return std::string();
+    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+} // namespace
+
+void setSampleFileLocator(std::function<std::string()> locator)
+{
+    Watch& w = watch();
+    std::lock_guard<std::mutex> lock(w.mutex);
+    w.locator = std::move(locator);
+    w.path.clear();
+    w.seen = false;
+}
+
+bool parseSampleSwitch(const std::string& text, bool& inPlace)
+{
+    std::istringstream lines(text);
+    std::string line;
+    bool found = false;
+    while (std::getline(lines, line)) {
+        const auto eq = line.find('=');
+        if (eq == std::string::npos || trimmed(line.substr(0, eq)) != "sample")
+            continue;
+        const std::string value = trimmed(line.substr(eq + 1));
+        if (value == "out" || value == "in") {
+            inPlace = value == "in";
+            found = true;
+        }
+    }
+    return found;
+}
+
+void applySampleFile()
+{
+    Watch& w = watch();
+    std::string text;
+    {
+        std::lock_guard<std::mutex> lock(w.mutex);
+        if (w.path.empty()) {
+            if (!w.locator)
+                return;
+            w.path = w.locator();
+            if (w.path.empty())
+                return;
+        }
+        std::error_code error;
+        const auto stamp = std::filesystem::last_write_time(w.path, error);
+        if (error)
+            return;
+        const std::uintmax_t size = std::filesystem::file_size(w.path, error);
+        if (error || (w.seen && stamp == w.stamp && size == w.size))
+            return;
+        w.seen = true;
+        w.stamp = stamp;
+        w.size = size;
+        std::ifstream in(w.path);
+        std::ostringstream all;
+        all << in.rdbuf();
+        text = all.str();
+    }
+    bool inPlace = true;
+    if (parseSampleSwitch(text, inPlace))
+        CabinetState::instance().update([inPlace](CabinetSnapshot& s) { s.sampleInPlace = inPlace; });
+}
+
+} // namespace vcab
