@@ -100,7 +100,9 @@ TestCase {
         var names = finder ? null : namePath(item, top);
         tryVerify(function() { return !testProbe.polishPending(top) }, 5000, "layouts settle");
         var now = finder ? finder() : attachedTo(item, top) ? item : names ? byNamePath(top, names) : null;
-        verify(now, "the click's target has gone: " + (names ? names.join("/") : String(item)));
+        // (The item found first may be destroyed by now: it is not named.)
+        if (!now)
+            fail("the click's target has gone" + (names ? ": " + names.join("/") : ""));
         // A place given as a function is measured on the item clicked.
         mouseClick(now, typeof x === "function" ? x(now) : x, typeof y === "function" ? y(now) : y, button);
     }

@@ -38,8 +38,11 @@ ShellTestCase {
     function boxes() { return [part(page, "minuteBox").value, part(page, "secondBox").value, part(page, "milliBox").value] }
     function contents(mark) { return auditSince(mark).map(function(r) { return r.content }) }
     function checkEntry(index) {
-        click(part(page, "entryCheck_" + index));
-        tryVerify(function() { return page.imageModel.get(index).marked && part(page, "entryCheck_" + index).checked });
+        // Scrolled into sight as the operator does: a click on a row below the list's edge hits nothing.
+        page.imageList.positionViewAtIndex(index, ListView.Contain);
+        click(function() { return findChild(page.imageList, "entryCheck_" + index) });
+        tryVerify(function() { return page.imageModel.get(index).marked && part(page, "entryCheck_" + index).checked }, 5000,
+                  "entry " + index + " marked and shown checked");
     }
     function checkedShown() {
         var shown = [];
