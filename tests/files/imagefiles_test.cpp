@@ -1,4 +1,5 @@
 // Which paths deletion and renaming may touch, mirrors, and the per-image lists of a row.
+#include "touchfile.h"
 #include <gtest/gtest.h>
 
 #include "imagefiles.h"
@@ -8,15 +9,6 @@
 #include <QTemporaryDir>
 
 using namespace imagefiles;
-
-namespace {
-void touch(const QString& path)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("x");
-}
-} // namespace
 
 TEST(ImageFiles, OnlyRegularTiffFilesBelowTheRootsMayBeTouched)
 {

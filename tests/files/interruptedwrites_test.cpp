@@ -1,5 +1,6 @@
 // The temporary files of writes cut short, found at start: the writer's own are removed from
 // the experiment folders of both roots; nothing else is.
+#include "touchfile.h"
 #include <gtest/gtest.h>
 
 #include "atomicfile.h"
@@ -10,15 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
-namespace {
-void touch(const QString& path)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("x");
-}
-} // namespace
 
 TEST(InterruptedWrites, TheWritersTemporaryNamesAreKnownAndNoOthers)
 {

@@ -1,5 +1,6 @@
 // Renaming a picture (file, raw frame, mirror, row) and an experiment (folder, mirror folder,
 // row): the file system first, the row only after, nothing changed on failure.
+#include "touchfile.h"
 #include <gtest/gtest.h>
 
 #include "apppaths.h"
@@ -25,14 +26,6 @@
 #include <memory>
 
 namespace {
-
-void touch(const QString& path)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("x");
-}
 
 bool exists(const QString& path)
 {

@@ -1,5 +1,6 @@
 // The library's folder listings, the thread that reports them, the table queries of the pages
 // and the hand-off to the image-analysis program.
+#include "touchfile.h"
 #include <gtest/gtest.h>
 
 #include "apppaths.h"
@@ -23,13 +24,6 @@
 #include <vector>
 
 namespace {
-
-void touch(const QString& path)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("x");
-}
 
 FlowContext::Devices storeDevices()
 {

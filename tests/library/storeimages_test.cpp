@@ -1,6 +1,7 @@
 // Which export targets are pictures of the experiment store: the files a row lists, their
 // companions, the pictures the program generates in an experiment folder and their mirrors in
 // the operator's image folder, however the path is spelled; and what else a target can be.
+#include "touchfile.h"
 #include <gtest/gtest.h>
 
 #include "apppaths.h"
@@ -17,14 +18,6 @@
 #include <QUrl>
 
 namespace {
-
-void touch(const QString& path)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write("x");
-}
 
 } // namespace
 
