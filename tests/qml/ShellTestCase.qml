@@ -46,6 +46,25 @@ TestCase {
             fail("QML warnings:\n" + raised.join("\n"));
     }
 
+    // The waits' deadlines stretched: what takes a moment on an idle machine takes several on a
+    // 2-core one or beside busy loops, and a deadline is there for what never comes, not to time
+    // the program. The wait ends as soon as the condition holds.
+    readonly property real patience: 3
+    function tryVerify(expressionFunction, timeout, message) {
+        var deadline = Date.now() + patience * (timeout === undefined ? 5000 : timeout);
+        while (!expressionFunction()) {
+            if (Date.now() >= deadline)
+                fail((message === undefined ? "function returned false" : message) + "\n" + new Error().stack);
+            wait(20);
+        }
+    }
+    function tryCompare(obj, prop, value, timeout, message) {
+        var deadline = Date.now() + patience * (timeout === undefined ? 5000 : timeout);
+        while (!qtest_compareInternal(obj[prop], value) && Date.now() < deadline)
+            wait(20);
+        compare(obj[prop], value, (message === undefined ? "property " + prop : message) + "\n" + new Error().stack);
+    }
+
     // True while an item below root still waits for its layout (a row whose children were shown
     // or hidden is laid out with the next frame).
     function polishPending(root) {

@@ -18,11 +18,12 @@ ShellTestCase {
         return testProbe.run("sh", ["-c", "sqlite3 -batch '" + file + "' 'BEGIN IMMEDIATE; ROLLBACK;' 2>&1 | grep -q locked && echo locked"])
                 .indexOf("locked") === 0;
     }
-    // The holder keeps its exclusive lock until release() writes into its pipe.
+    // The holder keeps its exclusive lock until release() writes into its pipe; it waits for a
+    // write of the program's own in flight (the kept events' retries) before it takes it.
     function hold() {
         fifo = testProbe.appDir() + "/release-" + Date.now();
         testProbe.run("mkfifo", [fifo]);
-        testProbe.run("sh", ["-c", "{ { echo 'BEGIN EXCLUSIVE;'; cat '" + fifo + "'; echo 'COMMIT;'; } | sqlite3 -batch '" + file
+        testProbe.run("sh", ["-c", "{ { echo '.timeout 10000'; echo 'BEGIN EXCLUSIVE;'; cat '" + fifo + "'; echo 'COMMIT;'; } | sqlite3 -batch '" + file
                                    + "'; } </dev/null >/dev/null 2>&1 & echo started"]);
         tryVerify(locked, 10000, "the other program holds the file");
     }

@@ -27,7 +27,7 @@ ShellTestCase {
     function hold() {
         fifo = testProbe.appDir() + "/release-" + Date.now();
         testProbe.run("mkfifo", [fifo]);
-        testProbe.run("sh", ["-c", "{ { echo 'BEGIN EXCLUSIVE;'; cat '" + fifo + "'; echo 'COMMIT;'; } | sqlite3 -batch '" + file
+        testProbe.run("sh", ["-c", "{ { echo '.timeout 10000'; echo 'BEGIN EXCLUSIVE;'; cat '" + fifo + "'; echo 'COMMIT;'; } | sqlite3 -batch '" + file
                                    + "'; } </dev/null >/dev/null 2>&1 & echo started"]);
         tryVerify(locked, 10000, "the other program holds the store");
     }
