@@ -63,8 +63,8 @@ ShellTestCase {
     function leavePage() {
         if (!page().entered)
             return;
-        click(part(window.mainPage.head, "backButton"));
-        tryVerify(function() { return !page().entered && !MainCtrl.isInFFC() }, 10000, "the page is left");
+        leaveCapturePage(window, page());
+        tryVerify(function() { return !MainCtrl.isInFFC() }, 10000, "the wizard has ended");
     }
     // No dialog of the page open and no automatic exposure running; its warnings closed.
     function idle() {

@@ -126,6 +126,25 @@ TestCase {
         mouseClick(now, typeof x === "function" ? x(now) : x, typeof y === "function" ? y(now) : y, button);
     }
 
+    // Leaves a capture page by the head bar's back button and waits until it is left. A modal
+    // dialog of the page ("Camera Setting...") takes the clicks meant for the head bar while it
+    // shows: the click is made once none is open, and again if it was taken all the same.
+    function leaveCapturePage(window, page) {
+        var busy = function() {
+            return ["cameraDialog", "filterDialog", "aeDialog"].some(function(n) { return page[n] && page[n].visible });
+        };
+        var deadline = Date.now() + patience * 20000;
+        while (page.entered && Date.now() < deadline) {
+            var back = findChild(window.mainPage.head, "backButton");
+            if (back && back.visible && !busy())
+                mouseClick(back);
+            var retry = Date.now() + 2000;
+            while (page.entered && Date.now() < retry)
+                wait(20);
+        }
+        verify(!page.entered, "the capture page is left");
+    }
+
     // The first item below root (root included) that accept takes, or null.
     function findItem(root, accept) {
         if (accept(root))

@@ -17,8 +17,7 @@ ShellTestCase {
     function tearDownFile() {
         translatorControl.loadLanguage(UserOpts.English);
         if (page.entered) {
-            click(part(window.mainPage.head, "backButton"));
-            tryVerify(function() { return !page.entered });
+            leaveCapturePage(window, page);
         }
         window.destroy();
     }

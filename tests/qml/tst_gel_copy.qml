@@ -42,8 +42,7 @@ ShellTestCase {
         writable(chosen);
         writable(stick);
         if (page.entered) {
-            click(part(window.mainPage.head, "backButton"));
-            tryVerify(function() { return !page.entered });
+            leaveCapturePage(window, page);
         }
         window.destroy();
     }

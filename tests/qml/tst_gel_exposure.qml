@@ -24,8 +24,7 @@ ShellTestCase {
     }
     function tearDownFile() {
         stopped.clear();
-        click(part(window.mainPage.head, "backButton"));
-        tryVerify(function() { return !page.entered });
+        leaveCapturePage(window, page);
         tryVerify(function() { return stopped.count > 0 }, 10000, "the preview stops");
         window.destroy();
     }

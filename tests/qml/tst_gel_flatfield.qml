@@ -43,7 +43,7 @@ ShellTestCase {
     function tearDownFile() {
         if (page.entered) {
             stopped.clear();
-            click(part(window.mainPage.head, "backButton"));
+            leaveCapturePage(window, page);
             tryVerify(function() { return stopped.count > 0 }, 10000, "the preview stops");
         }
         UserOpts.colorMarkerVisible = false;

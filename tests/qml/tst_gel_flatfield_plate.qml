@@ -54,8 +54,7 @@ ShellTestCase {
     function tearDownFile() {
         translatorControl.loadLanguage(UserOpts.English);
         if (page.entered) {
-            click(part(window.mainPage.head, "backButton"));
-            tryVerify(function() { return !page.entered }, 10000, "the page is left");
+            leaveCapturePage(window, page);
         }
         testProbe.setCabinetSample(true);
         window.destroy();

@@ -78,8 +78,7 @@ ShellTestCase {
     }
     function leave() {
         stopped.clear();
-        click(part(window.mainPage.head, "backButton"));
-        tryVerify(function() { return !page.entered });
+        leaveCapturePage(window, page);
         tryVerify(function() { return stopped.count > 0 }, 10000, "the preview stops");
     }
     // A light's wheel move ends in automatic exposure, whose dialog holds the page meanwhile.

@@ -36,8 +36,7 @@ ShellTestCase {
     function tearDownFile() {
         stopped.clear();
         if (page.entered)
-            click(part(window.mainPage.head, "backButton"));
-        tryVerify(function() { return !page.entered });
+            leaveCapturePage(window, page);
         // The preview thread has ended before the program ends.
         tryVerify(function() { return stopped.count > 0 }, 10000);
         window.destroy();

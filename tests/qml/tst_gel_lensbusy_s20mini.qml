@@ -30,8 +30,7 @@ ShellTestCase {
         if (popup)
             popup.close();
         if (page.entered) {
-            click(part(window.mainPage.head, "backButton"));
-            tryVerify(function() { return !page.entered });
+            leaveCapturePage(window, page);
         }
         window.destroy();
     }

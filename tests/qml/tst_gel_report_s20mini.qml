@@ -27,8 +27,7 @@ ShellTestCase {
     }
     function tearDownFile() {
         if (page.entered) {
-            click(part(window.mainPage.head, "backButton"));
-            tryVerify(function() { return !page.entered });
+            leaveCapturePage(window, page);
         }
         window.destroy();
     }

@@ -114,8 +114,7 @@ ShellTestCase {
         MainCtrl.authorityType = savedAuthority;
 
         stopped.clear();
-        click(part(window.mainPage.head, "backButton"));
-        tryVerify(function() { return !page.entered });
+        leaveCapturePage(window, page);
         // The preview thread has ended before the next row or the end of the program.
         tryVerify(function() { return stopped.count > 0 }, 10000);
     }
@@ -157,8 +156,7 @@ ShellTestCase {
         tryCompare(chooser, "visible", false);
 
         stopped.clear();
-        click(part(window.mainPage.head, "backButton"));
-        tryVerify(function() { return !page.entered });
+        leaveCapturePage(window, page);
         tryVerify(function() { return stopped.count > 0 }, 10000);
         MainCtrl.authorityType = savedAuthority;
     }

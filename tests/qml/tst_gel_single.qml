@@ -27,8 +27,7 @@ ShellTestCase {
     function tearDownFile() {
         stopped.clear();
         if (page.entered)
-            click(part(window.mainPage.head, "backButton"));
-        tryVerify(function() { return !page.entered });
+            leaveCapturePage(window, page);
         tryVerify(function() { return stopped.count > 0 }, 10000, "the preview stops");
         window.destroy();
         MainCtrl.authorityType = savedAuthority;
@@ -196,8 +195,7 @@ ShellTestCase {
     function test_captureWithNoNumbersInTheSettingsFile() {
         if (page.entered) {
             stopped.clear();
-            click(part(window.mainPage.head, "backButton"));
-            tryVerify(function() { return !page.entered });
+            leaveCapturePage(window, page);
             tryVerify(function() { return stopped.count > 0 }, 10000, "the preview stops");
         }
         testProbe.setIniValue("Ini/camOption.ini", "CamOption/GelTSCurExposurePre", "@Variant(\\0\\0\\0\\x7f)");

@@ -58,8 +58,7 @@ ShellTestCase {
         if (locked())
             release();
         if (page.entered) {
-            click(part(window.mainPage.head, "backButton"));
-            tryVerify(function() { return !page.entered });
+            leaveCapturePage(window, page);
         }
         window.destroy();
     }

@@ -36,8 +36,7 @@ ShellTestCase {
         faults.writable(share);
         faults.writable(stick);
         if (page.entered) {
-            click(part(window.mainPage.head, "backButton"));
-            tryVerify(function() { return !page.entered });
+            leaveCapturePage(window, page);
         }
         window.destroy();
     }

@@ -48,8 +48,7 @@ ShellTestCase {
     }
     function leavePage(page) {
         stopped.clear();
-        click(part(window.mainPage.head, "backButton"));
-        tryVerify(function() { return !page.entered });
+        leaveCapturePage(window, page);
         tryVerify(function() { return stopped.count > 0 }, 10000);
     }
 
