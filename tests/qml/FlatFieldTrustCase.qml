@@ -280,7 +280,9 @@ ShellTestCase {
         UserOpts.isFFCOpen = false;
         testProbe.setIniValue("Ini/userOption.ini", "UserOption/isFFCOpen", "true");
         enterPage();
-        tryVerify(function() { return MainCtrl.isFFC() }, 10000, "the stored correction applies");
+        // The page reads the stored state once the lens has moved at entry (the camera may still
+        // correct from before the page was left: that alone says nothing of the entry).
+        tryVerify(function() { return UserOpts.isFFCOpen && MainCtrl.isFFC() }, 10000, "the stored correction applies");
         prepareCamera(1, 23.375);
         if (!page().ffcVisible)
             click(part(page(), "ffcButton"));
