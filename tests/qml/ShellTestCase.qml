@@ -126,6 +126,14 @@ TestCase {
         mouseClick(now, typeof x === "function" ? x(now) : x, typeof y === "function" ? y(now) : y, button);
     }
 
+    // Ticks or unticks the capture page's list entry at index, brought into sight first as the
+    // operator scrolls to it (a click on a row below the list's edge hits what lies there).
+    function clickEntryCheck(page, index) {
+        page.imageList.positionViewAtIndex(index, ListView.Contain);
+        tryVerify(function() { return findChild(page.imageList, "entryCheck_" + index) !== null }, 5000, "list entry " + index);
+        click(function() { return findChild(page.imageList, "entryCheck_" + index) });
+    }
+
     // Leaves a capture page by the head bar's back button and waits until it is left. A modal
     // dialog of the page ("Camera Setting...") takes the clicks meant for the head bar while it
     // shows: the click is made once none is open, and again if it was taken all the same.

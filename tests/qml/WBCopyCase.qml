@@ -103,8 +103,8 @@ WBPageCase {
                 frames.push(i);
         verify(frames.length >= 2, "two frames listed");
         var count = page.imageModel.count;
-        click(part(page, "entryCheck_" + frames[0]));
-        click(part(page, "entryCheck_" + frames[1]));
+        clickEntryCheck(page, frames[0]);
+        clickEntryCheck(page, frames[1]);
         click(part(page, "mergeButton"));
         tryVerify(function() { return page.imageModel.count === count + 1 }, 10000, "the merge is listed");
         return page.imageModel.get(count).path;

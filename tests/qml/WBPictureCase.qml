@@ -178,11 +178,11 @@ WBPageCase {
         captured();
         var source = sampleEntry();
         clickEntry(source);
-        click(part(page, "entryCheck_" + source));
+        clickEntryCheck(page, source);
         var before = page.imageModel.count;
         click(part(page, "pseudoButton"));
         tryVerify(function() { return page.imageModel.count === before + 1 }, 10000, "the pseudo-colour picture is listed");
-        click(part(page, "entryCheck_" + source));
+        clickEntryCheck(page, source);
         compare(item().imageIndex, -4);
         probe.waitFor(item(), function(t) { return t.coloured > t.painted / 100 }, "the pseudo colours are shown");
         function shownWidth(t) { return t.painted > 0 ? t.right - t.left + 1 : 0 }
@@ -238,7 +238,7 @@ WBPageCase {
         captured();
         var source = sampleEntry();
         clickEntry(source);
-        click(part(page, "entryCheck_" + source));
+        clickEntryCheck(page, source);
         var before = page.imageModel.count;
         click(part(page, "pseudoButton"));
         tryVerify(function() { return page.imageModel.count === before + 1 }, 10000, "the pseudo-colour picture is listed");
@@ -253,8 +253,8 @@ WBPageCase {
         var kept = [];
         for (var i = 0; i < before; ++i)
             kept.push(page.imageModel.get(i).path);
-        click(part(page, "entryCheck_" + source));
-        click(part(page, "entryCheck_" + before));
+        clickEntryCheck(page, source);
+        clickEntryCheck(page, before);
         click(part(page, "deleteButton"));
         compare(page.imageModel.count, before);
         verify(!fileExists(pseudo.path), pseudo.path);

@@ -145,7 +145,7 @@ ShellTestCase {
         folder = folder.substring(0, folder.lastIndexOf("/"));
         if (!readOnly(folder))
             skip("no read-only folder can be made here");
-        click(part(page, "entryCheck_0"));
+        clickEntryCheck(page, 0);
         click(part(page, "stainButton"));
         tryVerify(function() { var d = overlayDialog(window, "customMessageDialog"); return d !== null && d.opened },
                   10000, "the write failure is told");
@@ -156,7 +156,7 @@ ShellTestCase {
         verify(texts[0].indexOf("The picture could not be written.") === 0, texts[0]);
         verify(texts[0].indexOf(folder + "/") > 0, texts[0]);
         compare(page.imageModel.count, count);
-        click(part(page, "entryCheck_0"));
+        clickEntryCheck(page, 0);
     }
 
     // The gel library's thumbnail of picture, on screen.

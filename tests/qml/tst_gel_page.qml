@@ -545,17 +545,17 @@ ShellTestCase {
         compare(message.bodyText, "Please select at least one image!");
         click(findChild(message.contentItem, "okButton"));
         tryVerify(function() { return overlayDialog(window, "customMessageDialog") === null });
-        click(part(page, "entryCheck_0"));
+        clickEntryCheck(page, 0);
         page.deleteChecked();
         tryVerify(function() { message = overlayDialog(window, "customMessageDialog"); return message && message.opened });
         compare(message.bodyText, "The first image cannot be deleted!");
         click(findChild(message.contentItem, "okButton"));
         tryVerify(function() { return overlayDialog(window, "customMessageDialog") === null });
-        click(part(page, "entryCheck_0"));
+        clickEntryCheck(page, 0);
         compare(calls.length, 2);
         // The colour marker is a file: named by its path, not counted as a frame.
         var markerPath = page.imageModel.get(1).path;
-        click(part(page, "entryCheck_1"));
+        clickEntryCheck(page, 1);
         page.deleteChecked();
         compare(calls[2], ["_GelTSDeleteImage", [markerPath]]);
         compare(page.imageModel.count, 1);

@@ -152,14 +152,14 @@ ShellTestCase {
 
     // A dyed entry between two captures, then deleted: the frames keep their files and rows.
     function test_c_dyedEntryDeletedBetweenCaptures() {
-        click(part(page, "entryCheck_0"));
+        clickEntryCheck(page, 0);
         click(part(page, "stainButton"));
         tryVerify(function() { return page.imageModel.count === 2 }, 10000, "the dyed picture is listed");
         var dyed = { path: page.imageModel.get(1).path, file: page.imageModel.get(1).file };
         verify(dyed.file !== "");
         compare(item().imageIndex, -4);
         probe.waitFor(item(), function(s) { return s.bluish > s.painted / 100 }, "the dyed picture is shown");
-        click(part(page, "entryCheck_0"));
+        clickEntryCheck(page, 0);
 
         back();
         captureWith(EnumOBJ.UV302C, 60);
@@ -180,7 +180,7 @@ ShellTestCase {
 
         var rowBefore = rowImages();
         verify(rowBefore.indexOf(fileName(first)) >= 0 && rowBefore.indexOf(fileName(second)) >= 0, rowBefore);
-        click(part(page, "entryCheck_1"));
+        clickEntryCheck(page, 1);
         page.deleteChecked();
         compare(page.imageModel.count, 2);
         compare(page.pseudoColorCount, 0);
@@ -195,7 +195,7 @@ ShellTestCase {
         compare([page.imageModel.get(0).path, page.imageModel.get(1).path], [first, second]);
 
         // Now the second frame, by its entry.
-        click(part(page, "entryCheck_1"));
+        clickEntryCheck(page, 1);
         page.deleteChecked();
         compare(page.imageModel.count, 1);
         verify(!fileExists(second), second);
@@ -210,10 +210,10 @@ ShellTestCase {
     // own: the frame's, outlined so that it reads on any colour.
     function test_d_watermarkOnTheDyedPicture() {
         var count = page.imageModel.count;
-        click(part(page, "entryCheck_0"));
+        clickEntryCheck(page, 0);
         click(part(page, "stainButton"));
         tryVerify(function() { return page.imageModel.count === count + 1 }, 10000, "the dyed picture is listed");
-        click(part(page, "entryCheck_0"));
+        clickEntryCheck(page, 0);
         compare(page.imageList.currentIndex, count);
         function exportShown(name, index) {
             click(part(page, "exportButton"));

@@ -37,9 +37,7 @@ ShellTestCase {
     function boxes() { return [part(page, "minuteBox").value, part(page, "secondBox").value, part(page, "milliBox").value] }
     function contents(mark) { return auditSince(mark).map(function(r) { return r.content }) }
     function checkEntry(index) {
-        // Scrolled into sight as the operator does: a click on a row below the list's edge hits nothing.
-        page.imageList.positionViewAtIndex(index, ListView.Contain);
-        click(function() { return findChild(page.imageList, "entryCheck_" + index) });
+        clickEntryCheck(page, index);
         tryVerify(function() { return page.imageModel.get(index).marked && part(page, "entryCheck_" + index).checked }, 5000,
                   "entry " + index + " marked and shown checked");
     }

@@ -131,7 +131,7 @@ ShellTestCase {
         var rowBefore = rowImages();
         verify(rowBefore.indexOf(fileName(frames[0])) >= 0 && rowBefore.indexOf(fileName(frames[1])) >= 0, rowBefore);
 
-        click(part(page, "entryCheck_0"));
+        clickEntryCheck(page, 0);
         click(part(page, "stainRedButton"));
         tryVerify(function() { return page.imageModel.count === 3 }, 10000, "the stained picture is listed");
         var stained = page.imageModel.get(2).path;
@@ -142,8 +142,8 @@ ShellTestCase {
 
         // The stain used its mark up: the frame is checked again for the merge.
         compare(marks(), [false, false, false]);
-        click(part(page, "entryCheck_0"));
-        click(part(page, "entryCheck_1"));
+        clickEntryCheck(page, 0);
+        clickEntryCheck(page, 1);
         compare(marks(), [true, true, false]);
         click(part(page, "mergeButton"));
         tryVerify(function() { return page.imageModel.count === 4 }, 10000, "the merged picture is listed");
@@ -153,7 +153,7 @@ ShellTestCase {
         probe.shown(item());
         compare(marks(), [false, false, false, false]);
 
-        click(part(page, "entryCheck_2"));
+        clickEntryCheck(page, 2);
         click(part(page, "deleteButton"));
         compare(page.imageModel.count, 3);
         verify(!fileExists(stained), stained);

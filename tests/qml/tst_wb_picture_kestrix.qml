@@ -35,11 +35,11 @@ WBPictureCase {
         captured();
         var source = sampleEntry();
         clickEntry(source);
-        click(part(page, "entryCheck_" + source));
+        clickEntryCheck(page, source);
         var before = page.imageModel.count;
         click(part(page, "pseudoButton"));
         tryVerify(function() { return page.imageModel.count === before + 1 }, 10000, "the pseudo-colour picture is listed");
-        click(part(page, "entryCheck_" + source));
+        clickEntryCheck(page, source);
         var pseudo = page.imageModel.get(before).path;
         var size = testProbe.pictureSize(pseudo).split("x");
         var width = Number(size[0]), height = Number(size[1]);
