@@ -321,6 +321,9 @@ public:
     Q_INVOKABLE void setPercent(int percent);
     Q_INVOKABLE bool isAlreadyFFC();
     Q_INVOKABLE void reloadFFC();
+    Q_INVOKABLE bool keepCalibration();
+    Q_INVOKABLE bool restoreCalibration();
+    Q_INVOKABLE void dropKeptCalibration();
     // The picture item found references that do not cover the live frame (see HousekeepingFlow).
     void switchOffFFC();
     Q_INVOKABLE bool getStandardImageFor535();

@@ -98,6 +98,21 @@ void IC_MainControl::reloadFFC()
     m_housekeeping->reloadFFC();
 }
 
+bool IC_MainControl::keepCalibration()
+{
+    return m_housekeeping->keepCalibration();
+}
+
+bool IC_MainControl::restoreCalibration()
+{
+    return m_housekeeping->restoreCalibration();
+}
+
+void IC_MainControl::dropKeptCalibration()
+{
+    m_housekeeping->dropKeptCalibration();
+}
+
 void IC_MainControl::switchOffFFC()
 {
     m_housekeeping->switchOffFFC();

@@ -117,6 +117,21 @@ void HousekeepingFlow::reloadFFC()
     m_ctx.tucsen()->references.reloadStored();
 }
 
+bool HousekeepingFlow::keepCalibration()
+{
+    return m_ctx.tucsen()->references.keepForRun();
+}
+
+bool HousekeepingFlow::restoreCalibration()
+{
+    return m_ctx.tucsen()->references.restoreKept();
+}
+
+void HousekeepingFlow::dropKeptCalibration()
+{
+    m_ctx.tucsen()->references.dropKept();
+}
+
 void HousekeepingFlow::switchOffFFC()
 {
     H695ICECamCtrl* cam = m_ctx.tucsen();

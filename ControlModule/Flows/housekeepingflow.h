@@ -37,6 +37,11 @@ public:
     // The stored references in memory again (a calibration that ended before its first
     // reference had cleared them).
     void reloadFFC();
+    // A calibration run: the references of before set aside at its start, put back (and in
+    // memory again) when it ends early, dropped when it completes.
+    bool keepCalibration();
+    bool restoreCalibration();
+    void dropKeptCalibration();
     // The references do not cover the live frame (missing, or smaller than it): correction off,
     // also for the next start, and ffcSwitchedOff for the operator. References and files stay.
     void switchOffFFC();

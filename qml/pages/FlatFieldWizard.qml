@@ -69,6 +69,8 @@ Column {
     // recorded since.
     property bool referencesCleared: false
     property bool referenceTaken: false
+    // The calibration of before was set aside at the run's first step.
+    property bool calibrationKept: false
     // 2 s between steps; a test may shorten it.
     property int stepInterval: 2000
     readonly property var statusTexts: [QT_TR_NOOP("Calibration not performed"), QT_TR_NOOP("Set Camera Binning"),
@@ -114,6 +116,7 @@ Column {
         halfPair = false;
         referencesCleared = false;
         referenceTaken = false;
+        calibrationKept = false;
         noFilterExposure = null;
         wantedLight = -2;
         step = 0;
@@ -149,6 +152,7 @@ Column {
     }
     function finish() {
         MainCtrl.calculateFFC();
+        MainCtrl.dropKeptCalibration();
         step = FFC.Done;
         stepTimer.stop();
         putBack();
@@ -207,18 +211,26 @@ Column {
         }
     }
     // A run that did not complete: what it changed is put back, and the correction uses the
-    // references there were before it where it can.
+    // calibration of before, which was set aside at the run's first step.
     function end(statusText) {
         if (!active)
             return;
         putBack();
-        // A bright reference without its dark one would correct every later picture wrongly
-        // (the files are read again at start): no references until a calibration completes.
-        if (halfPair) {
+        if (referencesCleared && calibrationKept) {
+            MainCtrl.restoreCalibration();
+            halfPair = false;
+            if (!MainCtrl.isAlreadyFFC() && UserOpts.isFFCOpen) {
+                // There was none: nothing to correct with.
+                UserOpts.isFFCOpen = false;
+                UserOpts.saveUserOptsByName(UserOpts.OPT_IsFFCOpen);
+            }
+        } else if (halfPair) {
+            // Nothing of before could be set aside. A bright reference without its dark one
+            // would correct every later picture wrongly (the files are read again at start): no
+            // references until a calibration completes.
             MainCtrl.resetFFC();
             MainCtrl.removeCorrectionData();
             halfPair = false;
-            // Nothing left to correct with.
             UserOpts.isFFCOpen = false;
             UserOpts.saveUserOptsByName(UserOpts.OPT_IsFFCOpen);
         } else if (referencesCleared && !referenceTaken) {
@@ -299,6 +311,7 @@ Column {
             status = plan.text;
         bar = plan.bar;
         if (plan.reset) {
+            calibrationKept = MainCtrl.keepCalibration();
             MainCtrl.resetFFC();
             referencesCleared = true;
         }

@@ -269,6 +269,8 @@ ShellTestCase {
         verify(!wizard().active);
         compare(wizard().status, "Calibration cancelled");
         verifyPutBack(before, "cancel");
+        // However far the run got, the plate's calibration of before is in force again.
+        verify(MainCtrl.isAlreadyFFC(), "the calibration of before");
         placeSample(true);
     }
 
@@ -283,6 +285,7 @@ ShellTestCase {
         // The page reads the stored state once the lens has moved at entry (the camera may still
         // correct from before the page was left: that alone says nothing of the entry).
         tryVerify(function() { return UserOpts.isFFCOpen && MainCtrl.isFFC() }, 10000, "the stored correction applies");
+        verify(MainCtrl.isAlreadyFFC(), "the plate's calibration is stored");
         prepareCamera(1, 23.375);
         if (!page().ffcVisible)
             click(part(page(), "ffcButton"));

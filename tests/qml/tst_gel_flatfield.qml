@@ -264,8 +264,12 @@ ShellTestCase {
         if (row.holdFrames)
             FFC.freshFrames = 1000000;
         var listing = files();
+        var bright = testProbe.run("md5sum", [testProbe.appDir() + "/CorrectionData/pBufferLight.data"]);
         startRun();
         tryVerify(row.until, 60000, "the run gets there");
+        if (row.halfPair)
+            verify(testProbe.run("md5sum", [testProbe.appDir() + "/CorrectionData/pBufferLight.data"]) !== bright,
+                   "the run has written its bright reference");
         if (row.viaExposure && page.aeDialog.opened) {
             click(findChild(page.aeDialog.contentItem, "cancelButton"));
         } else {
@@ -277,21 +281,15 @@ ShellTestCase {
         verify(!wizard.active);
         verify(!MainCtrl.isInFFC(), "light changes move the wheel again");
         compare(wizard.status, "Calibration cancelled");
-        // A new bright reference without its dark one leaves no references behind and the
-        // correction off; before the first reference the stored pair stays, and applies at once.
-        compare(files().indexOf("LightFrameData.data") < 0, row.halfPair, files());
-        if (row.halfPair) {
-            verify(!MainCtrl.isAlreadyFFC());
-            verify(!UserOpts.isFFCOpen);
-            verify(!MainCtrl.isFFC());
-            compare(testProbe.iniValue("Ini/userOption.ini", "UserOption/isFFCOpen"), "false");
-            verify(!part(page, "ffcSwitch").checked);
-        } else {
-            compare(files(), listing);
-            verify(MainCtrl.isAlreadyFFC(), "the stored references are in memory again");
-            verify(UserOpts.isFFCOpen);
-            verify(MainCtrl.isFFC());
-        }
+        // The calibration of before is back, its files as they were (also after a new bright
+        // reference without its dark one), and applies at once.
+        compare(files(), listing);
+        compare(testProbe.run("md5sum", [testProbe.appDir() + "/CorrectionData/pBufferLight.data"]), bright);
+        verify(MainCtrl.isAlreadyFFC(), "the stored references are in memory again");
+        verify(UserOpts.isFFCOpen);
+        verify(MainCtrl.isFFC());
+        compare(testProbe.iniValue("Ini/userOption.ini", "UserOption/isFFCOpen"), "true");
+        verify(part(page, "ffcSwitch").checked);
         CamOpts.loadCurGelTSCamOpts();
         compare([CamOpts.gelTSCurBinning, CamOpts.gelTSCurExposurePre, CamOpts.gelTSCurGain], saved);
         compare(page.cameraBar.binningIndex, 1);

@@ -76,6 +76,15 @@ public:
     // The pairs kept in memory (types 0, 1, 8, 9) read again from their files, as at start.
     void reloadStored();
 
+    // A calibration run replaces the references one by one. Its first step sets the files of
+    // before aside (keptFolder()); a run that ends early puts them back in place of the run's
+    // and reads them again, a run that completes drops them. At start, files set aside by a run
+    // the program did not live to end are put back.
+    bool keepForRun();
+    bool restoreKept();
+    void dropKept();
+    QString keptFolder() const;
+
     bool isPresent(int type) const;
     // Copy of a reference (null when absent).
     std::unique_ptr<ReferenceFrame> reference(int type) const;
@@ -108,6 +117,7 @@ private:
     // Forgets the binned pair: the next prepare builds it from the references in place.
     void dropBinnedLocked();
     bool loadLocked(int type);
+    void reloadStoredLocked();
     // The record of type read into ref and its pixel file opened, both checked against each
     // other: what loading reads from. False (logged) when either is missing or refused.
     bool openStored(int type, ReferenceFrame& ref, QFile& pixels) const;

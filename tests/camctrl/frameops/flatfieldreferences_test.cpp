@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -274,6 +275,72 @@ TEST_F(References, ColourMarkerWithoutItsReferencesKeepsTheCorrectionPairs)
     again.loadAtStart(true);
     EXPECT_TRUE(again.isPresent(FlatFieldReferences::Dark590));
     EXPECT_TRUE(again.isAlreadyFFC());
+}
+
+// A calibration run that ends early, or that the program does not live to end, leaves the
+// calibration of before, files and memory; one that completes keeps its own.
+TEST_F(References, ARunThatDoesNotCompleteLeavesTheCalibrationOfBefore)
+{
+    struct Case {
+        const char* name;
+        bool before;    // a calibration stored before the run
+        bool restart;   // the program ends mid-run: the next start puts it back
+        bool completes; // the run drops what it set aside
+    };
+    const Case cases[] = {
+        {"cancelled after the new bright field", true, false, false},
+        {"killed after the new bright field", true, true, false},
+        {"cancelled, nothing before", false, false, false},
+        {"completed", true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder()).removeRecursively();
+        const std::vector<uint16_t> oldLight = ramp(12, 1000), oldDark = ramp(12, 10), newLight = ramp(12, 5000);
+        {
+            FlatFieldReferences refs(folder());
+            refs.loadAtStart(false);
+            if (c.before) {
+                take(refs, FlatFieldReferences::Light, 4, 3, oldLight);
+                take(refs, FlatFieldReferences::Dark, 4, 3, oldDark);
+            }
+            ASSERT_TRUE(refs.keepForRun());
+            refs.resetFFC();
+            take(refs, FlatFieldReferences::Light, 4, 3, newLight);
+            if (c.completes) {
+                take(refs, FlatFieldReferences::Dark, 4, 3, oldDark);
+                refs.dropKept();
+            } else if (!c.restart) {
+                EXPECT_TRUE(refs.restoreKept());
+            }
+        }
+        FlatFieldReferences refs(folder());
+        refs.loadAtStart(false);
+        EXPECT_FALSE(QFileInfo::exists(refs.keptFolder()));
+        if (!c.before) {
+            EXPECT_FALSE(refs.isPresent(FlatFieldReferences::Light));
+            EXPECT_FALSE(QFileInfo::exists(file("pBufferLight.data")));
+            continue;
+        }
+        ASSERT_TRUE(refs.isAlreadyFFC());
+        EXPECT_EQ(pixelsOf(*refs.reference(FlatFieldReferences::Light)), c.completes ? newLight : oldLight);
+        EXPECT_EQ(pixelsOf(*refs.reference(FlatFieldReferences::Dark)), oldDark);
+    }
+}
+
+// Restored in place, the pair of before is in memory at once, not only after a restart.
+TEST_F(References, RestoredReferencesCorrectAtOnce)
+{
+    FlatFieldReferences refs(folder());
+    take(refs, FlatFieldReferences::Light, 4, 3, ramp(12, 1000));
+    take(refs, FlatFieldReferences::Dark, 4, 3, ramp(12, 10));
+    ASSERT_TRUE(refs.keepForRun());
+    refs.resetFFC();
+    take(refs, FlatFieldReferences::Light, 4, 3, ramp(12, 5000));
+    ASSERT_TRUE(refs.restoreKept());
+    ASSERT_TRUE(refs.isAlreadyFFC());
+    EXPECT_EQ(pixelsOf(*refs.reference(FlatFieldReferences::Light)), ramp(12, 1000));
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files).size(), 4);
 }
 
 TEST_F(References, ColorMarkerBlockMeans)
