@@ -60,6 +60,13 @@ BoardModel::BoardModel(BoardOutput& out)
 
 void BoardModel::execute(const Request& request)
 {
+    // A lamp the echo confirms is lit (or out) when the echo leaves: a frame taken after the
+    // program has the echo sees the light it confirms.
+    const bool light = request.code == 0xF1 || request.code == 0xF2 || request.code == 0xF3;
+    if (light) {
+        for (char byte : request.data)
+            applyLampByte(static_cast<quint8>(byte));
+    }
     // Every request is echoed first; for some codes the echo itself is the answer (0xA1, 0xCC,
     // 0xF4, 0xB0, 0xB2), its length byte standing where a report keeps its status.
     m_out.send(echoFrame(request.frame));
@@ -78,8 +85,10 @@ void BoardModel::execute(const Request& request)
     case 0xF1:
     case 0xF2:
     case 0xF3:
-        for (char byte : request.data)
-            applyDataByte(static_cast<quint8>(byte), request.code);
+        for (char byte : request.data) {
+            if (!isLampByte(static_cast<quint8>(byte)))
+                applyDataByte(static_cast<quint8>(byte), request.code);
+        }
         break;
     case 0xF4:
         if (!request.data.isEmpty()) {
@@ -110,7 +119,16 @@ void BoardModel::execute(const Request& request)
     }
 }
 
-void BoardModel::applyDataByte(quint8 byte, quint8 code)
+bool BoardModel::isLampByte(quint8 byte)
+{
+    for (const LampByte& lamp : kLampBytes) {
+        if (byte == lamp.on || byte == lamp.off)
+            return true;
+    }
+    return false;
+}
+
+void BoardModel::applyLampByte(quint8 byte)
 {
     CabinetState& cabinet = CabinetState::instance();
     for (const LampByte& lamp : kLampBytes) {
@@ -125,6 +143,11 @@ void BoardModel::applyDataByte(quint8 byte, quint8 code)
             return;
         }
     }
+}
+
+void BoardModel::applyDataByte(quint8 byte, quint8 code)
+{
+    CabinetState& cabinet = CabinetState::instance();
     if (byte >= 0x11 && byte <= 0x17) {
         turnFilter(byte - 0x11);
         return;

@@ -41,6 +41,9 @@ public:
     static constexpr int kLensMax = 4095;
 
 private:
+    // Lamp bytes switch a lamp; the other data bytes turn the wheel or ask for a report.
+    static bool isLampByte(quint8 byte);
+    void applyLampByte(quint8 byte);
     void applyDataByte(quint8 byte, quint8 code);
     void turnFilter(int position);
     void moveLens(int position);

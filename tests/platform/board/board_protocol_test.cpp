@@ -92,4 +92,49 @@ TEST(StateReport, SpellsTheDoorOnlyOnceAndTheCoverAtByte14)
     cabinet.reset();
 }
 
+// What the cabinet's lamps were as each frame left the board.
+class LampsAtSend : public vboard::BoardOutput {
+public:
+    std::vector<std::pair<QByteArray, uint32_t>> sent;
+    void send(const QByteArray& frame) override { sent.emplace_back(frame, vcab::CabinetState::instance().snapshot().lamps); }
+    void after(int, std::function<void()>) override {}
+};
+
+// The echo confirms a light: a frame the camera takes once the program has it sees that light.
+// The bytes act in their order (power off puts every lamp out, the lamp after it comes on).
+TEST(LightCommand, TheEchoLeavesWithTheLampsAsItConfirms)
+{
+    struct Case {
+        const char* name;
+        uint32_t before;
+        const char* data;
+        uint32_t after;
+    };
+    const Case cases[] = {
+        {"UV 302 from dark", 0, "C2 C4 C5 C6 03", vcab::LampUV302_1},
+        {"white after UV 302", vcab::LampUV302_1, "C3 C4 C5 C6 02", vcab::LampSource},
+        {"power off", vcab::LampSource | vcab::LampPower, "C1", 0},
+        {"power off, then the source", vcab::LampUV254, "C1 02", vcab::LampSource},
+    };
+    auto& cabinet = vcab::CabinetState::instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vcab::CabinetSnapshot s;
+        s.lamps = c.before;
+        cabinet.reset(s);
+        LampsAtSend out;
+        vboard::BoardModel model(out);
+        vboard::Request request;
+        request.code = 0xF1;
+        request.data = hex(c.data);
+        request.frame = hex("68 A0 F1") + QByteArray(1, char(request.data.size())) + request.data;
+        model.execute(request);
+        ASSERT_FALSE(out.sent.empty());
+        EXPECT_EQ(out.sent.front().first, vboard::echoFrame(request.frame));
+        EXPECT_EQ(out.sent.front().second, c.after);
+        EXPECT_EQ(cabinet.snapshot().lamps, c.after);
+    }
+    cabinet.reset();
+}
+
 } // namespace
