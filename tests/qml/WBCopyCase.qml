@@ -17,18 +17,7 @@ WBPageCase {
     property bool kestrix: false
     property string stick: ""
     property string share: ""
-    // Pull the stick when the capture puts its light out (the marker is saved, the sample not).
-    property bool pullAtLightOff: false
-    property bool pulled: false
     CopyFaults { id: faults; test: test }
-
-    Connections {
-        target: MainCtrl
-        function onLightStatusChange(on) {
-            if (!on && test.pullAtLightOff && !test.pulled)
-                test.pulled = faults.pull(test.share, test.stick);
-        }
-    }
 
     function setUpFile() {
         // A marker frame, the sample and their merge.
@@ -86,11 +75,12 @@ WBPageCase {
         settlePreview();
         // The sample's exposure leaves the time to pull the stick after the marker.
         setSingle(60000);
-        pulled = false;
-        pullAtLightOff = true;
+        // Pulled as the board puts the light out (power off, 0xC1) after the marker: the capture
+        // has the board's answer, and goes on to the sample, only once the stick is gone.
+        var runs = testProbe.boardActionsRun();
+        faults.pullBefore(0xF2, 0xC1, share, stick);
         captureKeepsEverything(stick, "");
-        pullAtLightOff = false;
-        verify(pulled, "pulled between the marker and the sample");
+        compare(testProbe.boardActionsRun(), runs + 1, "pulled between the marker and the sample");
         faults.writable(stick);
     }
 

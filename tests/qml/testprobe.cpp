@@ -213,6 +213,16 @@ void TestProbe::delayBoardRequests(int command, int delayMs, int count)
     vboard::BoardTestControl(vboard::VirtualBoard::processBoard()).delayRequests(quint8(command), delayMs, count);
 }
 
+void TestProbe::runBeforeBoardRequest(int command, int firstByte, const QString& program, const QStringList& arguments)
+{
+    std::shared_ptr<std::atomic<int>> runs = m_boardActions;
+    vboard::BoardTestControl(vboard::VirtualBoard::processBoard())
+        .beforeRequest(quint8(command), quint8(firstByte), [runs, program, arguments] {
+            QProcess::execute(program, arguments);
+            ++*runs;
+        });
+}
+
 int TestProbe::cabinetLamps()
 {
     return int(vcab::CabinetState::instance().snapshot().lamps);

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <atomic>
 #include <memory>
 
 class QQmlEngine;
@@ -50,6 +51,10 @@ public:
     Q_INVOKABLE void ignoreBoardRequests(int command, int count);
     // The board carries out and answers the next count requests of that command delayMs late.
     Q_INVOKABLE void delayBoardRequests(int command, int delayMs, int count);
+    // The board runs program before it carries out (and answers) the next request of that
+    // command whose first data byte is firstByte; boardActionsRun counts the runs.
+    Q_INVOKABLE void runBeforeBoardRequest(int command, int firstByte, const QString& program, const QStringList& arguments);
+    Q_INVOKABLE int boardActionsRun() const { return m_boardActions->load(); }
     // The virtual cabinet as its board left it: the lamp bits that are lit and the filter-wheel
     // position; the door and the gel-cutting cover as the board will report them.
     Q_INVOKABLE int cabinetLamps();
@@ -131,5 +136,7 @@ private:
     QStringList m_engineErrors;
     QStringList m_log;
     std::shared_ptr<QStringList> m_asked = std::make_shared<QStringList>();
+    // Shared with the board thread's action, which may outlive the probe.
+    std::shared_ptr<std::atomic<int>> m_boardActions = std::make_shared<std::atomic<int>>(0);
     QPointer<QQmlEngine> m_engine;
 };

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <functional>
 #include <vector>
 
 namespace vboard {
@@ -35,6 +36,10 @@ public:
     // The next count requests with this command code are carried out and answered delayMs after
     // they arrive, as by a board still busy with its lamps; other requests are served as usual.
     void delayRequests(quint8 code, int delayMs, int count);
+    // The next request with this command code whose data starts with firstByte runs action on
+    // the board thread before it is carried out and answered: what the operator does while the
+    // board switches (a stick pulled as the light goes out) is done when the program has the echo.
+    void beforeRequest(quint8 code, quint8 firstByte, std::function<void()> action);
     void setHandshake(HandshakeMode mode);
     // Least pause between two frames the board sends (120 ms by default, well above the
     // program's 50 ms end-of-reply silence so that each frame reaches it alone).

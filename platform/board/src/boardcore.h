@@ -51,6 +51,9 @@ public:
         quint8 slowCode = 0;
         int slowCount = 0;
         int slowDelayMs = 0;
+        quint8 hookCode = 0;
+        quint8 hookFirstByte = 0;
+        std::function<void()> hook;
         HandshakeMode handshake = HandshakeMode::Normal;
         int frameGapMs = 120;
         QByteArray reportLead = QByteArray("\x68\xA0", 2);

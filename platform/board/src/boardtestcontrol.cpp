@@ -50,6 +50,14 @@ void BoardTestControl::delayRequests(quint8 code, int delayMs, int count)
     m_board.d->m_script.slowCount = count;
 }
 
+void BoardTestControl::beforeRequest(quint8 code, quint8 firstByte, std::function<void()> action)
+{
+    std::lock_guard<std::mutex> lock(m_board.d->m_mutex);
+    m_board.d->m_script.hookCode = code;
+    m_board.d->m_script.hookFirstByte = firstByte;
+    m_board.d->m_script.hook = std::move(action);
+}
+
 void BoardTestControl::setHandshake(HandshakeMode mode)
 {
     std::lock_guard<std::mutex> lock(m_board.d->m_mutex);

@@ -11,6 +11,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace vboard {
 
 namespace {
@@ -291,6 +293,7 @@ void BoardCore::handleRequest(const Request& request)
     bool repeat = false;
     int delayMs = 0;
     HandshakeMode handshake;
+    std::function<void()> hook;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_script.received.push_back(request.frame);
@@ -308,8 +311,13 @@ void BoardCore::handleRequest(const Request& request)
             --m_script.slowCount;
             delayMs = m_script.slowDelayMs;
         }
+        if (m_script.hook && request.code == m_script.hookCode && !request.data.isEmpty()
+            && quint8(request.data.at(0)) == m_script.hookFirstByte)
+            hook = std::exchange(m_script.hook, {});
     }
     m_receivedChanged.notify_all();
+    if (hook)
+        hook();
     if (silent)
         return;
     if (repeat) {
