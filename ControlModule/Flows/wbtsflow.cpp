@@ -94,6 +94,9 @@ void WBTSFlow::previewStart()
 void WBTSFlow::binChanged(int bin, int preExpTime, int gain)
 {
     WBTSPreviewThread* thread = preview.thread();
+    // Sent while an automatic-exposure setting is on its way (a page putting its settings back):
+    // the camera's own exposure may move until that setting ends, so it is set again then.
+    m_autoExposure.exposureChosen();
     preview.restart("_WBTSBinChanged", [this, thread, bin, preExpTime, gain] {
         H695ICECamCtrl* cam = m_ctx.tucsen();
         cam->binningIndex = bin;
