@@ -129,6 +129,10 @@ Column {
             MainCtrl.setisInFFC(true);
             bar = 1;
             status = "Set Camera Binning";
+            // The exposure is found on the lit plate: the board's timer may have put the light
+            // out while the page stood (the exposure then runs up to minutes in the dark).
+            if (MainCtrl.litLight() !== EnumOBJ.White)
+                switchWhite(true);
             if (singleGel) {
                 // Full resolution at the stored exposure and gain.
                 MainCtrl._GelTSBinChanged(0, CamOpts.gelTSCurExposurePre, CamOpts.gelTSCurGain);

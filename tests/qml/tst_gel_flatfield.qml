@@ -190,6 +190,32 @@ ShellTestCase {
     // Plain cabinet without the colour marker: the base pair, the 590 nm pair, back to no filter.
     // The reference waits for a frame that began after the white light changed, and captures are
     // refused meanwhile.
+    // The board's timer put the light out while the page stood: the run lights the white light
+    // before its exposure, which is found on the lit plate (not run up in the dark), and takes
+    // its references.
+    function test_runAfterTheTimerPutTheLightOut() {
+        MainCtrl.lightAutoShutDown(1);
+        tryVerify(function() { return testProbe.cabinetLamps() === 0 && MainCtrl.litLight() === EnumOBJ.Unknow_LightType },
+                  20000, "the board's timer puts the light out");
+        MainCtrl.lightAutoShutDown(255);
+        testProbe.clearLongestCameraExposure();
+        startRun();
+        tryVerify(function() { return wizard.step === 2 }, 60000, "the bright field is taken");
+        // The lit plate wants well under a second at any binning; in the dark the exposure runs
+        // up fourfold a frame to minutes.
+        var longest = testProbe.longestCameraExposure();
+        verify(longest <= 1000, "longest exposure " + longest);
+        tryVerify(function() { return wizard.step === -1 }, 60000, "the run ends");
+        var done = message();
+        compare(done.bodyText, "Calibration Success!");
+        answer(done, "okButton");
+        // The run leaves the light as it found it: out. The next cases want it lit.
+        tryVerify(function() { return testProbe.cabinetLamps() === 0 }, 10000, "the light is out as before");
+        click(part(page, "light_" + EnumOBJ.White));
+        tryVerify(function() { return (testProbe.cabinetLamps() & lampSource) !== 0 }, 10000, "the white light is on");
+        idle();
+    }
+
     function test_basePairsRecordTheReferences() {
         testProbe.clearLog();
         startRun();
