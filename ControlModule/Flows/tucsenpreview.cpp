@@ -5,6 +5,8 @@
 #include <QDebug>
 #include <QThread>
 
+#include <utility>
+
 TucsenPreviewRole::TucsenPreviewRole(QObject* owner, H695ICECamCtrl* camera)
     : m_owner(owner)
 {
@@ -35,14 +37,25 @@ void TucsenPreviewRole::restart(const char* caller, std::function<void()> config
     QThread* thread = m_thread;
     if (!thread)
         return;
-    // A stop already under way decides what follows the preview.
+    // A restart under way takes these settings too, after its own: dropped, the camera would run
+    // on with settings other than those the page shows.
+    if (m_restarting) {
+        m_configures.push_back(std::move(configure));
+        return;
+    }
+    // A stop under way ends the preview.
     if (m_stopping) {
         qDebug() << caller << "ignored while the preview stops";
         return;
     }
-    whenFinished([this, thread, configure] {
+    m_restarting = true;
+    m_configures.push_back(std::move(configure));
+    whenFinished([this, thread] {
         m_stopping = false;
-        configure();
+        m_restarting = false;
+        const std::vector<std::function<void()>> configures = std::exchange(m_configures, {});
+        for (const std::function<void()>& configure : configures)
+            configure();
         m_camera.run();
         thread->start(QThread::InheritPriority);
     });
@@ -55,6 +68,8 @@ void TucsenPreviewRole::stop(std::function<void()> ended)
     if (!thread)
         return;
     QObject::disconnect(thread, nullptr, m_owner, nullptr);
+    m_restarting = false;
+    m_configures.clear();
     whenFinished([this, thread, ended] {
         thread->deleteLater();
         m_thread = nullptr;

@@ -2,12 +2,14 @@
 // The preview role of a Tucsen-camera flow (Western blot, gel, multi-fluorescence): at most one
 // preview thread, and its stops. A stop clears the camera's running flag, drops its live frame
 // and breaks its frame wait; when the thread has finished, what the stop asked for runs. The
-// last request wins: a stop or restart asked while another is under way takes over its
-// continuation, so nothing runs for a request that was overtaken. GUI thread only.
+// last request wins: a stop asked while another stop or a restart is under way takes over its
+// continuation, so nothing runs for a request that was overtaken; a restart asked while another
+// is under way joins it (its settings follow the first's). GUI thread only.
 
 #include <QMetaObject>
 
 #include <functional>
+#include <vector>
 
 class H695ICECamCtrl;
 class QObject;
@@ -35,7 +37,8 @@ public:
     // Sets the camera running and starts thread as the role's (the role must be empty).
     void start(QThread* thread);
     // Stops the thread and starts the same thread again once it has finished; configure runs
-    // just before, with the camera stopped. Refused (logged with caller) while a stop is under way.
+    // just before, with the camera stopped, after those of earlier restarts still under way.
+    // Refused (logged with caller) while a stop is under way.
     void restart(const char* caller, std::function<void()> configure);
     // Stops the thread; once it has finished it is deleted, the role is empty and ended runs.
     // The thread's frame and error signals to the owner are cut at once. Nothing without a thread.
@@ -50,6 +53,9 @@ private:
     CameraSwitch m_camera;
     QThread* m_thread = nullptr;
     bool m_stopping = false;
+    // A restart is under way; its settings, in the order asked.
+    bool m_restarting = false;
+    std::vector<std::function<void()>> m_configures;
     QMetaObject::Connection m_end;
     // Counts requests: a continuation queued for an earlier one is stale.
     quint64 m_requestId = 0;

@@ -203,8 +203,8 @@ private slots:
         disconnect(cabinet.ctx.get(), nullptr, this, nullptr);
     }
 
-    // Stops and restarts of a preview: the last request decides what follows the thread's end;
-    // a continuation overtaken by a later request never runs. The same holds for a preview that
+    // Stops and restarts of a preview: the last stop decides what follows the thread's end; a
+    // continuation overtaken by a later stop never runs, a second restart joins the first. The same holds for a preview that
     // had ended on its own (a camera error) before the requests, whose end was already told.
     void previewRoleLastRequestWins_data()
     {
@@ -224,8 +224,11 @@ private slots:
             row("stop after a restart") << QStringList {"restart R", "stop A"} << QStringList {"A"} << 1 << false;
             row("restart refused during a stop") << QStringList {"stop A", "restart R"} << QStringList {"A"} << 1
                                                  << false;
-            row("second restart refused") << QStringList {"restart R", "restart S"} << QStringList {"R"} << 2
-                                          << true;
+            // The second's settings follow the first's: none is dropped.
+            row("second restart joins the first") << QStringList {"restart R", "restart S"} << QStringList {"R", "S"}
+                                                  << 2 << true;
+            row("stop after two restarts") << QStringList {"restart R", "restart S", "stop A"} << QStringList {"A"}
+                                           << 1 << false;
         }
     }
     void previewRoleLastRequestWins()
@@ -258,7 +261,7 @@ private slots:
             else
                 role.restart("test", [&done, name] { done << name; });
         }
-        QVERIFY(waitFor([&] { return done.size() == 1; }, kDeadlineMs));
+        QVERIFY(waitFor([&] { return done.size() == ran.size(); }, kDeadlineMs));
         // Anything stale would have been delivered by now as well.
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();

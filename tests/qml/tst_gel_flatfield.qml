@@ -210,7 +210,8 @@ ShellTestCase {
         compare(done.bodyText, "Calibration Success!");
         answer(done, "okButton");
         // The run leaves the light as it found it: out. The next cases want it lit.
-        tryVerify(function() { return testProbe.cabinetLamps() === 0 }, 10000, "the light is out as before");
+        tryVerify(function() { return testProbe.cabinetLamps() === 0 && MainCtrl.litLight() === EnumOBJ.Unknow_LightType },
+                  10000, "the light is out as before");
         click(part(page, "light_" + EnumOBJ.White));
         tryVerify(function() { return (testProbe.cabinetLamps() & lampSource) !== 0 }, 10000, "the white light is on");
         idle();
