@@ -131,12 +131,6 @@ QtObject {
         }
         cameraBar.aeOn = false;
         atExposure(false);
-        // The camera's own exposure may have stepped on since this reading: once it is off, the
-        // camera exposes what the box shows and the capture takes.
-        if (multMode)
-            MainCtrl._MultTSPreExpChanged(Gel.round3(exposure), true);
-        else
-            MainCtrl._GelTSPreExpChanged(Gel.round3(exposure), true);
         stopAePoll();
         cameraBar.setCamOpt("CurExposurePre", Gel.round3(exposure));
         if (!fl9bw)

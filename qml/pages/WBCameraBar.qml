@@ -227,9 +227,6 @@ Column {
         // The camera's own automatic exposure goes off with the poll: from now on the exposure
         // box rules the preview as it rules the capture.
         MainCtrl._WBTSAtExposure(0);
-        // It may have stepped on since this reading: once it is off, the camera exposes what the
-        // box shows.
-        MainCtrl._WBTSPreExpChanged(Gel.round3(exposure), true);
         CamOpts.wBTSCurExposurePre = Gel.round3(exposure);
         CamOpts.saveCamOptsByName(CamOpts.WBTS_CurExposurePre);
         if (!fl9bw) {

@@ -31,7 +31,6 @@
 #include <QtTest>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -181,12 +180,6 @@ class CabinetPicturesTest : public QObject {
         }
         aeFinished.clear();
         atExposure(0);
-        // As the page does: the camera exposes the reading that settled, also when its own
-        // exposure stepped on before it went off.
-        exposure = std::round(exposure * 1000.0) / 1000.0;
-        if (mode == Mode::Gel) ctrl->_GelTSPreExpChanged(exposure, true);
-        else if (mode == Mode::Mult) ctrl->_MultTSPreExpChanged(exposure, true);
-        else ctrl->_WBTSPreExpChanged(exposure, true);
         return aeFinished.wait(20000) && settled;
     }
 

@@ -49,10 +49,6 @@ ShellTestCase {
         CamOpts.loadCamOptsByName(CamOpts.GelTS_CurExposurePre);
         var found = page.aeHistory[page.aeHistory.length - 1].exposure;
         compare(CamOpts.gelTSCurExposurePre, Math.round(found * 1000) / 1000);
-        // The camera, its own exposure off, exposes what the box shows.
-        tryVerify(function() { return Math.abs(MainCtrl._GelTSGetExposure() - CamOpts.gelTSCurExposurePre) < 0.001 }, 5000,
-                  "the camera exposes " + MainCtrl._GelTSGetExposure());
-        compare(part(bar, "exposureBox").realValue, CamOpts.gelTSCurExposurePre);
     }
 
     // Clicked at once after a light, before the board has lit it: the exposure waits for the
