@@ -7,6 +7,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 TucsenAutoExposure::TucsenAutoExposure(FlowContext& ctx, QObject* parent)
     : QObject(parent)
     , m_ctx(ctx)
@@ -16,6 +18,10 @@ TucsenAutoExposure::TucsenAutoExposure(FlowContext& ctx, QObject* parent)
     m_lightWait.setSingleShot(true);
     m_lightWait.setInterval(BoardEchoes::longestAnswerMs() + 100);
     connect(&m_lightWait, &QTimer::timeout, this, [this] { endLightWait(false); });
+    // Frames that do not come (a preview stopped meanwhile) are not waited for long.
+    m_frameWait.setSingleShot(true);
+    connect(&m_frameWait, &QTimer::timeout, this, &TucsenAutoExposure::startNext);
+    connect(&m_ctx, &FlowContext::imageChanged, this, &TucsenAutoExposure::frameArrived);
     connect(&m_ctx, &FlowContext::lightCommandAnswered, this, &TucsenAutoExposure::lightAnswered);
     connect(&m_ctx, &FlowContext::lightCommandUnanswered, this, &TucsenAutoExposure::lightMissed);
 }
@@ -40,6 +46,7 @@ void TucsenAutoExposure::exposureChosen()
 
 void TucsenAutoExposure::startNext()
 {
+    m_frameWait.stop();
     if (m_waiting.front() != 0 && m_ctx.lightCommandPending()) {
         qDebug() << "auto-exposure waits for the light command's echo";
         m_lightMissed = false;
@@ -62,13 +69,13 @@ void TucsenAutoExposure::startNext()
 
 void TucsenAutoExposure::lightAnswered()
 {
-    if (waitingForLight() && !m_ctx.lightCommandPending())
+    if (m_lightWait.isActive() && !m_ctx.lightCommandPending())
         endLightWait(!m_lightMissed);
 }
 
 void TucsenAutoExposure::lightMissed()
 {
-    if (!waitingForLight())
+    if (!m_lightWait.isActive())
         return;
     m_lightMissed = true;
     if (!m_ctx.lightCommandPending())
@@ -79,12 +86,20 @@ void TucsenAutoExposure::endLightWait(bool lit)
 {
     m_lightWait.stop();
     if (lit) {
-        startNext();
+        m_framesSinceLight = 0;
+        const double exposureMs = m_ctx.tucsen() ? double(m_ctx.tucsen()->exposureTime) : 0.0;
+        m_frameWait.start(int(std::min(2.0 * exposureMs + 1000.0, 30000.0)));
         return;
     }
     qWarning() << "灯光指令无应答，自动曝光未开启:" << m_waiting.front();
     m_waiting.pop_front();
     settingEnded();
+}
+
+void TucsenAutoExposure::frameArrived()
+{
+    if (m_frameWait.isActive() && ++m_framesSinceLight >= 2)
+        startNext();
 }
 
 void TucsenAutoExposure::settingEnded()

@@ -7,7 +7,9 @@
 // Switched on while a light command is on its way, it would expose for a cabinet still dark and
 // climb to its ceiling: it waits for the board's echo of the light and starts then. When the
 // board lets the light pass (or never answers it), it is not started; the request is answered
-// all the same, and the pages hear of the light as for any unanswered light command.
+// all the same, and the pages hear of the light as for any unanswered light command. After the
+// echo it lets two frames pass first: the frame on its way then may have been exposed in the
+// dark, and the camera would step its exposure up on it (fourfold).
 
 #include <QObject>
 #include <QTimer>
@@ -33,8 +35,9 @@ public:
     // The setting running now, and the requests waiting for it.
     QThread* thread() const { return m_thread; }
     size_t waiting() const { return m_waiting.size(); }
-    // The next request switches auto-exposure on and waits for the light.
-    bool waitingForLight() const { return m_lightWait.isActive(); }
+    // The next request switches auto-exposure on and waits for the light (its echo, then frames
+    // exposed under it).
+    bool waitingForLight() const { return m_lightWait.isActive() || m_frameWait.isActive(); }
 
 private:
     bool idle() const { return !m_thread && !waitingForLight() && m_waiting.empty(); }
@@ -44,6 +47,7 @@ private:
     // Ends the wait for the light: the held request starts when the light was lit, else it is
     // answered without reaching the camera.
     void endLightWait(bool lit);
+    void frameArrived();
     // One setting is done or dropped: the pages hear it, and the next one starts.
     void settingEnded();
 
@@ -52,6 +56,8 @@ private:
     std::deque<int> m_waiting;
     QTimer m_lightWait;         // runs while the front request waits for the light
     bool m_lightMissed = false;  // a light awaited in this wait went unanswered
+    QTimer m_frameWait;          // runs while it waits for frames exposed under the lit light
+    int m_framesSinceLight = 0;
     int m_cameraValue = 0;       // what the camera was set to last (opened with it off)
     bool m_exposureAgain = false;
 };

@@ -340,6 +340,44 @@ private slots:
         QCOMPARE(unanswered.size(), unansweredLight >= 0 ? 1 : 0);
     }
 
+    // At the light's echo the frame on its way may have been exposed in the dark, and the camera
+    // would step its exposure up on it: the setting starts once two frames have come since the
+    // echo. With no frames coming (a stopped preview) it starts after a bounded wait.
+    void autoExposureLetsTwoFramesPassAfterTheLight_data()
+    {
+        QTest::addColumn<bool>("frames");
+        QTest::newRow("frames come") << true;
+        QTest::newRow("no frames") << false;
+    }
+    void autoExposureLetsTwoFramesPassAfterTheLight()
+    {
+        QFETCH(bool, frames);
+        Cabinet cabinet;
+        FlowContext& ctx = *cabinet.ctx;
+        ctx.setAuthorityType(EnumOBJ::GelTS20BW);
+        ctx.lightCmd(EnumOBJ::White, false);
+        QVERIFY(waitFor([&] { return !ctx.lightCommandPending(); }, kDeadlineMs));
+        // Frames of 10 s: the bounded wait lasts well beyond the steps below.
+        const double exposure = ctx.tucsen()->exposureTime;
+        ctx.tucsen()->exposureTime = frames ? 10000.0 : 0.0;
+        TucsenAutoExposure ae(ctx);
+        QSignalSpy answers(&ctx, &FlowContext::setAEFinished);
+        ctx.lightCmd(EnumOBJ::UV302, true);
+        ae.request(1);
+        QVERIFY(waitFor([&] { return !ctx.lightCommandPending(); }, kDeadlineMs));
+        QCoreApplication::processEvents();
+        if (frames) {
+            QVERIFY(ae.waitingForLight() && !ae.thread());
+            emit ctx.imageChanged();
+            QVERIFY2(ae.waitingForLight() && !ae.thread(), "one frame is not enough");
+            emit ctx.imageChanged();
+            QVERIFY(!ae.waitingForLight());
+        }
+        QVERIFY(waitFor([&] { return answers.size() == 1 && !ae.thread(); }, kDeadlineMs));
+        QCOMPARE(autoExposureValues(), QList<int> {1});
+        ctx.tucsen()->exposureTime = exposure;
+    }
+
     // Auto-exposure switched on while a light command is on its way waits for the board's echo
     // of that light, then starts; a light the board lets pass leaves it off, the request answered
     // all the same. A request to switch it off and one with no light on its way go at once.
