@@ -122,6 +122,14 @@ struct Cabinet {
     std::unique_ptr<FlowContext> ctx;
 };
 
+// A gel cabinet whose link has answered a first light command before the case starts.
+bool gelLinkAnswers(FlowContext& ctx)
+{
+    ctx.setAuthorityType(EnumOBJ::GelTS20BW);
+    ctx.lightCmd(EnumOBJ::White, false);
+    return waitFor([&] { return !ctx.lightCommandPending(); }, kDeadlineMs);
+}
+
 // A record of any of the three tables, owned as the type it was made as.
 template <class Record>
 std::unique_ptr<ExperimentRecord, void (*)(ExperimentRecord*)> owned(Record* record)
@@ -354,9 +362,7 @@ private slots:
         QFETCH(bool, frames);
         Cabinet cabinet;
         FlowContext& ctx = *cabinet.ctx;
-        ctx.setAuthorityType(EnumOBJ::GelTS20BW);
-        ctx.lightCmd(EnumOBJ::White, false);
-        QVERIFY(waitFor([&] { return !ctx.lightCommandPending(); }, kDeadlineMs));
+        QVERIFY(gelLinkAnswers(ctx));
         // Frames of 10 s: the bounded wait lasts well beyond the steps below.
         const double exposure = ctx.tucsen()->exposureTime;
         ctx.tucsen()->exposureTime = frames ? 10000.0 : 0.0;
@@ -410,10 +416,7 @@ private slots:
         QFETCH(QList<int>, camera);
         Cabinet cabinet;
         FlowContext& ctx = *cabinet.ctx;
-        ctx.setAuthorityType(EnumOBJ::GelTS20BW);
-        // The link answers before the case starts.
-        ctx.lightCmd(EnumOBJ::White, false);
-        QVERIFY(waitFor([&] { return !ctx.lightCommandPending(); }, kDeadlineMs));
+        QVERIFY(gelLinkAnswers(ctx));
         // Heard before the auto-exposure hears it: whether a setting already ran at the echo.
         TucsenAutoExposure* running = nullptr;
         int echoes = 0;
