@@ -79,8 +79,7 @@ void GelFlow::previewReStart()
 void GelFlow::binChanged(int bin, double preExpTime, int gain)
 {
     GelTSPreviewThread* thread = preview.thread();
-    // Sent while an automatic-exposure setting is on its way (a page putting its settings back):
-    // the camera's own exposure may move until that setting ends, so it is set again then.
+    // Set again once an automatic-exposure setting on its way has ended (see exposureChosen).
     m_autoExposure.exposureChosen();
     preview.restart("_GelTSBinChanged", [this, thread, bin, preExpTime, gain] {
         H695ICECamCtrl* cam = m_ctx.tucsen();

@@ -220,8 +220,7 @@ Column {
         if (!active)
             return;
         putBack();
-        if (referencesCleared && calibrationKept) {
-            MainCtrl.restoreCalibration();
+        if (referencesCleared && calibrationKept && MainCtrl.restoreCalibration()) {
             halfPair = false;
             if (!MainCtrl.isAlreadyFFC() && UserOpts.isFFCOpen) {
                 // There was none: nothing to correct with.
@@ -229,7 +228,7 @@ Column {
                 UserOpts.saveUserOptsByName(UserOpts.OPT_IsFFCOpen);
             }
         } else if (halfPair) {
-            // Nothing of before could be set aside. A bright reference without its dark one
+            // Nothing of before could be set aside (or put back). A bright reference without its dark one
             // would correct every later picture wrongly (the files are read again at start): no
             // references until a calibration completes.
             MainCtrl.resetFFC();
