@@ -1053,10 +1053,6 @@
             <translation>相机设置中...</translation>
         </message>
         <message>
-            <source>Filter Switching...</source>
-            <translation>滤光片切换中...</translation>
-        </message>
-        <message>
             <source>Warning</source>
             <translation>警告</translation>
         </message>
@@ -1088,6 +1084,16 @@
             <source>The cabinet did not answer the light command.</source>
             <translation>机箱未应答灯光指令。</translation>
         </message>
+    </context>
+    <context>
+        <name>MultLights</name>
+        <message>
+            <source>Filter Switching...</source>
+            <translation>滤光片切换中...</translation>
+        </message>
+    </context>
+    <context>
+        <name>MultPreviewExposure</name>
         <message>
             <source>The camera cannot expose for 0 ms.</source>
             <translation>相机无法以0毫秒曝光。</translation>

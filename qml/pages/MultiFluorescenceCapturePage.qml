@@ -11,12 +11,13 @@ import "../js/GelCapture.js" as Gel
 import "../js/MultCapture.js" as Mult
 import "../js/Audit.js" as Audit
 import "../js/ATDatabase.js" as ATJS
-import "../js/CheckLoginFunctions.js" as CLJS
 import "../js/Popups.js" as Popups
 
 // Multi-fluorescence capture on the Tucsen camera: one channel per capture under its light and
 // filter, the channels listed with their parameters, stained and merged. It shares the gel page's
-// parts (view, camera bar, exposure and focus, histogram, list actions) in their multMode.
+// parts (view, camera bar, exposure and focus, histogram, list actions) in their multMode; its
+// own are the lights (MultLights), the preview exposure (MultPreviewExposure) and the capture's
+// start (MultCaptureStart).
 Item {
     id: page
     objectName: "MultiFluorescenceCapturePage"
@@ -27,8 +28,6 @@ Item {
     readonly property bool fl9bw: MainCtrl.isMultFL9BW
     readonly property bool lensPanel: MainCtrl.hasMotorLens
     readonly property bool multActive: MainCtrl.expMode === EnumOBJ.Mult
-    // Set while a refused exposure is what the edit last tried (storePreviewExposure).
-    property bool exposureRefusedInEdit: false
     // What the shared parts ask of a gel page and this page has not.
     readonly property bool singleGel: false
     readonly property bool boardSensing: sensing
@@ -42,18 +41,10 @@ Item {
     // Page state.
     property bool captureFinished: false
     property bool singleImageCaped: false
-    property bool updateExpInfo: false
     property bool dooropen: false
-    property bool lighton: false
-    property int curLightType: EnumOBJ.Unknow_LightType
     property int lastLightType: EnumOBJ.Unknow_LightType
     property int lastCloseLightType: EnumOBJ.Unknow_LightType
-    // The checked filter button (its index; what goes to the wheel may differ, see Mult.wheelPosition).
-    property int curFilterPos: -1
-    property int rotateCount: 0
     property bool entered: false
-    property bool buttonCaptureClicked: false
-    property bool reCaptureClicked: false
     property int colorAMergeCount: 0
     property bool histogramShow: false
     property string imageSavePath: ""
@@ -83,71 +74,24 @@ Item {
     function message(title, text) { return Popups.message(page.Overlay.overlay, "qrc:/Image/warning.png", title, text, false) }
 
     // ---- preview exposure ----------------------------------------------------------------------
-    property bool loadingExposure: false
-    function exposureTotal() { return Mult.joinExposure(view.minuteBox.value, view.secondBox.value, view.milliBox.value) }
-    function showPreviewExposure(totalMs) {
-        var parts = Mult.splitExposure(totalMs);
-        loadingExposure = true;
-        view.minuteBox.value = parts.m;
-        view.secondBox.value = parts.s;
-        view.milliBox.value = parts.ms;
-        loadingExposure = false;
+    function exposureTotal() { return previewExposure.exposureTotal() }
+    function showPreviewExposure(totalMs) { previewExposure.showPreviewExposure(totalMs) }
+    function exposureEdited() { previewExposure.exposureEdited() }
+    function exposureAudit() { previewExposure.exposureAudit() }
+    function storePreviewExposure() { return previewExposure.storePreviewExposure() }
+    function limitPreviewExposure() { previewExposure.limitPreviewExposure() }
+    MultPreviewExposure {
+        id: previewExposure
+        minuteBox: view.minuteBox
+        secondBox: view.secondBox
+        milliBox: view.milliBox
+        captureFinished: page.captureFinished
+        overlayItem: page.overlayItem
+        onAudited: page.audit(chinese, english)
+        onWarning: page.message(qsTr("Warning"), text)
     }
-    function exposureEdited() {
-        if (!loadingExposure && exposureTotal() !== CamOpts.multTSCurExposurePre)
-            storePreviewExposure();
-    }
-    // Once per edited value, not per keystroke. A button press reports the edit before the
-    // change: the value is stored first, and one refused is not audited.
-    function exposureAudit() {
-        // A value refused while it was typed put the stored one back: nothing was set.
-        var refused = exposureRefusedInEdit;
-        exposureRefusedInEdit = false;
-        if (loadingExposure)
-            return;
-        if (exposureTotal() !== CamOpts.multTSCurExposurePre && !storePreviewExposure()) {
-            exposureRefusedInEdit = false;
-            return;
-        }
-        if (refused)
-            return;
-        var m = view.minuteBox.value, s = view.secondBox.value, ms = view.milliBox.value;
-        var texts = Mult.exposureAudit(m, s, ms);
-        audit(texts[0], texts[1]);
-    }
-    // False when the exposure was refused: the camera would not take it, or it could not be
-    // stored. The operator is told, and the boxes show the stored exposure again.
-    function storePreviewExposure() {
-        var total = exposureTotal();
-        exposureRefusedInEdit = true;
-        if (Mult.exposureRefused(total)) {
-            message(qsTr("Warning"), qsTr("The camera cannot expose for 0 ms."));
-            showPreviewExposure(CamOpts.multTSCurExposurePre);
-            return false;
-        }
-        var before = CamOpts.multTSCurExposurePre;
-        CamOpts.multTSCurExposurePre = total;
-        if (!CamOpts.saveCamOptsByName(CamOpts.MultTS_CurExposurePre)) {
-            CamOpts.multTSCurExposurePre = before;
-            showPreviewExposure(before);
-            Popups.message(page.Overlay.overlay, "qrc:/Image/error.png", qsTr("Error"),
-                           qsTr("The exposure could not be saved."), false);
-            return false;
-        }
-        exposureRefusedInEdit = false;
-        if (!captureFinished)
-            MainCtrl._MultTSPreExpChanged(total);
-        return true;
-    }
-    // After a capture and when the page is reset, a long exposure does not stay for the preview.
-    function limitPreviewExposure() {
-        var total = exposureTotal();
-        var kept = Mult.previewExposureAfterCapture(total);
-        if (kept !== total) {
-            showPreviewExposure(kept);
-            storePreviewExposure();
-        }
-    }
+    property alias loadingExposure: previewExposure.loadingExposure
+    property alias exposureRefusedInEdit: previewExposure.exposureRefusedInEdit
 
     // ---- entry and exit -------------------------------------------------------------------------
     function enterPage() {
@@ -272,125 +216,53 @@ Item {
             pendingCapture();
         }
     }
-    // A retake captures once the preview runs again.
-    function pendingCapture() {
-        if (!reCaptureClicked)
-            return;
-        reCaptureClicked = false;
-        recordOnce();
-        if (aeBox.checked) {
-            buttonCaptureClicked = true;
-            startAutoExposure(true);
-        } else {
-            startCapture();
-        }
-    }
-    function recordOnce() {
-        if (!updateExpInfo) {
-            MainCtrl._MultTSUpdateExpInfo();
-            updateExpInfo = true;
-        }
-    }
 
     // ---- lights and filter wheel ----------------------------------------------------------------
-    function setLightChecked(type) {
-        for (var i = 0; i < lightRepeater.count; ++i)
-            lightRepeater.itemAt(i).checked = lights[i] === type;
+    function setLightChecked(type) { lighting.setLightChecked(type) }
+    function showConfirmedLight() { lighting.showConfirmedLight() }
+    function showConfirmedFilter(position) { lighting.showConfirmedFilter(position) }
+    function lightClicked(type, checked) { lighting.lightClicked(type, checked) }
+    function chooseLight(type) { lighting.chooseLight(type) }
+    function chooseFilter(i) { lighting.chooseFilter(i) }
+    function showFilterDialog() { lighting.showFilterDialog() }
+    MultLights {
+        id: lighting
+        sensing: page.sensing
+        lights: page.lights
+        filterAuditTexts: page.filterAuditTexts
+        lightRepeater: page.lightRepeater
+        imageItem: page.imageItem
+        cameraDialog: cameraDialog
+        filterDialog: filterDialog
+        onAudited: page.audit(chinese, english)
+        onPreviewWanted: page.reStartPreview(showDialog)
+        onExposureResent: MainCtrl._MultTSPreExpChanged(page.exposureTotal())
     }
-    // What the board last confirmed, as the buttons and the next capture's name have it (the one
-    // slot of 715 and 840 nm is the button after 700 nm).
-    function showConfirmedLight() {
-        setLightChecked(MainCtrl.litLight());
-        curLightType = MainCtrl.litLight();
-        lighton = curLightType !== EnumOBJ.Unknow_LightType;
-    }
-    function showConfirmedFilter(position) {
-        curFilterPos = sensing && position > 5 ? position - 1 : position;
-        imageItem.curFilterPosition = Mult.wheelPosition(curFilterPos, sensing);
-    }
-    function lightClicked(type, checked) {
-        var texts = Mult.lightAudit(type, checked);
-        if (checked) {
-            setLightChecked(type);
-            chooseLight(type);
-        } else {
-            if (sensing)
-                MainCtrl.lightChange(false);
-            else
-                MainCtrl._MultiLightCmd(type, false);
-            lighton = false;
-            curLightType = EnumOBJ.Unknow_LightType;
-        }
-        audit(texts[0], texts[1]);
-    }
-    function chooseLight(type) {
-        curLightType = type;
-        lighton = true;
-        UserOpts.loadUserOptsByName(UserOpts.OPT_AutoMatchFilter);
-        var info = Mult.lightInfo[type];
-        if (info)
-            UserOpts.loadUserOptsByName(UserOpts[info.optionName]);
-        var match = Mult.matchedFilter(type, UserOpts.autoMatchFilter, UserOpts);
-        if (match >= 0 && match !== curFilterPos) {
-            rotateCount = Gel.rotateCount(Math.max(0, curFilterPos), match);
-            MainCtrl._MultTSLightChanged(type, true, Mult.wheelPosition(match, sensing));
-            curFilterPos = match;
-            imageItem.curFilterPosition = Mult.wheelPosition(match, sensing);
-            showFilterDialog();
-            reStartPreview(false);
-        } else {
-            MainCtrl._MultTSLightChanged(type, false, 0);
-            reStartPreview(true);
-        }
-        MainCtrl._MultTSPreExpChanged(exposureTotal());
-    }
-    function chooseFilter(i) {
-        if (i === curFilterPos)
-            return;
-        MainCtrl._MultTSFilterChanged(Mult.wheelPosition(i, sensing));
-        rotateCount = Gel.rotateCount(Math.max(0, curFilterPos), i);
-        curFilterPos = i;
-        imageItem.curFilterPosition = Mult.wheelPosition(i, sensing);
-        audit("滤光片切换: " + filterAuditTexts[i], "Filter change: " + filterAuditTexts[i]);
-        showFilterDialog();
-    }
-    function showFilterDialog() {
-        cameraDialog.close();
-        filterDialog.text = qsTr("Filter Switching...");
-        filterDialog.open();
-        filterTimer.interval = Mult.filterDialogMs(rotateCount);
-        filterTimer.restart();
-    }
+    property alias curLightType: lighting.curLightType
+    property alias lighton: lighting.lighton
+    property alias curFilterPos: lighting.curFilterPos
+    property alias rotateCount: lighting.rotateCount
 
     // ---- capture --------------------------------------------------------------------------------
-    function binningText(language) { return cameraBar.binningText(language) }
-    function gainText(language) { return fl9bw ? cameraBar.gainLevelText(language) : String(CamOpts.multTSCurGain) }
-    // The clicked capture's audit row waits for its start: it names the exposure the capture
-    // takes, the one automatic exposure found when it ran first.
-    property bool captureAuditPending: false
-    function startCapture() {
-        var exposure = CamOpts.multTSCurExposurePre;
-        if (captureAuditPending) {
-            captureAuditPending = false;
-            // To the 0.001 ms the camera takes: high binnings expose well below 1 ms.
-            var shown = Gel.round3(exposure);
-            audit("点击采集: 预览曝光时间：" + shown + "ms 像素合并: " + binningText("zh") + " 增益：" + gainText("zh"),
-                  "Capture Clicked: Preview exposure: " + shown + "ms Binning:" + binningText("en") + " Gain: " + gainText("en"));
-        }
-        MainCtrl._MultTSCaptureStart(exposure, curLightType);
+    function binningText(language) { return starter.binningText(language) }
+    function gainText(language) { return starter.gainText(language) }
+    function recordOnce() { starter.recordOnce() }
+    function startCapture() { starter.startCapture() }
+    function captureClicked() { starter.captureClicked() }
+    function pendingCapture() { starter.pendingCapture() }
+    MultCaptureStart {
+        id: starter
+        fl9bw: page.fl9bw
+        curLightType: page.curLightType
+        aeBox: page.aeBox
+        cameraBar: page.cameraBar
+        onExposureWanted: page.startAutoExposure(true)
+        onAudited: page.audit(chinese, english)
     }
-    function captureClicked() {
-        CLJS.showCheckLogin(function() {
-            recordOnce();
-            captureAuditPending = true;
-            if (aeBox.checked) {
-                buttonCaptureClicked = true;
-                startAutoExposure(true);
-            } else {
-                startCapture();
-            }
-        });
-    }
+    property alias updateExpInfo: starter.updateExpInfo
+    property alias buttonCaptureClicked: starter.buttonCaptureClicked
+    property alias reCaptureClicked: starter.reCaptureClicked
+    property alias captureAuditPending: starter.captureAuditPending
     function onCaptureStart() {
         if (!multActive)
             return;
@@ -512,7 +384,6 @@ Item {
         }
     }
     Timer { id: lensPause; interval: 300; onTriggered: page.enterAfterLensMove() }
-    Timer { id: filterTimer; onTriggered: filterDialog.close() }
 
     Connections {
         target: MainCtrl
@@ -525,7 +396,7 @@ Item {
             if (ok && page.multActive && page.entered)
                 Popups.message(page.Overlay.overlay, "qrc:/Image/success.png", qsTr("Success"), qsTr("Export success!"), false);
         }
-        function onFilterFin() { if (page.entered) { filterTimer.stop(); filterDialog.close() } }
+        function onFilterFin() { if (page.entered) lighting.wheelStopped() }
         function onSetAEFinished() { if (page.multActive) page.onAEFinished() }
         function onSetAFFinished() { if (page.multActive) page.onAFFinished() }
         function onReadZoom() {
@@ -558,8 +429,7 @@ Item {
             if (!page.entered)
                 return;
             page.showConfirmedFilter(position);
-            filterTimer.stop();
-            filterDialog.close();
+            lighting.wheelStopped();
             // A light sent with the filter has said it already.
             if (!withLight)
                 page.message(qsTr("Warning"), qsTr("The cabinet did not answer the filter command."));
