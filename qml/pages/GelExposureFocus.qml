@@ -36,6 +36,8 @@ QtObject {
     signal exposureRead(real exposure)
     // The waiting capture is to start now.
     signal captureWanted()
+    // The operator cancelled a run the waiting capture depended on: that capture is dropped.
+    signal captureDropped()
     signal warning(string text)
     signal audited(string chinese, string english)
     // Closing it cancels automatic exposure.
@@ -43,6 +45,7 @@ QtObject {
         objectName: "aeDialog"
         parent: worker.overlayItem
         onDialogClosedSignal: {
+            worker.captureDropped();
             worker.autoExposureCancelled();
             worker.cameraBar.aeOn = false;
             worker.atExposure(false);
@@ -52,7 +55,12 @@ QtObject {
     property LoadingDialog afDialog: LoadingDialog {
         objectName: "afDialog"
         parent: worker.overlayItem
-        onDialogClosedSignal: { MainCtrl.stopAutoFocus(); close() }
+        onDialogClosedSignal: {
+            worker.captureAfterFocus.stop();
+            worker.captureDropped();
+            MainCtrl.stopAutoFocus();
+            close();
+        }
     }
     property Timer aePoll: Timer { interval: 1000; onTriggered: worker.pollAutoExposure() }
     // Camera frames seen: two exposure readings agree only with a new frame between them.
