@@ -50,6 +50,7 @@ QtObject {
             worker.cameraBar.aeOn = false;
             worker.atExposure(false);
             worker.stopAePoll();
+            worker.backToStoredExposure();
         }
     }
     property LoadingDialog afDialog: LoadingDialog {
@@ -77,6 +78,23 @@ QtObject {
             MainCtrl._GelTSAtExposure(on ? 1 : 0);
     }
 
+    // A cancelled run leaves the camera where it had climbed to: the box shows, and the camera
+    // takes again, the exposure and gain stored before the run (only a settled run stores).
+    function backToStoredExposure() {
+        cameraBar.load();
+        var exposure = cameraBar.camOpt("CurExposurePre");
+        if (multMode)
+            MainCtrl._MultTSPreExpChanged(exposure);
+        else
+            MainCtrl._GelTSPreExpChanged(exposure);
+        if (fl9bw)
+            return;
+        var gain = cameraBar.camOpt("CurGain");
+        if (multMode)
+            MainCtrl._MultTSGainChanged(gain);
+        else
+            MainCtrl._GelTSGainChanged(gain);
+    }
     function startAutoExposure(on) {
         cameraDialog.close();
         filterDialog.close();
