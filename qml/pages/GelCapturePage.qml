@@ -211,9 +211,19 @@ Item {
         if (!filterDialog.opened)
             showCameraDialog();
     }
+    function cameraKeepsStoredSettings() {
+        var gain = fl9bw ? CamOpts.gelTSCurGainIndex : CamOpts.gelTSCurGain;
+        return Math.abs(MainCtrl._GelTSGetExposure() - CamOpts.gelTSCurExposurePre) < 0.001
+                && Math.round(MainCtrl._GelTSGetGain()) === gain;
+    }
     function reStartPreview(showDialog) {
         if (captureFinished) {
-            MainCtrl._GelTSPreviewReStart();
+            // An exposure or gain set while the result showed reached only the stored options (no
+            // preview took it): the camera is set up from them, not kept as it was.
+            if (cameraKeepsStoredSettings())
+                MainCtrl._GelTSPreviewReStart();
+            else
+                MainCtrl._GelTSPreviewStart();
             singleImageCaped = false;
             captureFinished = false;
             histogramShow = false;
