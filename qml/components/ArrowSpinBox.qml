@@ -2,8 +2,10 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import an.qt.MainCtrl 1.0
 import "."
+import "../js/NumberRules.js" as Rules
 
 // Editable spin box with arrows left and right; reports valueModified on Tab, Return or Enter.
+// A typed point is taken and the number rounded.
 SpinBox {
     id: control
     property int mBorderWidth: 0
@@ -16,7 +18,10 @@ SpinBox {
     implicitHeight: Style.s(35)
     leftPadding: Style.s(28)
     rightPadding: Style.s(28)
-    validator: IntValidator { bottom: Math.min(control.from, control.to); top: Math.max(control.from, control.to) }
+    valueFromText: function(text) { var v = Rules.typedSteps(text, 0); return isNaN(v) ? control.value : v }
+    validator: RegularExpressionValidator {
+        regularExpression: new RegExp(Rules.typedPattern(Math.min(control.from, control.to), Math.max(control.from, control.to), 0))
+    }
 
     contentItem: TextInput {
         id: input
@@ -29,17 +34,22 @@ SpinBox {
         verticalAlignment: Qt.AlignVCenter
         readOnly: !control.editable
         validator: control.validator
-        inputMethodHints: Qt.ImhDigitsOnly
+        inputMethodHints: Qt.ImhFormattedNumbersOnly
         selectByMouse: true
         // A value is taken once it lies in the range: "14" typed into 7..60 passes "1" on its way.
         onTextEdited: {
-            var typed = parseInt(text, 10);
+            var typed = Rules.typedSteps(text, 0);
             if (!isNaN(typed) && typed >= Math.min(control.from, control.to) && typed <= Math.max(control.from, control.to))
                 control.value = typed;
         }
-        Keys.onReturnPressed: { MainCtrl.showScreenKeyboard(false); control.valueModified(); }
-        Keys.onEnterPressed: { MainCtrl.showScreenKeyboard(false); control.valueModified(); }
-        Keys.onTabPressed: { control.valueModified(); event.accepted = false; }
+        // The box shows the value taken ("7.6" typed shows 8).
+        function taken() {
+            text = Qt.binding(function() { return control.displayText });
+            control.valueModified();
+        }
+        Keys.onReturnPressed: { MainCtrl.showScreenKeyboard(false); taken(); }
+        Keys.onEnterPressed: { MainCtrl.showScreenKeyboard(false); taken(); }
+        Keys.onTabPressed: { taken(); event.accepted = false; }
         TapHandler {
             onTapped: {
                 input.forceActiveFocus();

@@ -2,11 +2,13 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import an.qt.MainCtrl 1.0
 import "."
+import "../js/NumberRules.js" as Rules
 
 // Capture-time spin box with arrows up and down; at most mMaximumLength typed characters;
 // reports valueModified on every edit.
 // valueEdited comes once per edited value: per button press, or for typing when it ends
-// (Enter or the focus leaving). Values show without a thousands separator.
+// (Enter or the focus leaving). Values show without a thousands separator. A typed point is
+// taken and the number rounded.
 SpinBox {
     id: control
     property int mMaximumLength: 2
@@ -19,27 +21,30 @@ SpinBox {
     leftPadding: Style.s(4)
     signal valueEdited()
     textFromValue: function(value) { return String(value) }
-    valueFromText: function(text) { var v = parseInt(text, 10); return isNaN(v) ? control.value : v }
+    valueFromText: function(text) { var v = Rules.typedSteps(text, 0); return isNaN(v) ? control.value : v }
     onValueModified: if (!input.typing) valueEdited()
-    validator: IntValidator { bottom: Math.min(control.from, control.to); top: Math.max(control.from, control.to) }
+    validator: RegularExpressionValidator {
+        regularExpression: new RegExp(Rules.typedPattern(Math.min(control.from, control.to), Math.max(control.from, control.to), 0))
+    }
 
     contentItem: TextInput {
         id: input
         property bool typing: false
         z: 2
         text: control.displayText
-        maximumLength: control.mMaximumLength
+        // Room for a point and the digits it rounds away.
+        maximumLength: control.mMaximumLength + 4
         font.family: Style.fontFamily
         font.pixelSize: Style.fontLarge
         color: control.enabled ? Style.textDark : Style.textLight
         horizontalAlignment: Qt.AlignHCenter
         verticalAlignment: Qt.AlignVCenter
         validator: control.validator
-        inputMethodHints: Qt.ImhDigitsOnly
+        inputMethodHints: Qt.ImhFormattedNumbersOnly
         selectByMouse: true
         onTextEdited: {
             typing = true;
-            var typed = parseInt(text, 10);
+            var typed = Rules.typedSteps(text, 0);
             if (!isNaN(typed))
                 control.value = typed;
             control.valueModified();
@@ -48,6 +53,7 @@ SpinBox {
             if (!typing)
                 return;
             typing = false;
+            text = Qt.binding(function() { return control.displayText });
             control.valueEdited();
         }
         onEditingFinished: finishTyping()

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import an.qt.MainCtrl 1.0
 import "."
+import "../js/NumberRules.js" as Rules
 
 // Spin box with "-" and "+" buttons; at most 5 typed characters; reports valueModified on every
 // edit.
@@ -9,7 +10,7 @@ import "."
 // (Enter or the focus leaving). Values show without a thousands separator.
 // With decimals > 0 the box holds real numbers: value, from and to count in steps of
 // 10^-decimals (realValue is the number shown), a button or arrow key moves by 1, and "." is
-// the decimal point whatever the locale.
+// the decimal point whatever the locale. A whole-number box takes a typed point and rounds.
 SpinBox {
     id: control
     property int decimals: 0
@@ -33,19 +34,12 @@ SpinBox {
     textFromValue: function(value) { return decimals > 0 ? String(Number((value / factor).toFixed(decimals))) : String(value) }
     valueFromText: function(text) { var v = control.parsed(text); return isNaN(v) ? control.value : v }
     // Typed text as a value in steps, NaN when it holds no number.
-    function parsed(text) {
-        if (decimals === 0)
-            return parseInt(text, 10);
-        var v = parseFloat(text);
-        return isNaN(v) ? v : Math.round(v * factor);
-    }
+    function parsed(text) { return Rules.typedSteps(text, decimals) }
     onValueModified: if (!input.typing) valueEdited()
-    validator: decimals > 0 ? realValidator : intValidator
-    IntValidator { id: intValidator; bottom: Math.min(control.from, control.to); top: Math.max(control.from, control.to) }
-    RegularExpressionValidator {
-        id: realValidator
-        regularExpression: new RegExp("^\\d{0," + String(Math.max(control.from, control.to) / control.factor).split(".")[0].length
-                                      + "}(\\.\\d{0," + control.decimals + "})?$")
+    readonly property real shownLow: Math.min(from, to) / factor
+    readonly property real shownHigh: Math.max(from, to) / factor
+    validator: RegularExpressionValidator {
+        regularExpression: new RegExp(Rules.typedPattern(control.shownLow, control.shownHigh, control.decimals))
     }
 
     contentItem: TextInput {
@@ -53,7 +47,7 @@ SpinBox {
         property bool typing: false
         z: 2
         text: control.displayText
-        maximumLength: control.decimals > 0 ? 6 + control.decimals : 5
+        maximumLength: Rules.typedLength(control.shownLow, control.shownHigh, control.decimals)
         font.family: Style.fontFamily
         font.pixelSize: Style.fontNormal
         color: control.enabled ? control.normalTextColor : Style.textLight
@@ -72,6 +66,8 @@ SpinBox {
             if (!typing)
                 return;
             typing = false;
+            // The box shows the value taken ("155.4" typed shows 155).
+            text = Qt.binding(function() { return control.displayText });
             control.valueEdited();
         }
         onEditingFinished: finishTyping()

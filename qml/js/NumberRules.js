@@ -45,3 +45,28 @@ function clockText(ms) {
     function pad(v, n) { var t = String(v); while (t.length < n) t = "0" + t; return t }
     return pad(minutes, 2) + ":" + pad(seconds, 2) + ":" + pad(millis, 3);
 }
+
+// A number typed into a spin box, in the box's steps of 10^-decimals; NaN while the text holds
+// no number ("", "-", "."). A whole-number box rounds a typed fraction ("155.9" is 156): a point
+// it lost would multiply the value by ten at the next digit.
+function typedSteps(text, decimals) {
+    var t = String(text).trim();
+    if (!/^-?[0-9]*\.?[0-9]*$/.test(t) || !/[0-9]/.test(t))
+        return NaN;
+    return Math.round(Number(t) * Math.pow(10, decimals));
+}
+
+// What a spin box from low to high (in shown units) lets be typed: a minus where the range has
+// negatives, as many whole digits as its widest end after leading zeros (a box may show "005"),
+// and a point with up to decimals digits (a whole-number box takes three, which it rounds).
+function typedPattern(low, high, decimals) {
+    var widest = Math.max(Math.abs(Math.trunc(low)), Math.abs(Math.trunc(high)));
+    var fraction = decimals > 0 ? decimals : 3;
+    return "^" + (low < 0 ? "-?" : "") + "0*[0-9]{0," + String(widest).length + "}(\\.[0-9]{0," + fraction + "})?$";
+}
+
+// The longest text a box takes: typedPattern's with one leading zero.
+function typedLength(low, high, decimals) {
+    var widest = Math.max(Math.abs(Math.trunc(low)), Math.abs(Math.trunc(high)));
+    return (low < 0 ? 1 : 0) + 1 + String(widest).length + 1 + (decimals > 0 ? decimals : 3);
+}
