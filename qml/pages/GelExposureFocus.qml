@@ -83,6 +83,8 @@ QtObject {
     function backToStoredExposure() {
         cameraBar.load();
         var exposure = cameraBar.camOpt("CurExposurePre");
+        // (The multi-fluorescence page's own boxes show what is read.)
+        exposureRead(exposure);
         if (multMode)
             MainCtrl._MultTSPreExpChanged(exposure);
         else

@@ -358,6 +358,7 @@ Item {
         filterDialog: filterDialog
         overlayItem: page.overlayItem
         onCaptureWanted: { page.buttonCaptureClicked = false; page.startCapture() }
+        onCaptureDropped: page.buttonCaptureClicked = false
         onWarning: page.message(qsTr("Warning"), text)
         onAudited: page.audit(chinese, english)
     }
