@@ -198,6 +198,18 @@ Column {
         aeTimer.interval = 1000;
         aeDialog.close();
     }
+    // A cancelled run leaves the camera where it had climbed to: the box shows, and the camera
+    // takes again, the exposure and gain stored before the run (only a settled run stores).
+    function backToStoredExposure() {
+        showExposure(CamOpts.wBTSCurExposurePre);
+        MainCtrl._WBTSPreExpChanged(CamOpts.wBTSCurExposurePre, true);
+        if (fl9bw)
+            return;
+        loading = true;
+        gainBox.value = CamOpts.wBTSCurGain;
+        loading = false;
+        MainCtrl._WBTSGainChanged(CamOpts.wBTSCurGain);
+    }
     function aePoll() {
         var exposure = MainCtrl._WBTSGetExposure();
         var gain = MainCtrl._WBTSGetGain();
@@ -245,7 +257,7 @@ Column {
         id: aeDialog
         objectName: "aeDialog"
         parent: bar.overlayItem
-        onDialogClosedSignal: { MainCtrl._WBTSAtExposure(0); bar.stopAutoExposure() }
+        onDialogClosedSignal: { MainCtrl._WBTSAtExposure(0); bar.stopAutoExposure(); bar.backToStoredExposure() }
     }
     // Camera frames seen: two exposure readings agree only with a new frame between them.
     property int framesSeen: 0
