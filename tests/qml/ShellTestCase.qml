@@ -134,23 +134,27 @@ TestCase {
         click(function() { return findChild(page.imageList, "entryCheck_" + index) });
     }
 
-    // Leaves a capture page by the head bar's back button and waits until it is left. A modal
-    // dialog of the page ("Camera Setting...") takes the clicks meant for the head bar while it
-    // shows: the click is made once none is open, and again if it was taken all the same.
+    // Whether a popup shows on the window's overlay (open, or still closing): a modal one takes
+    // the clicks meant for what lies below it.
+    function popupShown(window) {
+        var items = window.overlay.children;
+        for (var i = 0; i < items.length; ++i)
+            if (items[i].visible)
+                return true;
+        return false;
+    }
+    // Leaves a capture page by the head bar's back button and waits until it is left. A dialog of
+    // the page ("Camera Setting...") takes the clicks meant for the head bar while it shows: the
+    // one click is made in the same turn of the event loop that sees none shown and the layouts
+    // settled, and a page that stays after it has dropped the click.
     function leaveCapturePage(window, page) {
-        var busy = function() {
-            return ["cameraDialog", "filterDialog", "aeDialog"].some(function(n) { return page[n] && page[n].visible });
-        };
-        var deadline = Date.now() + patience * 20000;
-        while (page.entered && Date.now() < deadline) {
-            var back = findChild(window.mainPage.head, "backButton");
-            if (back && back.visible && !busy())
-                mouseClick(back);
-            var retry = Date.now() + 2000;
-            while (page.entered && Date.now() < retry)
-                wait(20);
-        }
-        verify(!page.entered, "the capture page is left");
+        var back = null;
+        tryVerify(function() {
+            back = findChild(window.mainPage.head, "backButton");
+            return back !== null && back.visible && !popupShown(window) && !testProbe.polishPending(rootOf(back));
+        }, 20000, "the back button shows with no popup over the page");
+        mouseClick(back);
+        tryVerify(function() { return !page.entered }, 10000, "the capture page is left after one click on Back");
     }
 
     // The first item below root (root included) that accept takes, or null.
@@ -162,6 +166,13 @@ TestCase {
             if (found)
                 return found;
         }
+        return null;
+    }
+    // The view item scrolls in (the nearest Flickable above it), or null.
+    function scrollerOf(item) {
+        for (var at = item.parent; at; at = at.parent)
+            if (at.contentY !== undefined)
+                return at;
         return null;
     }
     // An image library's thumbnail of the picture at source, or null while none is made.
@@ -232,6 +243,15 @@ TestCase {
             return found !== null;
         }, 10000, "a message says: " + text);
         return found;
+    }
+
+    // Clicks the named button of the message open on the window, the message found again at the
+    // click.
+    function clickMessage(window, name) {
+        click(function() {
+            var dialog = overlayDialog(window, "customMessageDialog");
+            return dialog ? findChild(dialog.contentItem, name) : null;
+        });
     }
 
     // The texts of all messages open on the window once one has opened, each closed in turn: a

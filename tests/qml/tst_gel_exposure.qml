@@ -38,13 +38,11 @@ ShellTestCase {
     }
 
     function test_automaticExposureSettles() {
-        var bar = page.cameraBar;
-        click(part(bar, "aeButton"));
-        verify(bar.aeOn);
-        var dialog = page.aeDialog;
-        verify(dialog.visible);
-        compare(dialog.text, "Auto Exposuring...");
-        tryVerify(function() { return !bar.aeOn && !dialog.visible }, 15000, "the exposure settles");
+        click(part(page.cameraBar, "aeButton"));
+        verify(page.cameraBar.aeOn);
+        verify(page.aeDialog.visible);
+        compare(page.aeDialog.text, "Auto Exposuring...");
+        tryVerify(function() { return !page.cameraBar.aeOn && !page.aeDialog.visible }, 15000, "the exposure settles");
         verify(page.aePolls >= 2);
         CamOpts.loadCamOptsByName(CamOpts.GelTS_CurExposurePre);
         var found = page.aeHistory[page.aeHistory.length - 1].exposure;
@@ -62,7 +60,6 @@ ShellTestCase {
         ];
     }
     function test_exposureClickedRightAfterTheLight(row) {
-        var bar = page.cameraBar;
         // No wheel move (and no exposure of its own) follows the light.
         var autoMatch = UserOpts.autoMatchFilter;
         UserOpts.autoMatchFilter = false;
@@ -70,8 +67,8 @@ ShellTestCase {
         // The board's timed shut-down (seconds at this time scale) stays out of the way.
         MainCtrl.lightAutoShutDown(0);
         // From a dark cabinet the board has confirmed.
-        var white = part(page, "light_" + EnumOBJ.White);
-        if (!white.checked)
+        var white = function() { return part(page, "light_" + EnumOBJ.White) };
+        if (!white().checked)
             click(white);
         click(white);
         tryVerify(function() { return testProbe.cabinetLamps() === 0 && MainCtrl.litLight() === EnumOBJ.Unknow_LightType },
@@ -90,16 +87,16 @@ ShellTestCase {
         }
         verify(atTwenty > 0 && atTwenty < 20.5, "frames at that exposure " + atTwenty);
 
-        var button = part(page, "light_" + row.light);
-        var aeButton = part(bar, "aeButton");
-        settle(aeButton);
+        var button = function() { return part(page, "light_" + row.light) };
+        var aeButton = function() { return part(page.cameraBar, "aeButton") };
+        settle(aeButton());
         // A board slow with its lamps: the light comes, and is echoed, most of a second late.
         testProbe.delayBoardRequests(0xF1, 600, 1);
         click(button);
         // At once: no wait for the scene to settle between the two clicks.
-        mouseClick(aeButton);
-        verify(button.checked && bar.aeOn);
-        tryVerify(function() { return !bar.aeOn && !page.aeDialog.visible }, 20000, "the exposure settles");
+        mouseClick(aeButton());
+        verify(button().checked && page.cameraBar.aeOn);
+        tryVerify(function() { return !page.cameraBar.aeOn && !page.aeDialog.visible }, 20000, "the exposure settles");
         verify(testProbe.cabinetLamps() !== 0);
         var found = page.aeHistory[page.aeHistory.length - 1];
         var longest = testProbe.longestCameraExposure();
@@ -118,39 +115,37 @@ ShellTestCase {
     // A binning button sends its default exposure, also when (as after a restart of the
     // program) the defaults are in the file only; automatic exposure follows.
     function test_binningTakesItsDefaultAfterARestart() {
-        var bar = page.cameraBar;
-        if (!bar.shown)
-            click(part(bar, "cameraSettingButton"));
-        tryVerify(function() { return part(bar, "binning_2").visible });
+        if (!page.cameraBar.shown)
+            click(part(page.cameraBar, "cameraSettingButton"));
+        tryVerify(function() { return part(page.cameraBar, "binning_2").visible });
         CamOpts.gelTSDefExposurePre = "";
-        click(part(bar, "binning_2"));
+        click(part(page.cameraBar, "binning_2"));
         compare(CamOpts.gelTSCurBinning, 2);
         compare(testProbe.iniValue("Ini/camOption.ini", "CamOption/GelTSCurExposurePre"), "15");
-        verify(bar.aeOn);
-        tryVerify(function() { return !bar.aeOn && !page.aeDialog.visible }, 15000, "the exposure settles");
-        click(part(bar, "binning_1"));
-        tryVerify(function() { return !bar.aeOn && !page.aeDialog.visible }, 15000, "the exposure settles again");
+        verify(page.cameraBar.aeOn);
+        tryVerify(function() { return !page.cameraBar.aeOn && !page.aeDialog.visible }, 15000, "the exposure settles");
+        click(part(page.cameraBar, "binning_1"));
+        tryVerify(function() { return !page.cameraBar.aeOn && !page.aeDialog.visible }, 15000, "the exposure settles again");
     }
 
     // At 16 x 16 binning automatic exposure ends well below 1 ms: the box and the capture's audit
     // row show the exposure the camera uses (to 0.001 ms), and the small capture is shown fitted.
     function test_highBinningShowsTheExposureUsed() {
-        var bar = page.cameraBar;
-        if (!bar.shown)
-            click(part(bar, "cameraSettingButton"));
-        var white = part(page, "light_" + EnumOBJ.White);
-        if (!white.checked)
+        if (!page.cameraBar.shown)
+            click(part(page.cameraBar, "cameraSettingButton"));
+        var white = function() { return part(page, "light_" + EnumOBJ.White) };
+        if (!white().checked)
             click(white);
-        tryVerify(function() { return !bar.aeOn && !page.aeDialog.visible }, 20000, "the light's exposure settles");
-        if (!bar.showMoreResolution)
-            click(part(bar, "moreBinningButton"));
-        tryVerify(function() { return part(bar, "binning_6").visible });
-        click(part(bar, "binning_6"));
+        tryVerify(function() { return !page.cameraBar.aeOn && !page.aeDialog.visible }, 20000, "the light's exposure settles");
+        if (!page.cameraBar.showMoreResolution)
+            click(part(page.cameraBar, "moreBinningButton"));
+        tryVerify(function() { return part(page.cameraBar, "binning_6").visible });
+        click(part(page.cameraBar, "binning_6"));
         compare(CamOpts.gelTSCurBinning, 6);
-        tryVerify(function() { return !bar.aeOn && !page.aeDialog.visible }, 20000, "the exposure settles");
+        tryVerify(function() { return !page.cameraBar.aeOn && !page.aeDialog.visible }, 20000, "the exposure settles");
         var exposure = MainCtrl._GelTSGetExposure();
         verify(exposure > 0 && exposure < 1, "a sub-millisecond exposure " + exposure);
-        var box = part(bar, "exposureBox");
+        var box = part(page.cameraBar, "exposureBox");
         compare(box.displayText, String(Gel.round3(exposure)));
         var mark = auditMark();
         var count = page.imageModel.count;
@@ -163,26 +158,25 @@ ShellTestCase {
         click(part(page, "backButton"));
         tryVerify(function() { return !page.captureFinished }, 10000);
         tryVerify(function() { return page.previewing }, 10000, "the preview runs again");
-        if (!bar.shown)
-            click(part(bar, "cameraSettingButton"));
-        click(part(bar, "binning_1"));
-        tryVerify(function() { return !bar.aeOn && !page.aeDialog.visible }, 20000, "the exposure settles again");
+        if (!page.cameraBar.shown)
+            click(part(page.cameraBar, "cameraSettingButton"));
+        click(part(page.cameraBar, "binning_1"));
+        tryVerify(function() { return !page.cameraBar.aeOn && !page.aeDialog.visible }, 20000, "the exposure settles again");
     }
 
     // Each showing of the camera bar reads the stored values again.
     function test_cameraBarReloadsWhenShown() {
-        var bar = page.cameraBar;
-        if (bar.shown)
-            click(part(bar, "cameraSettingButton"));
-        verify(!bar.shown);
+        if (page.cameraBar.shown)
+            click(part(page.cameraBar, "cameraSettingButton"));
+        verify(!page.cameraBar.shown);
         CamOpts.gelTSCurExposurePre = 1234;
         CamOpts.saveCamOptsByName(CamOpts.GelTS_CurExposurePre);
         CamOpts.gelTSCurExposurePre = 1;
-        click(part(bar, "cameraSettingButton"));
-        verify(bar.shown);
-        compare(part(bar, "exposureBox").realValue, 1234);
-        compare(part(bar, "exposureBox").displayText, "1234");
-        click(part(bar, "cameraSettingButton"));
+        click(part(page.cameraBar, "cameraSettingButton"));
+        verify(page.cameraBar.shown);
+        compare(part(page.cameraBar, "exposureBox").realValue, 1234);
+        compare(part(page.cameraBar, "exposureBox").displayText, "1234");
+        click(part(page.cameraBar, "cameraSettingButton"));
     }
 
     // On this cabinet closing the door over a running preview starts automatic exposure.

@@ -100,10 +100,11 @@ ShellTestCase {
                   "a message opens");
         return dialog;
     }
-    // That dialog answered and gone (a warning of automatic exposure may open meanwhile).
+    // That dialog answered and gone (a warning of automatic exposure may open meanwhile); only
+    // compared after the click, never read.
     function answer(dialog, button) {
         click(findChild(dialog.contentItem, button));
-        tryVerify(function() { return !dialog.visible && overlayDialog(window, "customMessageDialog") !== dialog });
+        tryVerify(function() { return overlayDialog(window, "customMessageDialog") !== dialog });
     }
     function startRun() {
         click(part(page, "ffcStartButton"));
@@ -147,12 +148,12 @@ ShellTestCase {
 
     // The switch turns the correction on and off for preview and captures, and keeps the choice.
     function test_switchTurnsTheCorrection() {
-        var sw = part(page, "ffcSwitch");
+        var sw = function() { return part(page, "ffcSwitch") };
         var before = UserOpts.isFFCOpen;
-        compare(sw.checked, before);
+        compare(sw().checked, before);
         click(sw);
         compare(UserOpts.isFFCOpen, !before);
-        compare(sw.checked, !before);
+        compare(sw().checked, !before);
         compare(MainCtrl.isFFC(), !before);
         compare(testProbe.iniValue("Ini/userOption.ini", "UserOption/isFFCOpen"), String(!before));
         click(sw);
@@ -283,8 +284,8 @@ ShellTestCase {
         CamOpts.loadCurGelTSCamOpts();
         var saved = [CamOpts.gelTSCurBinning, CamOpts.gelTSCurExposurePre, CamOpts.gelTSCurGain];
         compare(saved[0], 1);
-        var white = part(page, "light_" + EnumOBJ.White);
-        if (!white.checked)
+        var white = function() { return part(page, "light_" + EnumOBJ.White) };
+        if (!white().checked)
             click(white);
         verify(part(page, "light_" + EnumOBJ.White).checked);
         wizard.stepInterval = 1500;
@@ -340,14 +341,13 @@ ShellTestCase {
         ];
     }
     function test_uncoveredReferencesSwitchTheCorrectionOff(row) {
-        var bar = page.cameraBar;
-        if (!bar.shown)
-            click(part(bar, "cameraSettingButton"));
-        tryVerify(function() { return part(bar, "binning_1").visible });
+        if (!page.cameraBar.shown)
+            click(part(page.cameraBar, "cameraSettingButton"));
+        tryVerify(function() { return part(page.cameraBar, "binning_1").visible });
         if (row.coarse) {
             // A calibration recorded at 2*2, as a former one could be.
-            click(part(bar, "binning_1"));
-            tryVerify(function() { return !bar.aeOn && !page.aeDialog.visible }, 20000, "the exposure settles");
+            click(part(page.cameraBar, "binning_1"));
+            tryVerify(function() { return !page.cameraBar.aeOn && !page.aeDialog.visible }, 20000, "the exposure settles");
             MainCtrl.getStandardImage();
             MainCtrl.getDarkImage();
         } else {
@@ -355,8 +355,8 @@ ShellTestCase {
             MainCtrl.removeCorrectionData();
         }
         var listing = files();
-        var sw = part(page, "ffcSwitch");
-        if (sw.checked)
+        var sw = function() { return part(page, "ffcSwitch") };
+        if (sw().checked)
             click(sw);
         verify(!MainCtrl.isFFC());
         click(sw);
@@ -365,19 +365,19 @@ ShellTestCase {
             // Corrected at the calibration's binning; the finer one is not covered.
             tryVerify(function() { return overlayDialog(window, "customMessageDialog") === null }, 3000);
             verify(MainCtrl.isFFC());
-            click(part(bar, "binning_0"));
+            click(part(page.cameraBar, "binning_0"));
         }
         var dialog = message();
         compare(dialog.bodyText, "The flat field calibration does not fit the current picture: flat field correction turned off. Please calibrate again.");
         answer(dialog, "okButton");
         verify(!MainCtrl.isFFC());
         verify(!UserOpts.isFFCOpen);
-        verify(!sw.checked);
+        verify(!sw().checked);
         compare(testProbe.iniValue("Ini/userOption.ini", "UserOption/isFFCOpen"), "false");
         compare(files(), listing);
         // The live picture goes on, uncorrected.
         probe.shown(page.imageItem);
-        tryVerify(function() { return !bar.aeOn && !page.aeDialog.visible }, 20000, "the exposure settles");
+        tryVerify(function() { return !page.cameraBar.aeOn && !page.aeDialog.visible }, 20000, "the exposure settles");
         verify(overlayDialog(window, "customMessageDialog") === null, "told once");
     }
 }

@@ -16,7 +16,6 @@ ShellTestCase {
     name: "GelFlatFieldPlate"
     property var window: null
     property var page: null
-    property var wizard: null
     // The status texts as the panel showed them, and the exposure automatic exposure found at no
     // filter before the first pair.
     property var statuses: []
@@ -27,10 +26,10 @@ ShellTestCase {
                                    + "Make sure that your current cabin is empty and place the white light plate"
 
     Connections {
-        target: test.wizard
+        target: test.page ? test.wizard() : null
         function onStatusChanged() {
-            test.statuses.push(test.wizard.status);
-            if (test.wizard.status === "Prepare to shoot bright field")
+            test.statuses.push(test.wizard().status);
+            if (test.wizard().status === "Prepare to shoot bright field")
                 test.noFilterExposure = CamOpts.gelTSCurExposurePre;
         }
     }
@@ -42,9 +41,8 @@ ShellTestCase {
         testProbe.setCabinetSample(false);
         window = makeWindow(true);
         page = window.mainPage.body.pages[3];
-        wizard = findChild(page, "flatFieldWizard");
-        verify(wizard);
-        wizard.stepInterval = 150;
+        verify(wizard());
+        wizard().stepInterval = 150;
         // The lamps stay lit through the run (scaled down, the timed shut-down comes in seconds).
         MainCtrl.lightAutoShutDown(255);
         click(part(window.mainPage.body.homePage, "gelButton"));
@@ -59,6 +57,9 @@ ShellTestCase {
         testProbe.setCabinetSample(true);
         window.destroy();
     }
+
+    // The page's calibration, looked up each time it is asked.
+    function wizard() { return findChild(page, "flatFieldWizard") }
 
     // Whatever a failed case left open closes before the next one.
     function cleanupEach() {
@@ -80,9 +81,12 @@ ShellTestCase {
                   "a message opens");
         return dialog;
     }
-    function answer(dialog, button) {
-        click(findChild(dialog.contentItem, button));
-        tryVerify(function() { return !dialog.visible && overlayDialog(window, "customMessageDialog") !== dialog });
+    // Answers the open message by its button and waits until it has gone (the dialog is only
+    // compared after the click, never read).
+    function answer(button) {
+        var dialog = overlayDialog(window, "customMessageDialog");
+        click(function() { return findChild(overlayDialog(window, "customMessageDialog").contentItem, button) });
+        tryVerify(function() { return overlayDialog(window, "customMessageDialog") !== dialog });
     }
     function shoot(name) {
         settle(window.contentItem);
@@ -122,8 +126,8 @@ ShellTestCase {
         verify(yes.mapToItem(window.contentItem, 0, 0).y >= textBottom, "the buttons below the text");
         verify(dialog.y >= 0 && dialog.y + dialog.height <= window.height);
         shoot(row.prefix + "_gel_ffc_tips");
-        answer(dialog, "noButton");
-        verify(!wizard.active);
+        answer("noButton");
+        verify(!wizard().active);
         translatorControl.loadLanguage(UserOpts.English);
     }
 
@@ -131,8 +135,8 @@ ShellTestCase {
     // camera back at the exposure of before the run when the wheel is back; a white-light capture
     // then is neither saturated nor dark.
     function test_b_runLeavesTheCameraFitForNoFilter() {
-        var white = part(page, "light_" + EnumOBJ.White);
-        if (!white.checked)
+        var white = function() { return part(page, "light_" + EnumOBJ.White) };
+        if (!white().checked)
             click(white);
         idle();
         // The operator's own exposure for the plate, which the run must leave as it found it.
@@ -146,11 +150,13 @@ ShellTestCase {
         var before = [CamOpts.gelTSCurBinning, CamOpts.gelTSCurExposurePre, CamOpts.gelTSCurGain];
         statuses = [];
         click(part(page, "ffcStartButton"));
-        answer(message(), "yesButton");
-        verify(wizard.active);
-        tryVerify(function() { return wizard.step === -1 }, 60000, "the run ends");
+        message();
+        answer("yesButton");
+        verify(wizard().active);
+        tryVerify(function() { return wizard().step === -1 }, 60000, "the run ends");
         // (A warning of automatic exposure told meanwhile is closed.)
-        answer(messageSaying(window, "Calibration Success!"), "okButton");
+        messageSaying(window, "Calibration Success!");
+        answer("okButton");
         var shownTexts = statuses.slice();
         tryVerify(function() { return testProbe.cabinetFilter() === 0 && !page.filterDialog.visible }, 10000,
                   "the wheel is back at no filter");
@@ -167,11 +173,10 @@ ShellTestCase {
         // takes is looked at with it off.
         if (!page.ffcVisible)
             click(part(page, "ffcButton"));
-        var sw = part(page, "ffcSwitch");
-        verify(sw.checked);
-        click(sw);
+        verify(part(page, "ffcSwitch").checked);
+        click(function() { return part(page, "ffcSwitch") });
         verify(!MainCtrl.isFFC());
-        verify(white.checked);
+        verify(white().checked);
         tryVerify(function() { return (testProbe.cabinetLamps() & (1 << 1)) !== 0 }, 5000, "the white light is on");
         var count = page.imageModel.count;
         click(part(page, "captureButton"));
@@ -213,9 +218,8 @@ ShellTestCase {
         var picture = page.imageModel.get(page.imageList.currentIndex).path;
         var copy = picture.substring(picture.lastIndexOf("/") + 1);
         click(part(page, "editButton"));
-        var dialog = message();
-        compare(dialog.bodyText, "The image-analysis program is missing or could not be started.");
-        answer(dialog, "okButton");
+        compare(message().bodyText, "The image-analysis program is missing or could not be started.");
+        answer("okButton");
         compare(testProbe.run("ls", ["-1", testProbe.appDir()]), before);
         verify(before.indexOf(copy) < 0, copy + " left in " + before);
         testProbe.run("rm", ["-f", program]);

@@ -186,10 +186,11 @@ ShellTestCase {
         verify(page.uv365Enabled);
         choose(EnumOBJ.Blue);
         lampsAre(lampMiniBlue, "blue chosen");
-        var dialog = null;
-        tryVerify(function() { dialog = overlayDialog(window, "adaptBlueDialog"); return dialog && dialog.opened }, 5000);
+        tryVerify(function() { var shown = overlayDialog(window, "adaptBlueDialog"); return shown && shown.opened }, 5000);
         idle();
         settle(page);
+        var dialog = overlayDialog(window, "adaptBlueDialog");
+        verify(dialog && dialog.opened, "the strength pop-up stays open");
         var box = { x: dialog.x, y: dialog.y, width: dialog.width, height: dialog.height };
         var buttons = panelButtons();
         verify(buttons.length > 8, buttons.length + " buttons");
@@ -204,9 +205,8 @@ ShellTestCase {
         translatorControl.loadLanguage(UserOpts.English);
 
         // UV365 from blue: one lamp at a time, and the pop-up goes with blue.
-        var uv365 = part(page, "light_" + EnumOBJ.UV365);
-        click(uv365);
-        verify(uv365.checked);
+        click(function() { return part(page, "light_" + EnumOBJ.UV365) });
+        verify(part(page, "light_" + EnumOBJ.UV365).checked);
         lampsAre(lampUV365, "UV365 chosen");
         tryVerify(function() { return overlayDialog(window, "adaptBlueDialog") === null }, 5000, "the pop-up goes");
         idle();
@@ -229,11 +229,10 @@ ShellTestCase {
         choose(EnumOBJ.UV302);
         lampsAre(lampMiniUV, "UV302 chosen");
         idle();
-        var head = window.mainPage.head;
-        click(part(head, "imagesButton"));
+        click(function() { return part(window.mainPage.head, "imagesButton") });
         tryVerify(function() { return !page.visible });
         lampsAre(0, "on the image tab");
-        click(part(head, "captureButton"));
+        click(function() { return part(window.mainPage.head, "captureButton") });
         tryVerify(function() { return page.visible }, 5000, "the capture tab again; open: " + openPopups());
         lampsAre(lampMiniUV, "back on the capture tab");
         verify(part(page, "light_" + EnumOBJ.UV302).checked);

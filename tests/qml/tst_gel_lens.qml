@@ -71,20 +71,14 @@ ShellTestCase {
                   "lens at " + part(page, "lensSlider").value);
 
         // A step of the lens by hand shows "Focusing..." until the board reports the lens there.
-        var slider = part(page, "lensSlider");
-        var plus = null;
-        var row = slider.parent;
-        for (var i = 0; i < row.children.length; ++i)
-            if (row.children[i].text === "+5")
-                plus = row.children[i];
-        verify(plus !== null);
-        mouseClick(plus);
-        var lensDialog = page.lensDialog;
-        verify(lensDialog.opened);
-        compare(lensDialog.text, "Focusing...");
-        tryVerify(function() { return !lensDialog.visible }, 5000, "the board reports the lens");
+        var slider = function() { return part(page, "lensSlider") };
+        verify(plusButton(slider()) !== null);
+        mouseClick(plusButton(slider()));
+        verify(page.lensDialog.opened);
+        compare(page.lensDialog.text, "Focusing...");
+        tryVerify(function() { return !page.lensDialog.visible }, 5000, "the board reports the lens");
         UserOpts.loadUserOptsByName(UserOpts.OPT_CurFocusValue);
-        compare(Math.round(slider.value), UserOpts.curFocusValue);
+        compare(Math.round(slider().value), UserOpts.curFocusValue);
     }
 
     function enterOnce() {
@@ -108,30 +102,30 @@ ShellTestCase {
     // stands, "Focusing..." is gone, the stored position is the lens's, and the operator is told.
     function test_unansweredLensMoveKeepsTheLensWhereItIs() {
         enterOnce();
-        var slider = part(page, "lensSlider");
-        tryVerify(function() { return MainCtrl.confirmedLens() === Math.round(slider.value) }, 5000,
-                  "the board confirmed the lens at " + slider.value);
-        var before = Math.round(slider.value);
+        var slider = function() { return part(page, "lensSlider") };
+        tryVerify(function() { return MainCtrl.confirmedLens() === Math.round(slider().value) }, 5000,
+                  "the board confirmed the lens at " + slider().value);
+        var before = Math.round(slider().value);
         var errorBefore = MainCtrl.errorCode;
         testProbe.clearLog();
         testProbe.ignoreBoardRequests(0xB2, 1);
-        mouseClick(plusButton(slider));
-        compare(Math.round(slider.value), before + 5);
+        mouseClick(plusButton(slider()));
+        compare(Math.round(slider().value), before + 5);
         verify(page.lensDialog.opened);
         tryVerify(function() { return testProbe.logCount("镜头指令无应答") > 0 }, 10000, "the missed command is logged");
-        tryVerify(function() { return Math.round(slider.value) === before }, 5000, "the slider shows the lens again");
+        tryVerify(function() { return Math.round(slider().value) === before }, 5000, "the slider shows the lens again");
         verify(!page.lensDialog.visible);
         UserOpts.loadUserOptsByName(UserOpts.OPT_CurFocusValue);
         compare(UserOpts.curFocusValue, before);
         compare(MainCtrl.errorCode, errorBefore);
-        var message = messageSaying(window, "The cabinet did not answer the lens command.");
-        click(findChild(message.contentItem, "okButton"));
+        messageSaying(window, "The cabinet did not answer the lens command.");
+        clickMessage(window, "okButton");
 
         // The board answers again: the same step moves the lens.
-        mouseClick(plusButton(slider));
+        mouseClick(plusButton(slider()));
         tryVerify(function() { return MainCtrl.confirmedLens() === before + 5 && !page.lensDialog.visible }, 5000,
                   "the board reports the lens");
-        compare(Math.round(slider.value), before + 5);
+        compare(Math.round(slider().value), before + 5);
     }
 
     // A door release the board misses: the head bar shows the door locked again, painted as
@@ -139,28 +133,28 @@ ShellTestCase {
     function test_unansweredDoorReleaseKeepsTheDoorLocked() {
         enterOnce();
         var head = window.mainPage.head;
-        var door = part(window, "doorButton");
-        verify(door.enabled);
+        var door = function() { return part(window, "doorButton") };
+        verify(door().enabled);
         tryVerify(function() { return !head.dooropen && !page.dooropen }, 5000, "the door is closed");
         tryVerify(function() { return MainCtrl.litLight() === EnumOBJ.White }, 5000, "the white light is on");
         verify(page.lightRepeater.itemAt(0).checked);
-        var closed = probe.grab(door);
+        var closed = probe.grab(door());
         var errorBefore = MainCtrl.errorCode;
         testProbe.clearLog();
         testProbe.ignoreBoardRequests(0xF1, 1);
         click(door);
         verify(head.dooropen && page.dooropen);
         verify(!page.lightRepeater.itemAt(0).checked);
-        verify(probe.grab(door).digest !== closed.digest);
+        verify(probe.grab(door()).digest !== closed.digest);
         tryVerify(function() { return testProbe.logCount("门指令无应答") > 0 }, 10000, "the missed command is logged");
         tryVerify(function() { return !head.dooropen && !page.dooropen }, 5000, "the door is shown locked again");
-        compare(probe.grab(door).digest, closed.digest);
+        compare(probe.grab(door()).digest, closed.digest);
         verify(page.lightRepeater.itemAt(0).checked);
         verify(page.lighton);
         verify(!MainCtrl.confirmedDoorOpen());
         compare(MainCtrl.errorCode, errorBefore);
-        var message = messageSaying(window, "The cabinet did not answer the door command.");
-        click(findChild(message.contentItem, "okButton"));
+        messageSaying(window, "The cabinet did not answer the door command.");
+        clickMessage(window, "okButton");
         // Nothing was sent for the light: the board has it on as before.
         verify((testProbe.cabinetLamps() & lampMiniWhite) !== 0);
     }

@@ -135,13 +135,13 @@ ShellTestCase {
     }
     function test_lightButtonsSwitchTheBoard(row) {
         var mark = auditMark();
-        var button = lightButton(row.light);
-        if (button.checked) {
+        var button = function() { return lightButton(row.light) };
+        if (button().checked) {
             click(button);
             idle();
         }
         click(button);
-        verify(button.checked);
+        verify(button().checked);
         compare(page.curLightType, row.light);
         tryVerify(function() { return (testProbe.cabinetLamps() & row.lamp) !== 0 }, 5000, "the lamp is lit");
         // One light at a time.
@@ -149,9 +149,9 @@ ShellTestCase {
             if (page.lights[i] !== row.light)
                 verify(!lightButton(page.lights[i]).checked);
         idle();
-        verify(button.checked);
+        verify(button().checked);
         click(button);
-        verify(!button.checked);
+        verify(!button().checked);
         tryVerify(function() { return (testProbe.cabinetLamps() & row.lamp) === 0 }, 5000, "the lamp is off");
         var rows = auditSince(mark);
         verify(rows.length >= 2);
@@ -162,14 +162,14 @@ ShellTestCase {
     // A light command the board misses: after its reply window the buttons show the light the
     // board still has on, painted as before, and the operator is told.
     function test_unansweredLightKeepsTheLitOne() {
-        var white = lightButton(EnumOBJ.White);
-        var uv254 = lightButton(EnumOBJ.UV254);
-        if (!white.checked)
+        var white = function() { return lightButton(EnumOBJ.White) };
+        var uv254 = function() { return lightButton(EnumOBJ.UV254) };
+        if (!white().checked)
             click(white);
         tryVerify(function() { return (testProbe.cabinetLamps() & lampSource) !== 0 }, 5000, "the white light is on");
         tryVerify(function() { return MainCtrl.litLight() === EnumOBJ.White }, 5000, "the board confirmed it");
-        var unlit = probe.grab(uv254);
-        var lit = probe.grab(white);
+        var unlit = probe.grab(uv254());
+        var lit = probe.grab(white());
         verify(Math.abs(lit.mean - unlit.mean) > 8, JSON.stringify([lit, unlit]));
         testProbe.clearLog();
 
@@ -177,51 +177,50 @@ ShellTestCase {
         testProbe.ignoreBoardRequests(0xF1, 1);
         click(uv254);
         tryVerify(function() { return testProbe.logCount("指令无应答") > 0 }, 10000, "the missed command is logged");
-        tryVerify(function() { return white.checked && !uv254.checked }, 5000, "the lit light is shown again");
+        tryVerify(function() { return white().checked && !uv254().checked }, 5000, "the lit light is shown again");
         compare(page.curLightType, EnumOBJ.White);
         verify(page.lighton);
         verify((testProbe.cabinetLamps() & lampSource) !== 0);
         verify((testProbe.cabinetLamps() & lampUV254) === 0);
-        var after = probe.grab(uv254);
+        var after = probe.grab(uv254());
         verify(Math.abs(after.mean - unlit.mean) < 2, JSON.stringify([after, unlit]));
         // Said on the page, not raised as a device error that would close the experiments.
         compare(MainCtrl.errorCode, errorBefore);
-        var message = null;
-        tryVerify(function() { message = overlayDialog(window, "customMessageDialog"); return message && message.opened }, 5000);
-        compare(message.bodyText, "The cabinet did not answer the light command.");
-        click(findChild(message.contentItem, "okButton"));
+        compare(messageSaying(window, "The cabinet did not answer the light command.").bodyText,
+                "The cabinet did not answer the light command.");
+        clickMessage(window, "okButton");
         tryVerify(function() { return overlayDialog(window, "customMessageDialog") === null });
 
         // The board answers again: the same click switches the light.
         click(uv254);
         tryVerify(function() { return (testProbe.cabinetLamps() & lampUV254) !== 0 }, 5000, "the lamp is lit");
-        verify(uv254.checked && !white.checked);
+        verify(uv254().checked && !white().checked);
         tryVerify(function() { return MainCtrl.litLight() === EnumOBJ.UV254 }, 5000, "the board confirmed it");
     }
 
     // A board slower than the echo's deadline switches the light after all: after the message,
     // the buttons follow the cabinet, not the light told before.
     function test_lateLightFollowsTheCabinet() {
-        var white = lightButton(EnumOBJ.White);
-        var uv254 = lightButton(EnumOBJ.UV254);
-        if (!white.checked)
+        var white = function() { return lightButton(EnumOBJ.White) };
+        var uv254 = function() { return lightButton(EnumOBJ.UV254) };
+        if (!white().checked)
             click(white);
         tryVerify(function() { return MainCtrl.litLight() === EnumOBJ.White }, 5000, "the board confirmed it");
-        var unlit = probe.grab(uv254);
+        var unlit = probe.grab(uv254());
         testProbe.clearLog();
 
         // Past the longest an echo may take.
         testProbe.delayBoardRequests(0xF1, 7500, 1);
         click(uv254);
-        var message = messageSaying(window, "The cabinet did not answer the light command.");
-        verify(white.checked && !uv254.checked);
-        click(findChild(message.contentItem, "okButton"));
-        tryVerify(function() { return uv254.checked && !white.checked }, 15000, "the late light is shown");
+        messageSaying(window, "The cabinet did not answer the light command.");
+        verify(white().checked && !uv254().checked);
+        clickMessage(window, "okButton");
+        tryVerify(function() { return uv254().checked && !white().checked }, 15000, "the late light is shown");
         compare(MainCtrl.litLight(), EnumOBJ.UV254);
         compare(page.curLightType, EnumOBJ.UV254);
         verify(page.lighton);
         verify((testProbe.cabinetLamps() & lampUV254) !== 0);
-        var lit = probe.grab(uv254);
+        var lit = probe.grab(uv254());
         verify(Math.abs(lit.mean - unlit.mean) > 8, JSON.stringify([lit, unlit]));
     }
 
@@ -229,15 +228,15 @@ ShellTestCase {
     // outlast the reply window) that the board misses: light and wheel stay as the board has
     // them, no automatic exposure follows, and the operator is told once, of the light.
     function test_unansweredLightWithItsFilterIsToldOnce() {
-        var white = lightButton(EnumOBJ.White);
-        var uv254 = lightButton(EnumOBJ.UV254);
-        var none = part(page, "filter_0");
+        var white = function() { return lightButton(EnumOBJ.White) };
+        var uv254 = function() { return lightButton(EnumOBJ.UV254) };
+        var none = function() { return part(page, "filter_0") };
         if (page.curFilterPos !== 0) {
             click(none);
             tryVerify(function() { return testProbe.cabinetFilter() === 0 }, 10000);
         }
         idle();
-        if (!white.checked)
+        if (!white().checked)
             click(white);
         tryVerify(function() { return (testProbe.cabinetLamps() & lampSource) !== 0 }, 5000, "the white light is on");
         tryVerify(function() { return MainCtrl.litLight() === EnumOBJ.White && MainCtrl.confirmedFilter() === EnumOBJ.NoFilter },
@@ -258,10 +257,10 @@ ShellTestCase {
         tryVerify(function() { return testProbe.logCount("滤光轮指令无应答") > 0 }, 10000, "the missed command is logged");
         compare(testProbe.logCount("灯光指令无应答"), 1);
         verify(!page.filterDialog.opened);
-        tryVerify(function() { return white.checked && !uv254.checked }, 5000, "the lit light is shown again");
+        tryVerify(function() { return white().checked && !uv254().checked }, 5000, "the lit light is shown again");
         compare(page.curLightType, EnumOBJ.White);
         compare(page.curFilterPos, EnumOBJ.NoFilter);
-        verify(none.checked && !part(page, "filter_5").checked);
+        verify(none().checked && !part(page, "filter_5").checked);
         verify((testProbe.cabinetLamps() & lampSource) !== 0);
         verify((testProbe.cabinetLamps() & lampUV254) === 0);
         compare(testProbe.cabinetFilter(), 0);
@@ -274,7 +273,7 @@ ShellTestCase {
         tryVerify(function() { return (testProbe.cabinetLamps() & lampUV254) !== 0 }, 5000, "the lamp is lit");
         tryVerify(function() { return testProbe.cabinetFilter() === 5 }, 10000, "the wheel turned");
         tryVerify(function() { return MainCtrl.confirmedFilter() === EnumOBJ.F_840nm }, 5000, "the board confirmed it");
-        verify(uv254.checked && !white.checked);
+        verify(uv254().checked && !white().checked);
         idle();
         compare(overlayDialog(window, "customMessageDialog"), null);
 
@@ -293,17 +292,17 @@ ShellTestCase {
         if (page.captureFinished)
             click(part(page, "backButton"));
         tryVerify(function() { return !page.captureFinished && page.previewing }, 10000);
-        var button = lightButton(EnumOBJ.UV254);
-        if (!button.checked)
+        var button = function() { return lightButton(EnumOBJ.UV254) };
+        if (!button().checked)
             click(button);
         tryVerify(function() { return (testProbe.cabinetLamps() & lampUV254) !== 0 }, 5000, "the lamp is lit");
         MainCtrl.lightAutoShutDown(1);
-        tryVerify(function() { return !button.checked }, 10000, "the board reports the light off");
+        tryVerify(function() { return !button().checked }, 10000, "the board reports the light off");
         MainCtrl.lightAutoShutDown(0);
         compare(page.curLightType, EnumOBJ.Unknow_LightType);
         verify(!page.lighton);
-        var aeBox = part(page, "aeBox");
-        if (aeBox.checked)
+        var aeBox = function() { return part(page, "aeBox") };
+        if (aeBox().checked)
             click(aeBox);
         CamOpts.gelTSCurExposurePre = 20;
         CamOpts.saveCamOptsByName(CamOpts.GelTS_CurExposurePre);
@@ -334,13 +333,12 @@ ShellTestCase {
         click(part(page, "filter_" + row.filter));
         compare(page.curFilterPos, row.filter);
         compare(page.rotateCount, row.steps);
-        var dialog = page.filterDialog;
-        verify(dialog.visible);
-        compare(dialog.text, "Filter Switching...");
+        verify(page.filterDialog.visible);
+        compare(page.filterDialog.text, "Filter Switching...");
         tryVerify(function() { return testProbe.cabinetFilter() === row.filter }, 10000, "the wheel turned");
         // The board's end of turn, or the planned time, ends the dialog; automatic exposure
         // follows for the light through the new filter.
-        tryVerify(function() { return !dialog.visible }, row.steps * 600 + 2000);
+        tryVerify(function() { return !page.filterDialog.visible }, row.steps * 600 + 2000);
         tryVerify(function() { return exposures.count > 0 }, 5000, "automatic exposure after the move");
         compare(page.aeDialog.text, "Auto Exposuring...");
         idle();
@@ -348,22 +346,22 @@ ShellTestCase {
         compare(rows[1].content, "Filter change: " + ["No Filter", "", "590nm Filter"][row.filter]);
         // Choosing the position the wheel is at does nothing.
         click(part(page, "filter_" + row.filter));
-        verify(!dialog.visible);
+        verify(!page.filterDialog.visible);
     }
 
     // A filter command the board misses: after its reply window the buttons show the filter the
     // wheel still has, painted as before, the dialog of the turn is gone and the operator is told.
     function test_unansweredFilterKeepsTheWheelsOne() {
-        var none = part(page, "filter_0");
-        var f590 = part(page, "filter_2");
+        var none = function() { return part(page, "filter_0") };
+        var f590 = function() { return part(page, "filter_2") };
         if (page.curFilterPos !== 0) {
             click(none);
             tryVerify(function() { return testProbe.cabinetFilter() === 0 }, 10000);
         }
         idle();
         tryVerify(function() { return MainCtrl.confirmedFilter() === EnumOBJ.NoFilter }, 5000, "the board confirmed it");
-        var chosen = probe.grab(none);
-        var unchosen = probe.grab(f590);
+        var chosen = probe.grab(none());
+        var unchosen = probe.grab(f590());
         verify(chosen.digest !== unchosen.digest);
         testProbe.clearLog();
 
@@ -372,30 +370,30 @@ ShellTestCase {
         click(f590);
         verify(page.filterDialog.visible);
         tryVerify(function() { return testProbe.logCount("滤光轮指令无应答") > 0 }, 10000, "the missed command is logged");
-        tryVerify(function() { return none.checked && !f590.checked }, 5000, "the wheel's filter is shown again");
+        tryVerify(function() { return none().checked && !f590().checked }, 5000, "the wheel's filter is shown again");
         compare(page.curFilterPos, EnumOBJ.NoFilter);
         verify(!page.filterDialog.visible);
         compare(testProbe.cabinetFilter(), 0);
-        compare(probe.grab(f590).digest, unchosen.digest);
-        compare(probe.grab(none).digest, chosen.digest);
+        compare(probe.grab(f590()).digest, unchosen.digest);
+        compare(probe.grab(none()).digest, chosen.digest);
         compare(MainCtrl.errorCode, errorBefore);
-        var message = messageSaying(window, "The cabinet did not answer the filter command.");
-        click(findChild(message.contentItem, "okButton"));
+        messageSaying(window, "The cabinet did not answer the filter command.");
+        clickMessage(window, "okButton");
         idle();
 
         // The board answers again: the same click turns the wheel, and its end closes the dialog.
         click(f590);
         tryVerify(function() { return testProbe.cabinetFilter() === 2 }, 10000, "the wheel turned");
         tryVerify(function() { return MainCtrl.confirmedFilter() === EnumOBJ.F_590nm }, 5000, "the board confirmed it");
-        verify(f590.checked && !none.checked);
+        verify(f590().checked && !none().checked);
         idle();
     }
 
 
     function test_captureWithColourMarkerListsImages() {
         UserOpts.colorMarkerVisible = true;
-        var colour = part(page, "colorBox");
-        if (!colour.checked)
+        var colour = function() { return part(page, "colorBox") };
+        if (!colour().checked)
             click(colour);
         verify(UserOpts.colorMarker);
         // A short preview exposure, whatever an earlier automatic exposure found.
@@ -404,12 +402,11 @@ ShellTestCase {
         MainCtrl._GelTSPreExpChanged(20);
         var exposure = 20;
         click(part(page, "captureButton"));
-        var progress = page.progressDialog;
-        tryVerify(function() { return progress.visible }, 10000);
+        tryVerify(function() { return page.progressDialog.visible }, 10000);
         // The frame, 800 ms and 20 s for the colour marker.
-        compare(progress.totalTime, exposure + 800 + 20000);
+        compare(page.progressDialog.totalTime, exposure + 800 + 20000);
         tryVerify(function() { return page.captureFinished }, 60000, "the capture ends");
-        verify(!progress.visible);
+        verify(!page.progressDialog.visible);
         compare(page.imageModel.count, 2);
         var frame = page.imageModel.get(0);
         var marker = page.imageModel.get(1);
@@ -433,7 +430,7 @@ ShellTestCase {
         // The light went off with the end of the capture.
         for (var i = 0; i < page.lights.length; ++i)
             verify(!lightButton(page.lights[i]).checked);
-        colour.checked = false;
+        colour().checked = false;
         UserOpts.colorMarker = false;
         UserOpts.saveUserOptsByName(UserOpts.OPT_ColorMarker);
     }
@@ -455,8 +452,8 @@ ShellTestCase {
         CamOpts.saveCamOptsByName(CamOpts.GelTS_CurExposurePre);
         MainCtrl._GelTSPreExpChanged(20);
         var rowsBefore = testProbe.run("sqlite3", ["-batch", store, "SELECT count(*) FROM GelExperiment"]).trim();
-        var button = part(page, "captureButton");
-        mouseClick(button);
+        var button = function() { return part(page, "captureButton") };
+        click(button);
         var message = null;
         tryVerify(function() { message = overlayDialog(window, "customMessageDialog"); return message && message.opened }, 5000);
         verify(message.bodyText.indexOf("could not be recorded") > 0, message.bodyText);
@@ -464,12 +461,12 @@ ShellTestCase {
         tryVerify(function() { return overlayDialog(window, "customMessageDialog") === null });
         verify(!page.progressDialog.visible);
         verify(!page.captureFinished);
-        verify(button.visible && button.enabled);
+        verify(button().visible && button().enabled);
         verify(page.previewing);
 
         testProbe.run("sqlite3", ["-batch", store, "DROP TRIGGER refuseGel;"]);
         experimentStarted = Date.now();
-        mouseClick(button);
+        click(button);
         tryVerify(function() { return page.captureFinished }, 60000, "the second press captures");
         compare(testProbe.run("sqlite3", ["-batch", store, "SELECT count(*) FROM GelExperiment"]).trim(),
                 String(Number(rowsBefore) + 1));
@@ -586,19 +583,22 @@ ShellTestCase {
 
     // The filter settings say which UV sources are fitted; the page follows when they close.
     function test_moreSettingEnablesFittedLights() {
-        var uv254 = lightButton(EnumOBJ.UV254);
-        verify(uv254.enabled);
+        var uv254 = function() { return lightButton(EnumOBJ.UV254) };
+        // A part of the open settings dialog, found again for each click.
+        var inDialog = function(name) {
+            return function() { var dialog = overlayDialog(window, "gelMoreSettingDialog"); return dialog ? findChild(dialog.contentItem, name) : null };
+        };
+        verify(uv254().enabled);
         click(part(page, "moreSettingButton"));
-        var dialog = null;
-        tryVerify(function() { dialog = overlayDialog(window, "gelMoreSettingDialog"); return dialog && dialog.opened });
-        click(findChild(dialog.contentItem, "uv254RowCheck"));
-        click(findChild(dialog.contentItem, "saveButton"));
-        tryVerify(function() { return !uv254.enabled }, 2000);
+        tryVerify(function() { var dialog = overlayDialog(window, "gelMoreSettingDialog"); return dialog && dialog.opened });
+        click(inDialog("uv254RowCheck"));
+        click(inDialog("saveButton"));
+        tryVerify(function() { return !uv254().enabled }, 2000);
         click(part(page, "moreSettingButton"));
-        tryVerify(function() { dialog = overlayDialog(window, "gelMoreSettingDialog"); return dialog && dialog.opened });
-        click(findChild(dialog.contentItem, "uv254RowCheck"));
-        click(findChild(dialog.contentItem, "saveButton"));
-        tryVerify(function() { return uv254.enabled }, 2000);
+        tryVerify(function() { var dialog = overlayDialog(window, "gelMoreSettingDialog"); return dialog && dialog.opened });
+        click(inDialog("uv254RowCheck"));
+        click(inDialog("saveButton"));
+        tryVerify(function() { return uv254().enabled }, 2000);
     }
 
 }

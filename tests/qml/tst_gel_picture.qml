@@ -125,28 +125,28 @@ ShellTestCase {
     }
 
     function test_b_levelsReRenderThePicture() {
-        var panel = part(page, "rightSlider").parent.parent;
-        verify(panel.visible);
+        var panel = function() { return part(page, "rightSlider").parent.parent };
+        verify(panel().visible);
         // A gel capture records the range that clips 0.1 % at each end: Auto stretches to it.
         click(part(page, "autoButton"));
         var auto = probe.shown(item());
-        var range = [panel.leftValue, panel.rightValue];
+        var range = [panel().leftValue, panel().rightValue];
         verify(range[0] > 0 || range[1] < 65535, "Auto is a narrower range " + range);
-        compare(part(panel, "rangeText").text, range[0] + " - " + range[1]);
+        compare(part(panel(), "rangeText").text, range[0] + " - " + range[1]);
         bothLanguages("auto");
         click(part(page, "orgButton"));
-        compare([panel.leftValue, panel.rightValue], [0, 65535]);
+        compare([panel().leftValue, panel().rightValue], [0, 65535]);
         var org = probe.waitFor(item(), function(s) { return s.digest !== auto.digest }, "Org differs from Auto");
         // The short capture is dark: the right level goes near the left end.
         probe.dragHandle(part(page, "rightSlider"), -part(page, "rightSlider").width);
-        verify(panel.rightValue < 5000, "dragged " + panel.rightValue);
+        verify(panel().rightValue < 5000, "dragged " + panel().rightValue);
         // Levels set by hand are neither button's.
         verify(!part(page, "orgButton").checked && !part(page, "autoButton").checked, "no button highlighted");
         probe.waitFor(item(), function(s) { return s.mean > org.mean + 5 }, "the picture brightens");
         bothLanguages("levels");
         click(part(page, "autoButton"));
         verify(part(page, "autoButton").checked);
-        compare([panel.leftValue, panel.rightValue], range);
+        compare([panel().leftValue, panel().rightValue], range);
         probe.waitFor(item(), function(s) { return s.digest === auto.digest }, "Auto again");
     }
 

@@ -47,22 +47,22 @@ ShellTestCase {
             click(part(window.mainPage.body.homePage, "gelButton"));
         tryVerify(function() { return page.previewing }, 10000, "the preview runs");
         tryVerify(function() { return !page.cameraDialog.visible }, 5000);
-        var button = part(page, row.button);
-        verify(button.visible);
+        var button = function() { return part(page, row.button) };
+        verify(button().visible);
         compare(page[row.state], true);
         click(button);
         var dialog = null;
         tryVerify(function() { dialog = overlayDialog(window, row.dialog); return dialog && dialog.opened });
         compare(dialog.isAuto, true);
         // Under the button, its right edge at the button's right edge.
-        var corner = button.mapToItem(null, button.width, button.height);
+        var corner = button().mapToItem(null, button().width, button().height);
         compare(dialog.x + dialog.width, corner.x);
         compare(dialog.y, corner.y);
         click(findChild(dialog.contentItem, "manualButton"));
-        dialog.close();
+        overlayDialog(window, row.dialog).close();
         tryVerify(function() { return overlayDialog(window, row.dialog) === null });
         compare(page[row.state], false);
-        compare(button.text, row.manualText);
+        compare(button().text, row.manualText);
         click(button);
         tryVerify(function() { dialog = overlayDialog(window, row.dialog); return dialog && dialog.opened });
         compare(dialog.isAuto, false);
@@ -118,6 +118,8 @@ ShellTestCase {
         var dialog = null;
         tryVerify(function() { dialog = overlayDialog(window, "adaptBlueDialog"); return dialog && dialog.opened }, 5000);
         settle(page);
+        dialog = overlayDialog(window, "adaptBlueDialog");
+        verify(dialog && dialog.opened, "the strength pop-up stays open");
         blue = part(page, "light_" + EnumOBJ.Blue);
         var corner = blue.mapToItem(null, blue.width, blue.height);
         compare(dialog.x + dialog.width, corner.x);
@@ -150,7 +152,7 @@ ShellTestCase {
         UserOpts.isSignature = false;
         UserOpts.saveUserOptsByName(UserOpts.OPT_IsSignature);
         // Only the host closes the strength pop-up: it is still there, and goes with another light.
-        verify(dialog.opened);
+        verify(overlayDialog(window, "adaptBlueDialog") !== null && overlayDialog(window, "adaptBlueDialog").opened);
         click(part(page, "light_" + EnumOBJ.White));
         tryVerify(function() { return overlayDialog(window, "adaptBlueDialog") === null }, 5000, "the pop-up goes");
         tryVerify(function() { return !part(page, "blueRoom").visible });
@@ -247,23 +249,24 @@ ShellTestCase {
     function test_popupsTurnManualAfterTheirRun(row) {
         enter();
         page[row.state] = true;
-        var button = part(page, row.button);
+        var button = function() { return part(page, row.button) };
+        // The open pop-up, found again after each wait.
+        var dialog = function() { return overlayDialog(window, row.dialog) };
         click(button);
-        var dialog = null;
-        tryVerify(function() { dialog = overlayDialog(window, row.dialog); return dialog && dialog.opened });
-        verify(dialog.isAuto);
-        click(findChild(dialog.contentItem, row.run));
+        tryVerify(function() { return dialog() && dialog().opened });
+        verify(dialog().isAuto);
+        click(findChild(dialog().contentItem, row.run));
         tryVerify(function() { return !page[row.state] }, 30000, "the run ends in manual mode");
         tryVerify(function() { return !page[row.busy].visible }, 5000);
-        verify(!dialog.isAuto);
-        verify(findChild(dialog.contentItem, "manualButton").checked);
-        dialog.close();
+        verify(!dialog().isAuto);
+        verify(findChild(dialog().contentItem, "manualButton").checked);
+        dialog().close();
         tryVerify(function() { return overlayDialog(window, row.dialog) === null });
         compare(page[row.state], false);
         click(button);
-        tryVerify(function() { dialog = overlayDialog(window, row.dialog); return dialog && dialog.opened });
-        verify(!dialog.isAuto);
-        dialog.close();
+        tryVerify(function() { return dialog() && dialog().opened });
+        verify(!dialog().isAuto);
+        dialog().close();
         tryVerify(function() { return overlayDialog(window, row.dialog) === null });
         page[row.state] = true;
     }
@@ -274,18 +277,17 @@ ShellTestCase {
         enter();
         click(part(page, "zoomInButton"));
         verify(page.captureView.zoomed);
-        var button = part(page, "exposureButton");
-        click(button);
-        var dialog = null;
-        tryVerify(function() { dialog = overlayDialog(window, "exposureSettingDialog"); return dialog && dialog.opened });
-        if (dialog.isAuto)
-            click(findChild(dialog.contentItem, "manualButton"));
-        click(findChild(dialog.contentItem, "hiResButton"));
+        click(part(page, "exposureButton"));
+        var dialog = function() { return overlayDialog(window, "exposureSettingDialog") };
+        tryVerify(function() { return dialog() && dialog().opened });
+        if (dialog().isAuto)
+            click(findChild(dialog().contentItem, "manualButton"));
+        click(findChild(dialog().contentItem, "hiResButton"));
         verify(!page.captureView.zoomed);
         verify(page.imageItem.mAdapt);
         verify(page.cameraDialog.opened);
         compare(page.cameraDialog.text, "Camera Setting...");
-        dialog.close();
+        dialog().close();
         tryVerify(function() { return overlayDialog(window, "exposureSettingDialog") === null });
         tryVerify(function() { return !page.cameraDialog.visible && page.cameraSetted }, 10000, "the first frame closes it");
         page.exposureAuto = true;
@@ -294,88 +296,86 @@ ShellTestCase {
     function test_zoomInShowsTheOverviewFitHidesIt() {
         enter();
         verify(!part(page, "overview").visible);
-        var box = page.imageItem.parent;
+        var box = function() { return page.imageItem.parent };
         var before = page.imageItem.mScale;
         click(part(page, "zoomInButton"));
         fuzzyCompare(page.imageItem.mScale, Math.min(5, before * 1.5), 1e-9);
         for (var i = 0; i < 4; ++i)
             click(part(page, "zoomInButton"));
-        tryVerify(function() { return page.imageItem.width > box.width }, 5000, "the picture outgrows the box");
-        var overview = part(page, "overview");
-        tryCompare(overview, "visible", true);
-        compare(overview.width, Style.s(158));
-        var frame = part(overview, "overviewFrame");
-        verify(frame.width < overview.width && frame.width > 0);
+        tryVerify(function() { return page.imageItem.width > box().width }, 5000, "the picture outgrows the box");
+        var overview = function() { return part(page, "overview") };
+        tryCompare(overview(), "visible", true);
+        compare(overview().width, Style.s(158));
+        var frame = part(overview(), "overviewFrame");
+        verify(frame.width < overview().width && frame.width > 0);
         click(part(page, "fitButton"));
-        tryCompare(overview, "visible", false);
-        tryVerify(function() { return page.imageItem.width <= box.width }, 5000, "the picture fits again");
+        tryCompare(overview(), "visible", false);
+        tryVerify(function() { return page.imageItem.width <= box().width }, 5000, "the picture fits again");
 
         click(part(page, "originButton"));
         for (i = 0; i < 4; ++i)
             click(part(page, "zoomInButton"));
-        tryCompare(overview, "visible", true);
+        tryCompare(overview(), "visible", true);
         page.reStartPreview(false);
-        tryCompare(overview, "visible", false);
+        tryCompare(overview(), "visible", false);
     }
 
     function test_cutRoundTrip() {
         enter();
-        var button = part(page, "cutButton");
-        verify(button.visible);
-        verify(!button.checked);
-        var chooser = page.cutChooser;
+        var button = function() { return part(page, "cutButton") };
+        verify(button().visible);
+        verify(!button().checked);
         var setCount = testProbe.logCount("预备设置ROI");
         var removeCount = testProbe.logCount("去除裁切");
 
         // Cancelled: nothing goes to the camera.
         click(button);
-        tryCompare(chooser, "visible", true);
-        verify(button.checked);
-        mousePress(chooser, 20, 20);
-        mouseMove(chooser, 80, 70);
-        mouseRelease(chooser, 80, 70);
-        click(findChild(chooser, "cancelButton"));
-        tryCompare(chooser, "visible", false);
-        verify(!button.checked);
+        tryCompare(page.cutChooser, "visible", true);
+        verify(button().checked);
+        mousePress(page.cutChooser, 20, 20);
+        mouseMove(page.cutChooser, 80, 70);
+        mouseRelease(page.cutChooser, 80, 70);
+        click(findChild(page.cutChooser, "cancelButton"));
+        tryCompare(page.cutChooser, "visible", false);
+        verify(!button().checked);
         verify(!page.cutOn);
         compare(testProbe.logCount("预备设置ROI"), setCount);
 
         // Confirmed: the region goes to the camera; unchecking takes it back.
         click(button);
-        tryCompare(chooser, "visible", true);
-        mousePress(chooser, 20, 20);
-        mouseMove(chooser, 60, 50);
-        mouseMove(chooser, 120, 100);
-        mouseRelease(chooser, 120, 100);
-        verify(chooser.confirmable);
-        click(findChild(chooser, "confirmButton"));
+        tryCompare(page.cutChooser, "visible", true);
+        mousePress(page.cutChooser, 20, 20);
+        mouseMove(page.cutChooser, 60, 50);
+        mouseMove(page.cutChooser, 120, 100);
+        mouseRelease(page.cutChooser, 120, 100);
+        verify(page.cutChooser.confirmable);
+        click(findChild(page.cutChooser, "confirmButton"));
         tryVerify(function() { return testProbe.logCount("预备设置ROI") === setCount + 1 }, 5000, "setRoi");
         verify(page.cutOn);
-        verify(button.checked);
-        verify(!chooser.visible);
+        verify(button().checked);
+        verify(!page.cutChooser.visible);
         click(button);
         tryVerify(function() { return testProbe.logCount("去除裁切") === removeCount + 1 }, 5000, "removeSetRoi");
         verify(!page.cutOn);
-        verify(!button.checked);
+        verify(!button().checked);
     }
 
     // What the pinch area does with a pinch (its touch points are the platform's).
     function test_pinchZoomsWithinTheBounds() {
         enter();
-        var box = page.imageItem.parent;
+        var box = function() { return page.imageItem.parent };
         var area = part(page, "pinchArea");
-        compare(area.width, box.width);
-        compare(area.height, box.height);
-        var view = page.captureView;
+        compare(area.width, box().width);
+        compare(area.height, box().height);
         click(part(page, "fitButton"));
         tryVerify(function() { return page.imageItem.getTempRect().x > 0 }, 5000, "the fitted picture is drawn");
         var fitted = page.imageItem.mScale;
-        view.pinchZoom(fitted, 2);
+        page.captureView.pinchZoom(fitted, 2);
         fuzzyCompare(page.imageItem.mScale, fitted * 2, 1e-9);
-        view.pinchZoom(fitted, 100);
+        page.captureView.pinchZoom(fitted, 100);
         compare(page.imageItem.mScale, 5);
         tryCompare(part(page, "overview"), "visible", true);
-        view.pinchZoom(fitted, 0.001);
+        page.captureView.pinchZoom(fitted, 0.001);
         compare(page.imageItem.mScale, 0.1);
         click(part(page, "fitButton"));
         tryCompare(part(page, "overview"), "visible", false);

@@ -85,15 +85,16 @@ ShellTestCase {
     }
     // Types the name into the open rename dialog and saves.
     function typeRename(name) {
-        var dialog = renameDialog();
-        var field = findChild(dialog.contentItem, "nameField");
-        tryVerify(function() { return field.activeFocus }, 5000, "the name field takes the keys");
+        renameDialog();
+        var dialog = function() { return overlayDialog(window, "renameDialog") };
+        var field = function() { return findChild(dialog().contentItem, "nameField") };
+        tryVerify(function() { return field().activeFocus }, 5000, "the name field takes the keys");
         keyClick(Qt.Key_A, Qt.ControlModifier);
         keyClick(Qt.Key_Delete);
         for (var i = 0; i < name.length; ++i)
             keyClick(name.charAt(i));
-        compare(field.text, name);
-        click(findChild(dialog.contentItem, "saveButton"));
+        compare(field().text, name);
+        click(findChild(dialog().contentItem, "saveButton"));
         tryVerify(function() { return overlayDialog(window, "renameDialog") === null }, 5000, "the rename dialog closes");
     }
     // Opens a picture by clicking its thumbnail twice.
@@ -132,45 +133,49 @@ ShellTestCase {
 
     // Both level labels follow the sliders as they are dragged, stepped, and set by Raw and Auto.
     function test_levelLabelsFollowTheSliders() {
-        var detail = openByDoubleClick(lanes.files[1]);
-        var left = part(detail, "leftSlider"), right = part(detail, "rightSlider");
-        var low = part(detail, "minText"), high = part(detail, "maxText");
+        openByDoubleClick(lanes.files[1]);
+        var detail = function() { return page.detailView };
+        var left = function() { return part(detail(), "leftSlider") };
+        var right = function() { return part(detail(), "rightSlider") };
+        var low = function() { return part(detail(), "minText") };
+        var high = function() { return part(detail(), "maxText") };
         // The stretch the picture was opened with, once the sliders have moved to it.
-        tryVerify(function() { return left.value === detail.minValue && right.value === detail.maxValue }, 5000, "opened");
-        compare(low.text, String(detail.minValue));
-        compare(high.text, String(detail.maxValue));
-        verify(detail.maxValue - detail.minValue > 600, "a range to move in: " + detail.minValue + ".." + detail.maxValue);
+        tryVerify(function() { return left().value === detail().minValue && right().value === detail().maxValue }, 5000, "opened");
+        compare(low().text, String(detail().minValue));
+        compare(high().text, String(detail().maxValue));
+        verify(detail().maxValue - detail().minValue > 600, "a range to move in: " + detail().minValue + ".." + detail().maxValue);
 
-        var shown = function() { return [low.text, high.text] };
-        var sliders = function() { return [String(Math.round(left.value)), String(Math.round(right.value))] };
-        var before = left.value;
-        mouseDrag(left, left.leftPadding + left.visualPosition * (left.availableWidth - left.handle.width) + left.handle.width / 2,
-                  left.height / 2, left.width / 8, 0);
-        verify(left.value > before, "the handle dragged to the right: " + before + " to " + left.value);
+        var shown = function() { return [low().text, high().text] };
+        var sliders = function() { return [String(Math.round(left().value)), String(Math.round(right().value))] };
+        var before = left().value;
+        mouseDrag(left(), left().leftPadding + left().visualPosition * (left().availableWidth - left().handle.width) + left().handle.width / 2,
+                  left().height / 2, left().width / 8, 0);
+        verify(left().value > before, "the handle dragged to the right: " + before + " to " + left().value);
         compare(shown(), sliders());
-        var rightBefore = right.value;
-        click(part(detail, "rightDown"));
-        compare(right.value, rightBefore - 300);
+        var rightBefore = right().value;
+        click(part(detail(), "rightDown"));
+        compare(right().value, rightBefore - 300);
         compare(shown(), sliders());
-        click(part(detail, "leftUp"));
+        click(part(detail(), "leftUp"));
         compare(shown(), sliders());
         // A slider pushed onto the other stops one short of it, and the labels say so.
-        mouseDrag(right, right.width - 4, right.height / 2, -right.width, 0);
-        compare(right.value, left.value + 1);
+        mouseDrag(right(), right().width - 4, right().height / 2, -right().width, 0);
+        compare(right().value, left().value + 1);
         compare(shown(), sliders());
 
         shot("library_detail_levels");
 
-        click(part(detail, "rawButton"));
+        click(part(detail(), "rawButton"));
         compare(shown(), ["0", "65535"]);
-        click(part(detail, "autoButton"));
-        compare(shown(), [String(detail.minValue), String(detail.maxValue)]);
+        click(part(detail(), "autoButton"));
+        compare(shown(), [String(detail().minValue), String(detail().maxValue)]);
     }
 
     // "Gen" into a folder that takes nothing (a read-only share): the operator learns the file and
     // the cause, and no picture is listed.
     function test_generateIntoAReadOnlyFolderSaysWhy() {
-        var detail = openByDoubleClick(lanes.files[2]);
+        openByDoubleClick(lanes.files[2]);
+        var detail = function() { return page.detailView };
         var folder = String(lanes.folder).replace(/\/$/, "");
         testProbe.run("chmod", ["555", folder]);
         if (testProbe.run("id", ["-u"]).trim() === "0")
@@ -178,7 +183,7 @@ ShellTestCase {
         var held = testProbe.run("sh", ["-c", "touch \"$0\"/probe 2>/dev/null || echo held", folder]).trim() === "held";
         var text = "";
         if (held) {
-            click(part(detail, "genButton"));
+            click(part(detail(), "genButton"));
             text = closeMessage();
         }
         testProbe.run("chattr", ["-i", folder]);
@@ -190,7 +195,7 @@ ShellTestCase {
         verify(lines[1].indexOf(folder + "/") === 0 && /_Gen\.tif$/.test(lines[1]), lines[1]);
         verify(text.indexOf("The folder is read-only: " + folder) > 0, text);
         compare(testProbe.run("sh", ["-c", "ls \"$0\" | grep _Gen | wc -l", folder]).trim(), "0");
-        detail.close();
+        detail().close();
         compare(expOf("Lanes").images.count, 3);
     }
 
@@ -201,18 +206,18 @@ ShellTestCase {
         clickThumb(old);
         compare(page.selectedImageNameList, [old]);
         click(part(page, "detailButton"));
-        var detail = page.detailView;
-        tryCompare(detail, "visible", true);
-        compare(detail.fileName, "img_0.tif");
-        click(part(detail, "detailRenameButton"));
+        var detail = function() { return page.detailView };
+        tryCompare(detail(), "visible", true);
+        compare(detail().fileName, "img_0.tif");
+        click(part(detail(), "detailRenameButton"));
         var mark = auditMark();
         typeRename("first lane");
         var renamed = lanes.folder + "first lane.tif";
         compare(testProbe.run("ls", ["-1", lanes.folder]), "first lane.tif\nimg_1.tif\nimg_2.tif\n");
         compare(MainCtrl.loadExpParamByImageSavePath(EnumOBJ.Gel, lanes.folder)[4], "first lane.tif,img_1.tif,img_2.tif,");
-        compare(part(detail, "nameText").text, "Name: first lane.tif");
-        compare(part(detail, "counterText").text, "1/3");
-        compare(part(detail, "exposureText").text, "Exposure(ms): 10");
+        compare(part(detail(), "nameText").text, "Name: first lane.tif");
+        compare(part(detail(), "counterText").text, "1/3");
+        compare(part(detail(), "exposureText").text, "Exposure(ms): 10");
         compare(page.selectedImageNameList, [renamed]);
         var images = expOf("Lanes").images;
         var ticked = [];
@@ -223,14 +228,14 @@ ShellTestCase {
         compare(page.dateModel.get(0).count, 1);
         compare(auditSince(mark).map(function(r) { return r.content }),
                 ["重命名图片: 旧名: img_0.tif 新名: first lane.tif", "Rename image: Old name: img_0.tif New name: first lane.tif"]);
-        click(part(detail, "closeButton"));
-        tryCompare(detail, "visible", false);
+        click(part(detail(), "closeButton"));
+        tryCompare(detail(), "visible", false);
 
         // Detail again opens the renamed picture; the name goes back through the list's Rename.
         click(part(page, "detailButton"));
-        tryCompare(detail, "visible", true);
-        compare(detail.fileName, "first lane.tif");
-        click(part(detail, "closeButton"));
+        tryCompare(detail(), "visible", true);
+        compare(detail().fileName, "first lane.tif");
+        click(part(detail(), "closeButton"));
         click(part(page, "renameButton"));
         typeRename("img_0");
         compare(testProbe.run("ls", ["-1", lanes.folder]), "img_0.tif\nimg_1.tif\nimg_2.tif\n");
@@ -262,12 +267,12 @@ ShellTestCase {
 
     // The date picker takes a click on a day and the mouse wheel on the month and the year.
     function test_datePickerByMouse() {
-        var field = page.endField;
-        field.text = "2024-03-14";
+        var field = function() { return page.endField };
+        field().text = "2024-03-14";
         click(field);
-        var picker = part(page, "dateSelector");
-        tryCompare(picker, "opened", true);
-        var wheelOf = function(name) { return findChild(picker.contentItem, name) };
+        var picker = function() { return part(page, "dateSelector") };
+        tryCompare(picker(), "opened", true);
+        var wheelOf = function(name) { return findChild(picker().contentItem, name) };
         var entry = function(wheel, label) {
             return findItem(wheel, function(item) { return item.text === label && item.font !== undefined && item.visible
                                                        && item.opacity > 0.2 && item !== wheel.children[0] });
@@ -284,50 +289,50 @@ ShellTestCase {
         tryVerify(function() { day = entry(wheelOf("dayWheel"), "15"); return day !== null }, 5000, "day 15 shown");
         shot("library_date_picker");
         // Its buttons lie inside it.
-        var cancel = findChild(picker.contentItem, "cancelButton");
-        var corner = cancel.mapToItem(picker.contentItem, cancel.width, 0);
-        verify(findChild(picker.contentItem, "clearButton").mapToItem(picker.contentItem, 0, 0).x >= 0, "Clear inside");
-        verify(corner.x <= picker.contentItem.width, "Cancel inside: " + corner.x + " of " + picker.contentItem.width);
-        click(day);
-        compare(picker.getSelectDate(), "2024-03-15");
+        var cancel = findChild(picker().contentItem, "cancelButton");
+        var corner = cancel.mapToItem(picker().contentItem, cancel.width, 0);
+        verify(findChild(picker().contentItem, "clearButton").mapToItem(picker().contentItem, 0, 0).x >= 0, "Clear inside");
+        verify(corner.x <= picker().contentItem.width, "Cancel inside: " + corner.x + " of " + picker().contentItem.width);
+        click(function() { return entry(wheelOf("dayWheel"), "15") });
+        compare(picker().getSelectDate(), "2024-03-15");
         // One notch up on the month: February (the day stays); two down on the year: 2026.
-        var month = wheelOf("monthWheel");
-        mouseWheel(month, month.width / 2, month.height / 2, 0, 120);
-        compare(picker.getSelectDate(), "2024-02-15");
-        var year = wheelOf("yearWheel");
-        mouseWheel(year, year.width / 2, year.height / 2, 0, -120);
-        mouseWheel(year, year.width / 2, year.height / 2, 0, -120);
-        compare(picker.getSelectDate(), "2026-02-15");
+        var month = function() { return wheelOf("monthWheel") };
+        mouseWheel(month(), month().width / 2, month().height / 2, 0, 120);
+        compare(picker().getSelectDate(), "2024-02-15");
+        var year = function() { return wheelOf("yearWheel") };
+        mouseWheel(year(), year().width / 2, year().height / 2, 0, -120);
+        mouseWheel(year(), year().width / 2, year().height / 2, 0, -120);
+        compare(picker().getSelectDate(), "2026-02-15");
         // From the first month a notch up goes round to December.
-        mouseWheel(month, month.width / 2, month.height / 2, 0, 120);
-        mouseWheel(month, month.width / 2, month.height / 2, 0, 120);
-        compare(picker.getSelectDate(), "2026-12-15");
+        mouseWheel(month(), month().width / 2, month().height / 2, 0, 120);
+        mouseWheel(month(), month().width / 2, month().height / 2, 0, 120);
+        compare(picker().getSelectDate(), "2026-12-15");
         // In February the day wheel goes round after the 28th.
-        mouseWheel(month, month.width / 2, month.height / 2, 0, -120 * 2);
-        compare(picker.getSelectDate(), "2026-02-15");
-        var dayWheel = wheelOf("dayWheel");
+        mouseWheel(month(), month().width / 2, month().height / 2, 0, -120 * 2);
+        compare(picker().getSelectDate(), "2026-02-15");
+        var dayWheel = function() { return wheelOf("dayWheel") };
         for (var n = 0; n < 14; ++n)
-            mouseWheel(dayWheel, dayWheel.width / 2, dayWheel.height / 2, 0, -120);
-        compare(picker.getSelectDate(), "2026-02-01");
+            mouseWheel(dayWheel(), dayWheel().width / 2, dayWheel().height / 2, 0, -120);
+        compare(picker().getSelectDate(), "2026-02-01");
         // A drag still turns a wheel (and is no click). Pressed while the wheel still glides to
         // 2026, it would stop short and the drag end there.
-        tryVerify(function() { return settled(year, "2026") }, 5000, "the year wheel rests at 2026");
-        var yearTumbler = tumblerOf(year);
-        var x = yearTumbler.width / 2, y = yearTumbler.height - 10;
-        mousePress(yearTumbler, x, y);
+        tryVerify(function() { return settled(year(), "2026") }, 5000, "the year wheel rests at 2026");
+        var yearTumbler = function() { return tumblerOf(year()) };
+        var x = yearTumbler().width / 2, y = yearTumbler().height - 10;
+        mousePress(yearTumbler(), x, y);
         var moving = false;
         for (var m = 1; m <= 8; ++m) {
-            mouseMove(yearTumbler, x, y - m * 10, 20);
-            moving = moving || yearTumbler.moving;
+            mouseMove(yearTumbler(), x, y - m * 10, 20);
+            moving = moving || yearTumbler().moving;
         }
-        mouseRelease(yearTumbler, x, y - 80);
+        mouseRelease(yearTumbler(), x, y - 80);
         verify(moving, "the wheel follows the drag");
-        tryVerify(function() { return settled(year, picker.getSelectDate().substring(0, 4)) }, 5000, "the year wheel comes to rest");
-        verify(picker.getSelectDate().substring(0, 4) !== "2026", "dragged to another year: " + picker.getSelectDate());
-        click(findChild(picker.contentItem, "okButton"));
-        tryCompare(field, "text", picker.getSelectDate());
-        compare(field.text.substring(4), "-02-01");
-        tryCompare(picker, "visible", false);
+        tryVerify(function() { return settled(year(), picker().getSelectDate().substring(0, 4)) }, 5000, "the year wheel comes to rest");
+        verify(picker().getSelectDate().substring(0, 4) !== "2026", "dragged to another year: " + picker().getSelectDate());
+        click(findChild(picker().contentItem, "okButton"));
+        tryCompare(field(), "text", picker().getSelectDate());
+        compare(field().text.substring(4), "-02-01");
+        tryCompare(picker(), "visible", false);
         page.resetSearch();
     }
 

@@ -127,7 +127,7 @@ ShellTestCase {
         ];
     }
     function test_lightButtonsSwitchTheBoard(row) {
-        var button = lightButton(row.light);
+        var button = function() { return lightButton(row.light) };
         // From dark (two quick clicks on one button would make a double click).
         if (page.curLightType !== EnumOBJ.Unknow_LightType) {
             page.setLightChecked(-1);
@@ -135,7 +135,7 @@ ShellTestCase {
         }
         var mark = auditMark();
         click(button);
-        verify(button.checked);
+        verify(button().checked);
         compare(page.curLightType, row.light);
         tryVerify(function() { return (testProbe.cabinetLamps() & row.lamp) !== 0 }, 5000, "the lamp is lit");
         for (var i = 0; i < page.lights.length; ++i)
@@ -202,11 +202,10 @@ ShellTestCase {
     }
 
     function test_automaticExposureSettles() {
-        var bar = page.cameraBar;
-        click(part(bar, "aeButton"));
-        verify(bar.aeOn);
+        click(part(page.cameraBar, "aeButton"));
+        verify(page.cameraBar.aeOn);
         verify(page.aeDialog.visible);
-        tryVerify(function() { return !bar.aeOn && !page.aeDialog.visible }, 20000, "the exposure settles");
+        tryVerify(function() { return !page.cameraBar.aeOn && !page.aeDialog.visible }, 20000, "the exposure settles");
         var found = page.aeHistory[page.aeHistory.length - 1].exposure;
         CamOpts.loadCamOptsByName(CamOpts.MultTS_CurExposurePre);
         compare(CamOpts.multTSCurExposurePre, Math.round(found * 1000) / 1000);
@@ -289,12 +288,13 @@ ShellTestCase {
         millis.value = 0;
         millis.valueModified();
         var dialog = messageSaying(window, "The camera cannot expose for 0 ms.");
+        // (Compared after the picture is saved, not read.)
         var path = testProbe.screensDir() + "/en_mult_zero_exposure.png";
         var saved = null;
         verify(window.contentItem.parent.grabToImage(function(result) { saved = result.saveToFile(path) }));
         tryVerify(function() { return saved !== null }, 5000);
         verify(saved, path);
-        dialog.close();
+        overlayDialog(window, "customMessageDialog").close();
         tryVerify(function() { return overlayDialog(window, "customMessageDialog") !== dialog }, 5000);
         compare(overlayDialog(window, "customMessageDialog"), null, "one message");
         compare(boxes(), [0, 0, 40]);
@@ -315,9 +315,8 @@ ShellTestCase {
     // With "Auto Exposure" checked the capture waits for the exposure to settle and takes the
     // channel with what was found; "ReCapture" takes it again under the same light.
     function test_autoExposureCaptureAndRetake() {
-        var box = part(page, "aeBox");
-        if (!box.checked)
-            click(box);
+        if (!part(page, "aeBox").checked)
+            click(part(page, "aeBox"));
         chooseLight(EnumOBJ.G520nm);
         tryVerify(function() { return !page.cameraDialog.visible && !page.filterDialog.visible }, 5000);
         var count = page.imageModel.count;
@@ -338,7 +337,7 @@ ShellTestCase {
         compare(clicked[0].content.indexOf("Preview exposure: " + Math.round(found * 1000) / 1000 + "ms"), "Capture Clicked: ".length,
                 clicked[0].content);
         // The box is hidden with the finished capture; the retake below goes without it.
-        box.checked = false;
+        part(page, "aeBox").checked = false;
 
         var mark = auditMark();
         started.clear();
@@ -397,8 +396,8 @@ ShellTestCase {
         ];
     }
     function test_unansweredLightKeepsTheLitOne(row) {
-        var white = lightButton(EnumOBJ.White);
-        var red = lightButton(EnumOBJ.R625nm);
+        var white = function() { return lightButton(EnumOBJ.White) };
+        var red = function() { return lightButton(EnumOBJ.R625nm) };
         turnFilter(0, 0);
         chooseLight(EnumOBJ.White);
         tryVerify(function() { return (testProbe.cabinetLamps() & lampSource) !== 0 }, 5000, "the white light is on");
@@ -410,8 +409,8 @@ ShellTestCase {
         UserOpts.saveUserOptsByName(UserOpts.OPT_R625nmFilterPos);
         UserOpts.autoMatchFilter = row.match;
         UserOpts.saveUserOptsByName(UserOpts.OPT_AutoMatchFilter);
-        var unlit = probe.grab(red);
-        var lit = probe.grab(white);
+        var unlit = probe.grab(red());
+        var lit = probe.grab(white());
         verify(Math.abs(lit.mean - unlit.mean) > 8, JSON.stringify([lit, unlit]));
         testProbe.clearLog();
 
@@ -423,7 +422,7 @@ ShellTestCase {
         compare(testProbe.logCount("滤光轮指令无应答"), row.match ? 1 : 0);
         // Told at once, not when the dialog's own time runs out.
         verify(!page.filterDialog.opened);
-        tryVerify(function() { return white.checked && !red.checked }, 5000, "the lit light is shown again");
+        tryVerify(function() { return white().checked && !red().checked }, 5000, "the lit light is shown again");
         compare(page.curLightType, EnumOBJ.White);
         verify(page.lighton);
         compare(page.curFilterPos, 0);
@@ -431,7 +430,7 @@ ShellTestCase {
         verify((testProbe.cabinetLamps() & lampSource) !== 0);
         verify((testProbe.cabinetLamps() & lampRed) === 0);
         compare(testProbe.cabinetFilter(), 0);
-        var after = probe.grab(red);
+        var after = probe.grab(red());
         verify(Math.abs(after.mean - unlit.mean) < 2, JSON.stringify([after, unlit]));
         compare(MainCtrl.errorCode, errorBefore);
         // One message: the light's says it for the filter that went with it.
@@ -441,7 +440,7 @@ ShellTestCase {
         click(red);
         tryVerify(function() { return (testProbe.cabinetLamps() & lampRed) !== 0 }, 5000, "the lamp is lit");
         tryVerify(function() { return MainCtrl.litLight() === EnumOBJ.R625nm }, 5000, "the board confirmed it");
-        verify(red.checked && !white.checked);
+        verify(red().checked && !white().checked);
         if (row.match) {
             tryVerify(function() { return testProbe.cabinetFilter() === 5 }, 10000, "the wheel turned");
             tryVerify(function() { return !page.filterDialog.visible }, 6000);

@@ -108,18 +108,18 @@ ShellTestCase {
 
     function test_b_levelsReRenderThePicture() {
         clickEntry(1);
-        var panel = part(page, "rightSlider").parent.parent;
-        tryVerify(function() { return panel.visible });
+        var panel = function() { return part(page, "rightSlider").parent.parent };
+        tryVerify(function() { return panel().visible });
         // A fluorescence capture records the range that clips 0.1 % at each end: Auto stretches.
         click(part(page, "autoButton"));
         var auto = probe.shown(item());
-        var range = [panel.leftValue, panel.rightValue];
+        var range = [panel().leftValue, panel().rightValue];
         verify(range[0] > 0 || range[1] < 65535, "Auto is a narrower range " + range);
         click(part(page, "orgButton"));
-        compare([panel.leftValue, panel.rightValue], [0, 65535]);
+        compare([panel().leftValue, panel().rightValue], [0, 65535]);
         var org = probe.waitFor(item(), function(s) { return s.digest !== auto.digest }, "Org differs from Auto");
         probe.dragHandle(part(page, "rightSlider"), -part(page, "rightSlider").width * 0.7);
-        verify(panel.rightValue < 40000, "dragged " + panel.rightValue);
+        verify(panel().rightValue < 40000, "dragged " + panel().rightValue);
         verify(!part(page, "orgButton").checked && !part(page, "autoButton").checked, "no button highlighted");
         probe.waitFor(item(), function(s) { return s.mean > org.mean + 5 }, "the picture brightens");
         bothLanguages("levels");

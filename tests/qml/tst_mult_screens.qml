@@ -89,31 +89,33 @@ ShellTestCase {
         mult.selectEntry(0);
         shoot(row.prefix, "mult_capture_images");
         // After a level change: the right level pulled to the left brightens the picture.
-        var right = part(mult, "rightSlider");
-        tryVerify(function() { return right.visible }, 5000);
+        var right = function() { return part(mult, "rightSlider") };
+        tryVerify(function() { return right().visible }, 5000);
         // The panel scrolls to its histogram where it lies below the fold (scale 1.2).
-        for (var flick = right.parent; flick && flick.contentY === undefined; flick = flick.parent) {}
+        var flick = scrollerOf(right());
         if (flick)
             flick.contentY = Math.max(0, flick.contentHeight - flick.height);
-        mouseDrag(right, right.handle.x + right.handle.width / 2, right.handle.y + right.handle.height / 2, -right.width * 0.7, 0);
-        tryVerify(function() { return right.value < 40000 }, 5000, "dragged " + right.value);
+        var slider = right();
+        mouseDrag(slider, slider.handle.x + slider.handle.width / 2, slider.handle.y + slider.handle.height / 2, -slider.width * 0.7, 0);
+        tryVerify(function() { return right().value < 40000 }, 5000, "dragged " + right().value);
         shoot(row.prefix, "mult_capture_levels");
         click(part(mult, "autoButton"));
+        flick = scrollerOf(right());
         if (flick)
             flick.contentY = 0;
         leavePage(mult);
 
         // ---- flat-field calibration on the gel page ----
         var gel = window.mainPage.body.pages[3];
-        var wizard = findChild(gel, "flatFieldWizard");
+        var wizard = function() { return findChild(gel, "flatFieldWizard") };
         enterPage("gelButton", gel);
         if (!gel.ffcVisible)
             click(part(gel, "ffcButton"));
         shoot(row.prefix, "gel_ffc_panel");
-        var dialog = wizard.start();
+        var dialog = wizard().start();
         tryCompare(dialog, "opened", true);
         shoot(row.prefix, "gel_ffc_confirm");
-        dialog.reject();
+        overlayDialog(window, "customMessageDialog").reject();
         tryVerify(function() { return overlayDialog(window, "customMessageDialog") === null });
         // Each step as the panel shows it.
         var steps = [{ name: "binning", status: "Set Camera Binning", bar: 1 },
@@ -124,22 +126,21 @@ ShellTestCase {
             steps.push({ name: "step" + step, status: plan.text || steps[steps.length - 1].status, bar: plan.bar });
         });
         steps.push({ name: "cancelled", status: "Calibration cancelled", bar: 0 });
-        wizard.barMax = 20;
+        wizard().barMax = 20;
         for (var i = 0; i < steps.length; ++i) {
-            wizard.status = steps[i].status;
-            wizard.bar = steps[i].bar;
-            wizard.active = steps[i].name !== "cancelled";
+            wizard().status = steps[i].status;
+            wizard().bar = steps[i].bar;
+            wizard().active = steps[i].name !== "cancelled";
             shoot(row.prefix, "gel_ffc_" + steps[i].name);
         }
-        wizard.active = false;
-        wizard.finish();
+        wizard().active = false;
+        wizard().finish();
         // No references stand behind this pictured success: the live picture stays uncorrected
         // (the page would switch the correction off again and say so).
         MainCtrl.setFFC(false);
-        var done = null;
-        tryVerify(function() { done = overlayDialog(window, "customMessageDialog"); return done && done.opened });
+        tryVerify(function() { var done = overlayDialog(window, "customMessageDialog"); return done && done.opened });
         shoot(row.prefix, "gel_ffc_success");
-        done.close();
+        overlayDialog(window, "customMessageDialog").close();
         tryVerify(function() { return overlayDialog(window, "customMessageDialog") === null });
         UserOpts.isFFCOpen = false;
         UserOpts.saveUserOptsByName(UserOpts.OPT_IsFFCOpen);

@@ -74,39 +74,43 @@ WBPageCase {
         page.actions.selectEntry(1);
         shoot(row.prefix, "wb_capture_images");
         // After a level change: the right level pulled to the left brightens the picture.
-        var right = part(page, "rightSlider");
-        tryVerify(function() { return right.visible }, 5000);
+        var right = function() { return part(page, "rightSlider") };
+        tryVerify(function() { return right().visible }, 5000);
         // The panel scrolls to its histogram where it lies below the fold (scale 1.2).
-        for (var flick = right.parent; flick && flick.contentY === undefined; flick = flick.parent) {}
+        var flick = scrollerOf(right());
         if (flick)
             flick.contentY = Math.max(0, flick.contentHeight - flick.height);
-        mouseDrag(right, right.handle.x + right.handle.width / 2, right.handle.y + right.handle.height / 2, -right.width * 0.7, 0);
-        tryVerify(function() { return right.value < 40000 }, 5000, "dragged " + right.value);
+        var slider = right();
+        mouseDrag(slider, slider.handle.x + slider.handle.width / 2, slider.handle.y + slider.handle.height / 2, -slider.width * 0.7, 0);
+        tryVerify(function() { return right().value < 40000 }, 5000, "dragged " + right().value);
         shoot(row.prefix, "wb_capture_levels");
         click(part(page, "autoButton"));
+        flick = scrollerOf(right());
         if (flick)
             flick.contentY = 0;
 
-        var dialog = page.mode.openProgrammeList();
-        tryCompare(dialog, "opened", true);
+        // Each dialog is found again on the overlay after a wait (they go when closed).
+        var shown = function(name) { var dialog = overlayDialog(window, name); return dialog !== null && dialog.opened };
+        page.mode.openProgrammeList();
+        tryVerify(function() { return shown("programListDialog") });
         shoot(row.prefix, "wb_dialog_program_list");
-        var editor = dialog.openEditor(false);
-        tryCompare(editor, "opened", true);
-        editor.nameField.text = "Blot";
+        overlayDialog(window, "programListDialog").openEditor(false);
+        tryVerify(function() { return shown("programEditorDialog") });
+        overlayDialog(window, "programEditorDialog").nameField.text = "Blot";
         shoot(row.prefix, "wb_dialog_program_editor");
-        editor.close();
-        dialog.close();
-        tryVerify(function() { return !editor.visible && !dialog.visible });
-        var save = page.mode.openSaveDialog();
-        tryCompare(save, "opened", true);
+        overlayDialog(window, "programEditorDialog").close();
+        overlayDialog(window, "programListDialog").close();
+        tryVerify(function() { return !shown("programEditorDialog") && !shown("programListDialog") });
+        page.mode.openSaveDialog();
+        tryVerify(function() { return shown("programSaveDialog") });
         shoot(row.prefix, "wb_dialog_program_save");
-        save.close();
-        tryVerify(function() { return !save.visible });
-        var more = page.cameraBar.openMoreSetting();
-        tryCompare(more, "opened", true);
+        overlayDialog(window, "programSaveDialog").close();
+        tryVerify(function() { return !shown("programSaveDialog") });
+        page.cameraBar.openMoreSetting();
+        tryVerify(function() { return shown("wbMoreSettingDialog") });
         shoot(row.prefix, "wb_dialog_more_setting");
-        more.close();
-        tryVerify(function() { return !more.visible });
+        overlayDialog(window, "wbMoreSettingDialog").close();
+        tryVerify(function() { return !shown("wbMoreSettingDialog") });
 
         click(part(page, "singleButton"));
         settlePreview();

@@ -5,13 +5,13 @@ import an.qt.MainCtrl 1.0
 import an.qt.CamOpts 1.0
 import an.qt.EnumOBJ 1.0
 
-// Automatic exposure on the gel page of a cabinet that detects its light table (an
-// Ormivex_GF_Auto695). The camera takes a new exposure from the frame after the one on its way,
-// and at this time scale a long frame outlasts several polls: from a long exposure the page still
-// ends where it ends from a short one, on a picture that is not white.
+// Automatic exposure on the gel and the multi-fluorescence pages of a cabinet that detects its
+// light table and its door (an Ormivex_GF_Auto695). The camera takes a new exposure from the frame
+// after the one on its way, and at this time scale a long frame outlasts several polls: from a
+// long exposure the page still ends where it ends from a short one, on a picture that is not white.
 ShellTestCase {
     id: test
-    name: "GelAutoExposureGF695"
+    name: "AutoExposureGF695"
     property var window: null
     property var page: null
     PictureProbe { id: probe; test: test }
@@ -20,17 +20,10 @@ ShellTestCase {
         testProbe.setCabinetDoor(false, false);
         MainCtrl.lightAutoShutDown(255);
         window = makeWindow(true);
-        page = window.mainPage.body.pages[3];
-        verify(page.boardSensing && !page.singleGel, "a cabinet that detects its light table");
-        click(part(window.mainPage.body.homePage, "gelButton"));
-        tryVerify(function() { return page.visible && page.entered });
-        previewReady();
-        tryVerify(function() { return testProbe.cabinetLamps() !== 0 }, 10000, "the table is lit");
     }
     function tearDownFile() {
-        if (page.entered) {
+        if (page && page.entered)
             leaveCapturePage(window, page);
-        }
         window.destroy();
     }
     // The page idle for a while: the wheel's moves after the light (one may follow seconds
@@ -49,11 +42,11 @@ ShellTestCase {
                                       && !page.cameraBar.aeOn }, 60000);
     }
     // Automatic exposure from the camera bar, started on frames taken at start ms; where it ends.
-    function exposureFrom(start) {
+    function exposureFrom(row, start) {
         quiet();
         tryVerify(function() {
-            MainCtrl._GelTSPreExpChanged(start);
-            return Math.abs(MainCtrl._GelTSGetExposure() - start) < 0.01;
+            MainCtrl[row.setExposure](start);
+            return Math.abs(MainCtrl[row.cameraExposure]() - start) < 0.01;
         }, 10000, "the camera takes the exposure");
         testProbe.clearLongestCameraExposure();
         tryVerify(function() { return testProbe.longestCameraExposure() > start - 0.01 }, 30000, "a frame at " + start + " ms");
@@ -64,13 +57,36 @@ ShellTestCase {
         return history[history.length - 1].exposure;
     }
 
-    function test_automaticExposureEndsWhereverItStarts() {
-        var fromShort = exposureFrom(100);
-        var fromLong = exposureFrom(7000);
+    // The gel page lights the table the board reports; the multi-fluorescence page runs under
+    // its white light.
+    function test_automaticExposureEndsWhereverItStarts_data() {
+        return [
+            { tag: "gel", page: 3, homeButton: "gelButton", white: false, setExposure: "_GelTSPreExpChanged",
+              cameraExposure: "_GelTSGetExposure", option: CamOpts.GelTS_CurExposurePre, stored: "gelTSCurExposurePre" },
+            { tag: "multi-fluorescence", page: 5, homeButton: "fluButton", white: true, setExposure: "_MultTSPreExpChanged",
+              cameraExposure: "_MultTSGetExposure", option: CamOpts.MultTS_CurExposurePre, stored: "multTSCurExposurePre" }
+        ];
+    }
+    function test_automaticExposureEndsWhereverItStarts(row) {
+        if (page && page.entered)
+            leaveCapturePage(window, page);
+        page = window.mainPage.body.pages[row.page];
+        verify(page.boardSensing && !page.singleGel, "a cabinet that detects its light table");
+        click(part(window.mainPage.body.homePage, row.homeButton));
+        tryVerify(function() { return page.visible && page.entered });
+        previewReady();
+        if (row.white && !part(page, "light_" + EnumOBJ.White).checked) {
+            click(part(page, "light_" + EnumOBJ.White));
+            previewReady();
+        }
+        tryVerify(function() { return testProbe.cabinetLamps() !== 0 }, 10000, "the light is on");
+
+        var fromShort = exposureFrom(row, 100);
+        var fromLong = exposureFrom(row, 7000);
         var what = JSON.stringify({ fromShort: fromShort, fromLong: fromLong });
         verify(Math.abs(fromLong - fromShort) <= 0.1 * fromShort, what);
-        CamOpts.loadCamOptsByName(CamOpts.GelTS_CurExposurePre);
-        compare(CamOpts.gelTSCurExposurePre, Math.round(fromLong * 1000) / 1000);
+        CamOpts.loadCamOptsByName(row.option);
+        compare(CamOpts[row.stored], Math.round(fromLong * 1000) / 1000);
         var shown = probe.waitFor(function() { return page.imageItem }, function(s) { return s.painted > 0 },
                                   "the live picture");
         verify(shown.mean > 25 && shown.mean < 230, what + " " + JSON.stringify(shown));
