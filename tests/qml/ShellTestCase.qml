@@ -58,11 +58,13 @@ TestCase {
             wait(20);
         }
     }
+    // obj may be a function that finds the object, called again at each look.
     function tryCompare(obj, prop, value, timeout, message) {
+        var now = function() { var found = typeof obj === "function" ? obj() : obj; return found ? found[prop] : undefined };
         var deadline = Date.now() + patience * (timeout === undefined ? 5000 : timeout);
-        while (!qtest_compareInternal(obj[prop], value) && Date.now() < deadline)
+        while (!qtest_compareInternal(now(), value) && Date.now() < deadline)
             wait(20);
-        compare(obj[prop], value, (message === undefined ? "property " + prop : message) + "\n" + new Error().stack);
+        compare(now(), value, (message === undefined ? "property " + prop : message) + "\n" + new Error().stack);
     }
 
     // True while an item below root still waits for its layout (a row whose children were shown
@@ -182,12 +184,12 @@ TestCase {
 
     // Clicks the capture page's list entry at index (brought into view first), as the operator
     // does, and sees it selected.
-    function clickListEntry(list, index) {
-        var entry = function() { return findChild(list, "imageEntry_" + index) };
-        list.positionViewAtIndex(index, ListView.Contain);
+    function clickListEntry(page, index) {
+        var entry = function() { return findChild(page.imageList, "imageEntry_" + index) };
+        page.imageList.positionViewAtIndex(index, ListView.Contain);
         tryVerify(function() { return entry() !== null }, 5000, "list entry " + index);
         click(entry, function(row) { return row.width * 0.6 }, function(row) { return row.height / 2 });
-        compare(list.currentIndex, index);
+        compare(page.imageList.currentIndex, index);
     }
 
     // The program's window at 1280 x 800, logged in when login is true. It starts in English, the

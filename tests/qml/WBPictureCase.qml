@@ -39,7 +39,7 @@ WBPageCase {
         return list;
     }
     function clickEntry(index) {
-        clickListEntry(page.imageList, index);
+        clickListEntry(page, index);
     }
     function captured() {
         if (page.captureFinished && page.imageModel.count > 0)

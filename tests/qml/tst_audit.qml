@@ -260,17 +260,17 @@ ShellTestCase {
         part(page, "startField").text = "2030-01-01 00:00:00";
         chooseHandler("tf1");
         click(part(page, "exportButton"));
-        var dialog = part(page, "auditTrailExport");
+        var dialog = function() { return part(page, "auditTrailExport") };
         tryCompare(dialog, "opened", true);
-        compare(dialog.infoStr, "  Find from 2030-01-01 00:00:00 to now, handler is tf1 , total 3 pieces of data.");
+        compare(dialog().infoStr, "  Find from 2030-01-01 00:00:00 to now, handler is tf1 , total 3 pieces of data.");
         // One-line rows: 37 fill the first page, 39 each further page.
-        dialog.updateInfo("", "", "pg101");
+        dialog().updateInfo("", "", "pg101");
         var expected = 101;
-        compare(dialog.infoStr, "  Find handler is pg101 , total 101 pieces of data.");
+        compare(dialog().infoStr, "  Find handler is pg101 , total 101 pieces of data.");
 
         var path = testProbe.appDir() + "/audit report.pdf";
         var mark = auditMark();
-        verify(dialog.fileChosen("file://" + encodeURI(path)));
+        verify(dialog().fileChosen("file://" + encodeURI(path)));
         compare(auditSince(mark).map(function(r) { return r.content }),
                 ["审计追踪导出: file://" + encodeURI(testProbe.appDir()), "Audit trail export: file://" + encodeURI(testProbe.appDir())]);
         var info = testProbe.run("pdfinfo", [path]);
@@ -289,20 +289,20 @@ ShellTestCase {
 
     // A report of that name is replaced only on "Yes"; "No" writes nothing, also no audit row.
     function test_existingReportIsReplacedOnlyOnYes() {
-        var dialog = part(page, "auditTrailExport");
-        dialog.updateInfo("", "", "");
-        dialog.open();
+        var dialog = function() { return part(page, "auditTrailExport") };
+        dialog().updateInfo("", "", "");
+        dialog().open();
         var path = testProbe.appDir() + "/replace me.pdf";
         testProbe.run("sh", ["-c", "printf 'older report' > '" + path + "'"]);
         var url = "file://" + encodeURI(path);
         var answers = [["noButton", false], ["yesButton", true]];
         for (var i = 0; i < answers.length; ++i) {
             var mark = auditMark();
-            compare(dialog.fileChosen(url), undefined);
+            compare(dialog().fileChosen(url), undefined);
             var question = messageSaying(window, "The file already exists. Replace it?\n" + path);
             click(findChild(question.contentItem, answers[i][0]));
-            tryVerify(function() { return dialog.lastResult !== undefined }, 10000);
-            compare(dialog.lastResult, answers[i][1]);
+            tryVerify(function() { return dialog().lastResult !== undefined }, 10000);
+            compare(dialog().lastResult, answers[i][1]);
             if (!answers[i][1]) {
                 compare(testProbe.run("cat", [path]), "older report");
                 compare(auditSince(mark).length, 0);

@@ -38,11 +38,11 @@ ShellTestCase {
         var settings = part(page, "cameraSettingButton");
         if (!part(page, "binning_0").visible)
             click(settings);
-        var button = part(page, "binning_0");
-        tryVerify(function() { return button.visible });
-        compare(button.text, row.shown);
+        var button = function() { return part(page, "binning_0") };
+        tryVerify(function() { return button().visible });
+        compare(button().text, row.shown);
         var mark = auditMark();
-        click(button);
+        click(button());
         var rows = auditSince(mark).filter(function(r) { return r.content.indexOf("像素合并") === 0 || r.content.indexOf("Binning") === 0 });
         compare(rows.map(function(r) { return [r.languageId, r.content] }),
                 [[0, "像素合并: 高分辨率(1*1)"], [1, "BinningHigh resolution(1*1)"]]);

@@ -73,23 +73,23 @@ ShellTestCase {
         click(part(window, "auditButton"));
         tryVerify(function() { return page.visible });
         var damage = "The audit trail store is damaged; no audit event is written into it until it is repaired or replaced.";
-        var shown = part(page, "storeErrorText");
+        var shown = function() { return part(page, "storeErrorText") };
         tryCompare(shown, "text", damage);
-        verify(shown.visible);
+        verify(shown().visible);
         compare(part(page, "auditList").count, 0);
         click(part(page, "exportButton"));
-        var dialog = part(page, "auditTrailExport");
+        var dialog = function() { return part(page, "auditTrailExport") };
         tryCompare(dialog, "opened", true);
-        compare(part(dialog.contentItem, "infoText").text, damage);
-        compare(findChild(dialog.contentItem, "exportButton").enabled, false);
+        compare(part(dialog().contentItem, "infoText").text, damage);
+        compare(findChild(dialog().contentItem, "exportButton").enabled, false);
         var path = testProbe.appDir() + "/damaged.pdf";
         testProbe.expectWarning("audit event not written, the store is damaged: System");
-        compare(dialog.fileChosen("file://" + path), false);
+        compare(dialog().fileChosen("file://" + path), false);
         compare(takeMessage(), "Export failed.\n" + damage);
         compare(testProbe.run("ls", [path]), "");
         compare(md5(), before);
         // The page and the dialog over it, as the operator sees them.
-        dialog.open();
+        dialog().open();
         tryCompare(dialog, "opened", true);
         settle(window.contentItem);
         var root = window.contentItem.parent;
@@ -98,6 +98,6 @@ ShellTestCase {
         var saved = null;
         verify(root.grabToImage(function(result) { saved = result.saveToFile(testProbe.screensDir() + "/audit_damaged_export_en.png") }));
         tryVerify(function() { return saved !== null }, 5000);
-        dialog.close();
+        dialog().close();
     }
 }

@@ -90,16 +90,15 @@ ShellTestCase {
         // A wheel move ends in automatic exposure.
         tryVerify(function() { return !page.cameraDialog.visible && !page.filterDialog.visible && !page.aeDialog.visible
                                       && !page.cameraBar.aeOn }, 20000);
-        var light = part(page, "light_" + row.light);
-        if (!light.checked)
+        var light = function() { return part(page, "light_" + row.light) };
+        if (!light().checked)
             click(light);
         tryVerify(function() { var now = findChild(page, "light_" + row.light);
                                return now && now.checked && page.curLightType === row.light }, 5000);
         tryVerify(function() { return !page.filterDialog.visible && !page.aeDialog.visible && !page.cameraBar.aeOn }, 20000);
-        var bar = page.cameraBar;
-        click(part(bar, "aeButton"));
-        verify(bar.aeOn);
-        tryVerify(function() { return !bar.aeOn && !page.aeDialog.visible }, 20000, "the exposure settles");
+        click(part(page.cameraBar, "aeButton"));
+        verify(page.cameraBar.aeOn);
+        tryVerify(function() { return !page.cameraBar.aeOn && !page.aeDialog.visible }, 20000, "the exposure settles");
         dismissMessages();
         frames.clear();
         tryVerify(function() { return frames.count >= 2 }, 10000);

@@ -49,23 +49,29 @@ ShellTestCase {
                   5000, "the chooser opens");
         return found;
     }
+    // The chooser open on the overlay, and one of its parts, found each time they are asked.
+    function chooserNow() { return overlayDialog(window, "pathChooser") }
+    function chooserPart(name) { return function() { return part(chooserNow().contentItem, name) } }
     function chooserGone() {
         tryVerify(function() { return overlayDialog(window, "pathChooser") === null }, 5000, "the chooser closes");
     }
-    function row(dialog, name) {
+    // The chooser's row of that name, once it is listed.
+    function row(name) {
         var found = null;
-        tryVerify(function() { found = findChild(dialog.contentItem, "entry_" + name); return found !== null }, 5000,
+        tryVerify(function() { found = findChild(chooserNow().contentItem, "entry_" + name); return found !== null }, 5000,
                   "row " + name);
         return found;
     }
     // Clears the field and types text key by key.
+    // field: the field or a function that finds it (found again after the click).
     function typeInto(field, text) {
         click(field);
-        field.selectAll();
+        var now = typeof field === "function" ? field() : field;
+        now.selectAll();
         keyClick(Qt.Key_Delete);
         for (var i = 0; i < text.length; ++i)
             keyClick(text.charAt(i));
-        compare(field.text, text);
+        compare(now.text, text);
     }
     function message() {
         var dialog = null;
@@ -107,24 +113,25 @@ ShellTestCase {
         if (data.index === 0)
             shot("dialog");
         click(part(dialog.contentItem, "fileButton"));
-        var files = chooser();
-        compare(files.folder, folder);
-        compare(files.nameText, "img_0-600dpi.tif");
-        compare(part(files.contentItem, "filterBox").currentText, "600dpi (*.tif)");
-        var box = part(files.contentItem, "filterBox");
+        chooser();
+        // The chooser and its parts, found again after each wait.
+        var files = function() { return overlayDialog(window, "pathChooser") };
+        compare(files().folder, folder);
+        compare(files().nameText, "img_0-600dpi.tif");
+        compare(part(files().contentItem, "filterBox").currentText, "600dpi (*.tif)");
+        var box = function() { return part(files().contentItem, "filterBox") };
         if (data.index >= 0 && data.index !== 1) {
             click(box);
-            tryVerify(function() { return box.popup.opened });
-            box.popup.contentItem.positionViewAtIndex(data.index, 0);
-            var entry = null;
-            tryVerify(function() { entry = box.popup.contentItem.itemAtIndex(data.index); return entry !== null });
-            click(entry);
+            tryVerify(function() { return box().popup.opened });
+            box().popup.contentItem.positionViewAtIndex(data.index, 0);
+            tryVerify(function() { return box().popup.contentItem.itemAtIndex(data.index) !== null });
+            click(function() { return box().popup.contentItem.itemAtIndex(data.index) });
             tryCompare(box, "currentIndex", data.index);
         }
         if (data.typed !== "")
-            typeInto(part(files.contentItem, "nameField"), data.typed);
+            typeInto(chooserPart("nameField"), data.typed);
         var mark = auditMark();
-        click(part(files.contentItem, "confirmButton"));
+        click(function() { return part(files().contentItem, "confirmButton") });
         chooserGone();
         tryCompare(dialog, "visible", false);
         var path = folder + "/" + data.file;
@@ -150,10 +157,10 @@ ShellTestCase {
         useExportFolder(folder);
         var dialog = exportDialog({ imageSavePath: stored.folder, curImageName: "img_0" });
         click(part(dialog.contentItem, "fileButton"));
-        var files = chooser();
-        typeInto(part(files.contentItem, "nameField"), "img_0");
+        chooser();
+        typeInto(chooserPart("nameField"), "img_0");
         var mark = auditMark();
-        click(part(files.contentItem, "confirmButton"));
+        click(chooserPart("confirmButton"));
         compare(closeMessage(), "Export failed: " + folder + "/img_0.tif could not be written.");
         compare(testProbe.run("find", [folder, "-type", "f"]), "");
         var rows = auditSince(mark);
@@ -174,19 +181,19 @@ ShellTestCase {
         var folder = mkdir(testProbe.appDir() + "/detail exports");
         useExportFolder(folder);
         page.detailView.exportStart();
-        var files = chooser();
-        compare(files.folder, folder);
-        compare(part(files.contentItem, "filterBox").currentText, "600dpi (*.tif)");
-        typeInto(part(files.contentItem, "nameField"), "detail");
-        click(part(files.contentItem, "confirmButton"));
+        chooser();
+        compare(chooserNow().folder, folder);
+        compare(part(chooserNow().contentItem, "filterBox").currentText, "600dpi (*.tif)");
+        typeInto(chooserPart("nameField"), "detail");
+        click(chooserPart("confirmButton"));
         compare(closeMessage(), "Export success!");
         verify(testProbe.isTiffAt(folder + "/detail.tif", 600));
 
         mkdir(folder + "/again.tif");
         page.detailView.exportStart();
-        files = chooser();
-        typeInto(part(files.contentItem, "nameField"), "again");
-        click(part(files.contentItem, "confirmButton"));
+        chooser();
+        typeInto(chooserPart("nameField"), "again");
+        click(chooserPart("confirmButton"));
         compare(closeMessage(), "Export failed: " + folder + "/again.tif could not be written.");
         page.detailView.close();
     }
@@ -206,17 +213,17 @@ ShellTestCase {
         useExportFolder(base);
         page.selectedImageNameList = [stored.files[0], stored.files[1]];
         openFolderChooser(page);
-        var folders = chooser();
-        compare(folders.folder, base);
+        chooser();
+        compare(chooserNow().folder, base);
         if (data.typed) {
-            typeInto(part(folders.contentItem, "pathField"), target);
+            typeInto(chooserPart("pathField"), target);
         } else {
-            click(row(folders, "Target"));
-            compare(folders.selectedRow >= 0, true);
+            click(function() { return row("Target") });
+            compare(chooserNow().selectedRow >= 0, true);
             shot("batch_chooser");
         }
         var mark = auditMark();
-        click(part(folders.contentItem, "confirmButton"));
+        click(chooserPart("confirmButton"));
         chooserGone();
         compare(closeMessage(), "Export success!");
         var experiment = stored.folder.split("/").filter(function(p) { return p !== "" }).pop();
@@ -246,17 +253,17 @@ ShellTestCase {
         useExportFolder(base);
         page.selectedImageNameList = [stored.files[0]];
         openFolderChooser(page);
-        var folders = chooser();
-        typeInto(part(folders.contentItem, "pathField"), base + "/missing");
-        click(part(folders.contentItem, "confirmButton"));
+        chooser();
+        typeInto(chooserPart("pathField"), base + "/missing");
+        click(chooserPart("confirmButton"));
         compare(closeMessage(), "The folder does not exist: " + base + "/missing");
-        verify(folders.opened);
+        verify(chooserNow().opened);
         // A file stands where the experiment's folder must go.
         var experiment = stored.folder.split("/").filter(function(p) { return p !== "" }).pop();
         testProbe.run("touch", [base + "/" + experiment]);
-        typeInto(part(folders.contentItem, "pathField"), base);
+        typeInto(chooserPart("pathField"), base);
         var mark = auditMark();
-        click(part(folders.contentItem, "confirmButton"));
+        click(chooserPart("confirmButton"));
         chooserGone();
         var text = closeMessage();
         verify(text.indexOf("Export failed: 1 of 1 images could not be written:") === 0, text);
@@ -275,10 +282,10 @@ ShellTestCase {
         var settings = findChild(window.mainPage, "DeviceSettingPage");
         verify(settings !== null);
         settings.chooseImageFolder();
-        var folders = chooser();
-        compare(folders.folder, base);
-        click(row(folders, "Lab"));
-        click(part(folders.contentItem, "confirmButton"));
+        chooser();
+        compare(chooserNow().folder, base);
+        click(function() { return row("Lab") });
+        click(chooserPart("confirmButton"));
         chooserGone();
         // The change is signed for when signatures are on.
         if (overlayDialog(window, "checkLoginDialog") !== null)
@@ -298,10 +305,10 @@ ShellTestCase {
         useExportFolder(folder);
         var dialog = exportDialog({ imageSavePath: stored.folder, curImageName: "img_0", curUserName: "admin" });
         click(part(dialog.contentItem, "documentButton"));
-        var files = chooser();
-        compare(files.nameText, "img_0.docx");
+        chooser();
+        compare(chooserNow().nameText, "img_0.docx");
         var mark = auditMark();
-        click(part(files.contentItem, "confirmButton"));
+        click(chooserPart("confirmButton"));
         var shown = message();
         compare(shown.bodyText, "The report was not written.\nThe report template is missing: " + missing);
         shot("report_failure");
@@ -322,9 +329,9 @@ ShellTestCase {
         testProbe.setReportTemplate("");
         dialog = exportDialog({ imageSavePath: stored.folder, curImageName: "img_1", curUserName: "admin" });
         click(part(dialog.contentItem, "documentButton"));
-        files = chooser();
+        chooser();
         mark = auditMark();
-        click(part(files.contentItem, "confirmButton"));
+        click(chooserPart("confirmButton"));
         tryVerify(function() { return auditSince(mark).length === 2 }, 10000, "the report is done");
         compare(auditSince(mark)[1].content, "Doc export: " + folder);
         verify(exists(folder + "/img_1.docx"));
@@ -342,11 +349,11 @@ ShellTestCase {
         dialog.open();
         tryCompare(dialog, "opened", true);
         click(part(dialog.contentItem, "exportButton"));
-        var files = chooser();
-        compare(files.folder, folder);
-        compare(files.nameText, dialog.today() + ".pdf");
-        typeInto(part(files.contentItem, "nameField"), "trail");
-        click(part(files.contentItem, "confirmButton"));
+        chooser();
+        compare(chooserNow().folder, folder);
+        compare(chooserNow().nameText, dialog.today() + ".pdf");
+        typeInto(chooserPart("nameField"), "trail");
+        click(chooserPart("confirmButton"));
         compare(closeMessage(), "Exoport success!");
         verify(testProbe.run("pdfinfo", [folder + "/trail.pdf"]).indexOf("Pages:") >= 0);
         dialog.destroy();

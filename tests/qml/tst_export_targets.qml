@@ -56,7 +56,8 @@ ShellTestCase {
         var dialog = exportDialog({ imageSavePath: stored.folder, curImageName: "img_0", curBinning: "Binning: 1*1",
                                     curExposure: "Exposure: 10", curGain: "Gain: 1" });
         click(part(dialog.contentItem, "fileButton"));
-        return { dialog: dialog, files: chooser() };
+        chooser();
+        return { dialog: dialog };
     }
     function chooser() {
         var found = null;
@@ -67,23 +68,27 @@ ShellTestCase {
     function chooserGone() {
         tryVerify(function() { return overlayDialog(window, "pathChooser") === null }, 5000, "the chooser closes");
     }
-    function chooseFilter(files, index) {
-        var box = part(files.contentItem, "filterBox");
+    // The chooser open on the overlay, and one of its parts, found each time they are asked.
+    function chooserNow() { return overlayDialog(window, "pathChooser") }
+    function chooserPart(name) { return function() { return part(chooserNow().contentItem, name) } }
+    function chooseFilter(index) {
+        var box = chooserPart("filterBox");
         click(box);
-        tryVerify(function() { return box.popup.opened });
-        box.popup.contentItem.positionViewAtIndex(index, 0);
-        var entry = null;
-        tryVerify(function() { entry = box.popup.contentItem.itemAtIndex(index); return entry !== null });
-        click(entry);
+        tryVerify(function() { return box().popup.opened });
+        box().popup.contentItem.positionViewAtIndex(index, 0);
+        tryVerify(function() { return box().popup.contentItem.itemAtIndex(index) !== null });
+        click(function() { return box().popup.contentItem.itemAtIndex(index) });
         tryCompare(box, "currentIndex", index);
     }
+    // field: the field or a function that finds it (found again after the click).
     function typeInto(field, text) {
         click(field);
-        field.selectAll();
+        var now = typeof field === "function" ? field() : field;
+        now.selectAll();
         keyClick(Qt.Key_Delete);
         for (var i = 0; i < text.length; ++i)
             keyClick(text.charAt(i));
-        compare(field.text, text);
+        compare(now.text, text);
     }
     function message() {
         var dialog = null;
@@ -107,12 +112,11 @@ ShellTestCase {
     function test_save_at_once(data) {
         var before = experimentFiles();
         var opened = openFileChooser("");
-        var files = opened.files;
-        compare(files.folder + "/", stored.folder);
+        compare(chooserNow().folder + "/", stored.folder);
         if (data.index >= 0)
-            chooseFilter(files, data.index);
-        compare(files.nameText, data.file);
-        click(part(files.contentItem, "confirmButton"));
+            chooseFilter(data.index);
+        compare(chooserNow().nameText, data.file);
+        click(chooserPart("confirmButton"));
         chooserGone();
         tryCompare(opened.dialog, "visible", false);
         var path = stored.folder + data.file;
@@ -134,18 +138,17 @@ ShellTestCase {
         var target = folder + "/old.tif";
         testProbe.run("sh", ["-c", "printf old > \"$0\"", target]);
         var opened = openFileChooser(folder);
-        var files = opened.files;
-        typeInto(part(files.contentItem, "nameField"), "old");
-        click(part(files.contentItem, "confirmButton"));
+        typeInto(chooserPart("nameField"), "old");
+        click(chooserPart("confirmButton"));
         var question = message();
         compare(question.bodyText, target + " already exists. Do you want to replace it?");
         shot("replace_question");
         click(part(question.contentItem, "noButton"));
         messageGone();
         compare(testProbe.run("cat", [target]), "old");
-        verify(files.opened, "the chooser stays");
+        verify(chooserNow().opened, "the chooser stays");
 
-        click(part(files.contentItem, "confirmButton"));
+        click(chooserPart("confirmButton"));
         question = message();
         click(part(question.contentItem, "yesButton"));
         chooserGone();
@@ -166,18 +169,17 @@ ShellTestCase {
     function test_store_picture_refused(data) {
         var before = experimentFiles();
         var opened = openFileChooser("");
-        var files = opened.files;
-        typeInto(part(files.contentItem, "nameField"), data.name);
-        click(part(files.contentItem, "confirmButton"));
+        typeInto(chooserPart("nameField"), data.name);
+        click(chooserPart("confirmButton"));
         var refusal = message();
         compare(refusal.bodyText, stored.folder + data.file + " is a picture of the experiment store and cannot be replaced.");
         if (data.file === "img_1.tif")
             shot("store_refusal");
         refusal.accept();
         messageGone();
-        verify(files.opened, "the chooser stays");
+        verify(chooserNow().opened, "the chooser stays");
         compare(experimentFiles(), before);
-        files.reject();
+        chooserNow().reject();
         chooserGone();
         opened.dialog.reject();
         opened.dialog.destroy();
@@ -194,16 +196,16 @@ ShellTestCase {
         UserOpts.saveUserOptsByName(UserOpts.OPT_ExportPath);
         var before = experimentFiles();
         page.detailView.exportStart();
-        var files = chooser();
-        compare(files.nameText, "img_1-600dpi.tif");
-        typeInto(part(files.contentItem, "nameField"), "img_1");
-        click(part(files.contentItem, "confirmButton"));
+        chooser();
+        compare(chooserNow().nameText, "img_1-600dpi.tif");
+        typeInto(chooserPart("nameField"), "img_1");
+        click(chooserPart("confirmButton"));
         var refusal = message();
         compare(refusal.bodyText, stored.files[1] + " is a picture of the experiment store and cannot be replaced.");
         refusal.accept();
         messageGone();
         compare(experimentFiles(), before);
-        files.reject();
+        chooserNow().reject();
         chooserGone();
         page.detailView.close();
     }
@@ -220,10 +222,10 @@ ShellTestCase {
         MainCtrl._MultUpdateCurImageName(broken);
         var dialog = exportDialog({ imageSavePath: stored.folder, curImageName: "img_0", curUserName: "admin" });
         click(part(dialog.contentItem, "documentButton"));
-        var files = chooser();
-        compare(files.nameText, "img_0.docx");
+        chooser();
+        compare(chooserNow().nameText, "img_0.docx");
         var mark = auditMark();
-        click(part(files.contentItem, "confirmButton"));
+        click(chooserPart("confirmButton"));
         var shown = message();
         compare(shown.bodyText, "The report was not written.\nThe picture of the report could not be exported.");
         shot("report_without_picture");
@@ -248,17 +250,17 @@ ShellTestCase {
         MainCtrl._MultUpdateCurImageName(stored.files[0]);
         var dialog = exportDialog({ imageSavePath: stored.folder, curImageName: "img_0", curUserName: "admin" });
         click(part(dialog.contentItem, "documentButton"));
-        var files = chooser();
-        compare(files.nameText, "img_0-2.docx");
-        typeInto(part(files.contentItem, "nameField"), "img_0");
-        click(part(files.contentItem, "confirmButton"));
+        chooser();
+        compare(chooserNow().nameText, "img_0-2.docx");
+        typeInto(chooserPart("nameField"), "img_0");
+        click(chooserPart("confirmButton"));
         var question = message();
         compare(question.bodyText, folder + "/img_0.docx already exists. Do you want to replace it?");
         click(part(question.contentItem, "noButton"));
         messageGone();
-        verify(files.opened, "the chooser stays");
+        verify(chooserNow().opened, "the chooser stays");
         compare(testProbe.run("cat", [folder + "/img_0.docx"]), "old");
-        files.reject();
+        chooserNow().reject();
         chooserGone();
         compare(testProbe.run("find", [testProbe.appDir(), "-maxdepth", "1", "-name", "*_ForWPS.tif"]), "");
         dialog.reject();
@@ -272,24 +274,23 @@ ShellTestCase {
         var folder = mkdir(testProbe.appDir() + "/outside zh");
         testProbe.run("sh", ["-c", "printf old > \"$0\"", folder + "/old.tif"]);
         var opened = openFileChooser(folder);
-        var files = opened.files;
-        typeInto(part(files.contentItem, "nameField"), "old");
-        click(part(files.contentItem, "confirmButton"));
+        typeInto(chooserPart("nameField"), "old");
+        click(chooserPart("confirmButton"));
         var question = message();
         compare(question.bodyText, folder + "/old.tif 已存在。是否替换？");
         shot("replace_question_zh");
         click(part(question.contentItem, "noButton"));
         messageGone();
-        typeInto(part(files.contentItem, "pathField"), stored.folder);
+        typeInto(chooserPart("pathField"), stored.folder);
         keyClick(Qt.Key_Return);
-        typeInto(part(files.contentItem, "nameField"), "img_1");
-        click(part(files.contentItem, "confirmButton"));
+        typeInto(chooserPart("nameField"), "img_1");
+        click(chooserPart("confirmButton"));
         var refusal = message();
         compare(refusal.bodyText, stored.folder + "img_1.tif 是实验库中的图像，不能被覆盖。");
         shot("store_refusal_zh");
         refusal.accept();
         messageGone();
-        files.reject();
+        chooserNow().reject();
         chooserGone();
         opened.dialog.reject();
         opened.dialog.destroy();
@@ -306,9 +307,9 @@ ShellTestCase {
         var made = page.makeFolderChooser();
         made.chosen.connect(function(path) { page.exportFolderChosen(path) });
         made.open();
-        var folders = chooser();
-        typeInto(part(folders.contentItem, "pathField"), folder);
-        click(part(folders.contentItem, "confirmButton"));
+        chooser();
+        typeInto(chooserPart("pathField"), folder);
+        click(chooserPart("confirmButton"));
         chooserGone();
         var shown = message();
         var text = shown.bodyText;

@@ -35,8 +35,12 @@ WBPageCase {
         var dialog = null;
         tryVerify(function() { dialog = overlayDialog(window, "exportDialog"); return dialog && dialog.opened });
         click(part(dialog.contentItem, "fileButton"));
-        return { dialog: dialog, files: chooser() };
+        chooser();
     }
+    // The chooser open on the overlay, and one of its parts, found each time they are asked.
+    function chooserNow() { return overlayDialog(window, "pathChooser") }
+    function chooserPart(name) { return function() { return part(chooserNow().contentItem, name) } }
+    function exportShown() { var dialog = overlayDialog(window, "exportDialog"); return dialog !== null && dialog.visible }
 
     function test_saveAtOnceKeepsTheCapture() {
         UserOpts.markerCapture = false;
@@ -55,20 +59,18 @@ WBPageCase {
         var before = experimentFiles(folder, mirror);
 
         // "1200dpi (*.tif)" and Save: a new file, the capture untouched.
-        var opened = openExport();
-        var files = opened.files;
-        compare(files.folder + "/", folder);
-        var box = part(files.contentItem, "filterBox");
+        openExport();
+        compare(chooserNow().folder + "/", folder);
+        var box = chooserPart("filterBox");
         click(box);
-        tryVerify(function() { return box.popup.opened });
-        var entry = null;
-        tryVerify(function() { entry = box.popup.contentItem.itemAtIndex(0); return entry !== null });
-        click(entry);
+        tryVerify(function() { return box().popup.opened });
+        tryVerify(function() { return box().popup.contentItem.itemAtIndex(0) !== null });
+        click(function() { return box().popup.contentItem.itemAtIndex(0) });
         tryCompare(box, "currentIndex", 0);
         var name = WB.baseName(marker) + "-1200dpi.tif";
-        compare(files.nameText, name);
-        click(part(files.contentItem, "confirmButton"));
-        tryCompare(opened.dialog, "visible", false);
+        compare(chooserNow().nameText, name);
+        click(chooserPart("confirmButton"));
+        tryVerify(function() { return !exportShown() }, 5000, "the export dialog closes");
         verify(testProbe.isTiffAt(folder + name, 1200), folder + name);
         var after = experimentFiles(folder, mirror);
         var lines = before.split("\n").filter(function(l) { return l !== "" });
@@ -78,22 +80,21 @@ WBPageCase {
 
         // The capture's own name is refused, whatever is answered.
         before = experimentFiles(folder, mirror);
-        opened = openExport();
-        files = opened.files;
-        var field = part(files.contentItem, "nameField");
+        openExport();
+        var field = chooserPart("nameField");
         // The capture by its own name, the sample (the marker's neighbour) and the capture's
         // copy in the image folder, typed as a full path.
         var sample = page.imageModel.get(1).path;
         var refused = [[WB.baseName(marker), marker], [WB.baseName(sample), sample],
                        [mirror + WB.baseName(marker), mirror + WB.baseName(marker) + ".tif"]];
         for (var r = 0; r < refused.length; ++r) {
-            field.text = refused[r][0];
-            click(part(files.contentItem, "confirmButton"));
+            field().text = refused[r][0];
+            click(chooserPart("confirmButton"));
             var refusal = message();
             compare(refusal.bodyText, refused[r][1] + " is a picture of the experiment store and cannot be replaced.");
             refusal.accept();
             tryVerify(function() { return overlayDialog(window, "customMessageDialog") === null });
-            verify(files.opened, "the chooser stays for another name");
+            verify(chooserNow().opened, "the chooser stays for another name");
         }
         compare(experimentFiles(folder, mirror), before);
 
@@ -101,18 +102,18 @@ WBPageCase {
         var outside = testProbe.appDir() + "/outside";
         testProbe.run("mkdir", ["-p", outside]);
         testProbe.run("sh", ["-c", "printf old > \"$0\"/old.tif", outside]);
-        field.text = outside + "/old";
-        click(part(files.contentItem, "confirmButton"));
+        field().text = outside + "/old";
+        click(chooserPart("confirmButton"));
         var question = message();
         compare(question.bodyText, outside + "/old.tif already exists. Do you want to replace it?");
         click(part(question.contentItem, "noButton"));
         tryVerify(function() { return overlayDialog(window, "customMessageDialog") === null });
         compare(testProbe.run("cat", [outside + "/old.tif"]), "old");
-        verify(files.opened, "No keeps the chooser");
-        click(part(files.contentItem, "confirmButton"));
+        verify(chooserNow().opened, "No keeps the chooser");
+        click(chooserPart("confirmButton"));
         question = message();
         click(part(question.contentItem, "yesButton"));
-        tryCompare(opened.dialog, "visible", false);
+        tryVerify(function() { return !exportShown() }, 5000, "the export dialog closes");
         verify(testProbe.isTiffAt(outside + "/old.tif", 600), "replaced by the export");
         compare(experimentFiles(folder, mirror), before);
         compare(takeMessages(window), ["Export success!"]);

@@ -94,7 +94,7 @@ ShellTestCase {
         verify(text.indexOf("\n文件夹只读，无法写入：" + chosen) > 0, text);
         verify(text.indexOf("The folder is read-only") < 0, text);
         shoot("copy_warning", true);
-        dialog.close();
+        overlayDialog(window, "customMessageDialog").close();
         translatorControl.loadLanguage(UserOpts.English);
         tryVerify(function() { return page.captureFinished && page.imageModel.count === count + 1 }, 30000, "listed");
         var path = page.imageModel.get(count).path;

@@ -16,7 +16,6 @@ ShellTestCase {
     name: "GelFlatField"
     property var window: null
     property var page: null
-    property var wizard: null
 
     readonly property int lampSource: 1 << 1
 
@@ -24,6 +23,8 @@ ShellTestCase {
     SignalSpy { id: started; target: MainCtrl; signalName: "captureStart" }
     PictureProbe { id: probe; test: test }
 
+    // The page's calibration, looked up each time it is asked.
+    function wizard() { return findChild(page, "flatFieldWizard") }
     function setUpFile() {
         UserOpts.autoMatchFilter = false;
         UserOpts.saveUserOptsByName(UserOpts.OPT_AutoMatchFilter);
@@ -32,9 +33,8 @@ ShellTestCase {
         testProbe.setCabinetSample(false);
         window = makeWindow(true);
         page = window.mainPage.body.pages[3];
-        wizard = findChild(page, "flatFieldWizard");
-        verify(wizard);
-        wizard.stepInterval = 150;
+        verify(wizard());
+        wizard().stepInterval = 150;
         // The cabinet switches its lamps off by itself after a few minutes, a few seconds at this
         // time scale: that would turn the white light off in the middle of a run. The board takes
         // this after the start-up's own setting.
@@ -62,12 +62,12 @@ ShellTestCase {
         MainCtrl._GelTSPreExpChanged(20);
         if (!page.ffcVisible)
             click(part(page, "ffcButton"));
-        verify(wizard.visible);
+        verify(wizard().visible);
     }
     // Whatever a failed case left running ends before the next one.
     function cleanupEach() {
-        wizard.cancel();
-        wizard.stepInterval = 150;
+        wizard().cancel();
+        wizard().stepInterval = 150;
         FFC.freshFrames = 2;
         UserOpts.colorMarkerVisible = false;
         if (page.cameraBar.aeOn)
@@ -111,7 +111,7 @@ ShellTestCase {
         var dialog = message();
         verify(dialog.bodyText.indexOf("Flat field correction is about to begin") === 0, dialog.bodyText);
         answer(dialog, "yesButton");
-        verify(wizard.active);
+        verify(wizard().active);
     }
     function files() { return testProbe.run("ls", [testProbe.appDir() + "/CorrectionData"]) }
 
@@ -128,17 +128,17 @@ ShellTestCase {
         }
         if (row.finished)
             page.captureFinished = true;
-        var before = [wizard.step, wizard.bar, wizard.status];
+        var before = [wizard().step, wizard().bar, wizard().status];
         // The panel is hidden while a finished capture is shown; its start is refused all the same.
         if (row.finished)
-            wizard.start();
+            wizard().start();
         else
             click(part(page, "ffcStartButton"));
         var dialog = message();
         compare(dialog.bodyText, row.text);
         answer(dialog, "okButton");
-        compare([wizard.step, wizard.bar, wizard.status], before);
-        verify(!wizard.active);
+        compare([wizard().step, wizard().bar, wizard().status], before);
+        verify(!wizard().active);
         page.captureFinished = false;
         if (row.filter !== undefined) {
             click(part(page, "filter_0"));
@@ -180,11 +180,11 @@ ShellTestCase {
     }
 
     function test_declinedConfirmationChangesNothing() {
-        var before = [wizard.step, wizard.bar, wizard.status];
+        var before = [wizard().step, wizard().bar, wizard().status];
         click(part(page, "ffcStartButton"));
         answer(message(), "noButton");
-        compare([wizard.step, wizard.bar, wizard.status], before);
-        verify(!wizard.active);
+        compare([wizard().step, wizard().bar, wizard().status], before);
+        verify(!wizard().active);
         verify(!MainCtrl.isInFFC());
     }
 
@@ -201,12 +201,12 @@ ShellTestCase {
         MainCtrl.lightAutoShutDown(255);
         testProbe.clearLongestCameraExposure();
         startRun();
-        tryVerify(function() { return wizard.step === 2 }, 60000, "the bright field is taken");
+        tryVerify(function() { return wizard().step === 2 }, 60000, "the bright field is taken");
         // The lit plate wants well under a second at any binning; in the dark the exposure runs
         // up fourfold a frame to minutes.
         var longest = testProbe.longestCameraExposure();
         verify(longest <= 1000, "longest exposure " + longest);
-        tryVerify(function() { return wizard.step === -1 }, 60000, "the run ends");
+        tryVerify(function() { return wizard().step === -1 }, 60000, "the run ends");
         var done = message();
         compare(done.bodyText, "Calibration Success!");
         answer(done, "okButton");
@@ -221,25 +221,25 @@ ShellTestCase {
     function test_basePairsRecordTheReferences() {
         testProbe.clearLog();
         startRun();
-        compare(wizard.barMax, 10);
+        compare(wizard().barMax, 10);
         tryVerify(function() { return MainCtrl.isInFFC() }, 3000, "calibration mode");
-        tryVerify(function() { return wizard.step === 1 }, 30000, "the bright field is next");
+        tryVerify(function() { return wizard().step === 1 }, 30000, "the bright field is next");
         // Until a frame that began after the change arrives, the reference is not taken: here no
         // frame is ever fresh enough.
         FFC.freshFrames = 1000000;
-        wizard.settingChanged();
-        tryVerify(function() { return wizard.waitingForFrame && wizard.framesSinceChange > 3 }, 10000, "frames flow");
-        compare(wizard.step, 1);
+        wizard().settingChanged();
+        tryVerify(function() { return wizard().waitingForFrame && wizard().framesSinceChange > 3 }, 10000, "frames flow");
+        compare(wizard().step, 1);
         compare(testProbe.logCount("getStandardImage"), 0);
         page.captureClicked();
         FFC.freshFrames = 2;
-        tryVerify(function() { return wizard.step === 2 }, 5000, "a fresh frame lets the bright field be taken");
+        tryVerify(function() { return wizard().step === 2 }, 5000, "a fresh frame lets the bright field be taken");
         compare(testProbe.logCount("getStandardImage"), 1);
         compare(started.count, 0, "no capture during the calibration");
 
-        tryVerify(function() { return wizard.step === -1 }, 60000, "the run ends");
-        compare(wizard.bar, 10);
-        compare(wizard.status, "Calibration success");
+        tryVerify(function() { return wizard().step === -1 }, 60000, "the run ends");
+        compare(wizard().bar, 10);
+        compare(wizard().status, "Calibration success");
         compare(part(page, "ffcStatus").text, "Calibration success");
         var done = message();
         compare(done.bodyText, "Calibration Success!");
@@ -265,14 +265,14 @@ ShellTestCase {
     function test_cancelRestoresTheState_data() {
         return [
             { tag: "while exposing before the first pair", viaExposure: true, halfPair: false,
-              until: function() { return wizard.active && wizard.step === 0 && page.aeDialog.opened } },
+              until: function() { return wizard().active && wizard().step === 0 && page.aeDialog.opened } },
             // The first step cleared the references in memory; the bright field waits for a frame.
             { tag: "after the references were cleared, before the first new one", viaExposure: false, halfPair: false,
               holdFrames: true,
-              until: function() { return wizard.step === 1 && wizard.waitingForFrame && !page.aeDialog.visible
+              until: function() { return wizard().step === 1 && wizard().waitingForFrame && !page.aeDialog.visible
                                           && !page.filterDialog.visible } },
             { tag: "with the white light off for the dark field", viaExposure: false, halfPair: true,
-              until: function() { return wizard.step === 2 && !page.aeDialog.visible && !page.filterDialog.visible } }
+              until: function() { return wizard().step === 2 && !page.aeDialog.visible && !page.filterDialog.visible } }
         ];
     }
     function test_cancelRestoresTheState(row) {
@@ -288,7 +288,7 @@ ShellTestCase {
         if (!white().checked)
             click(white);
         verify(part(page, "light_" + EnumOBJ.White).checked);
-        wizard.stepInterval = 1500;
+        wizard().stepInterval = 1500;
         if (row.holdFrames)
             FFC.freshFrames = 1000000;
         var listing = files();
@@ -305,10 +305,10 @@ ShellTestCase {
             tryVerify(function() { return !page.aeDialog.visible && !page.filterDialog.visible }, 10000);
             click(part(page, "ffcCancelButton"));
         }
-        wizard.stepInterval = 150;
-        verify(!wizard.active);
+        wizard().stepInterval = 150;
+        verify(!wizard().active);
         verify(!MainCtrl.isInFFC(), "light changes move the wheel again");
-        compare(wizard.status, "Calibration cancelled");
+        compare(wizard().status, "Calibration cancelled");
         // The calibration of before is back, its files as they were (also after a new bright
         // reference without its dark one), and applies at once.
         compare(files(), listing);
@@ -326,10 +326,10 @@ ShellTestCase {
         tryVerify(function() { return testProbe.cabinetFilter() === 0 }, 10000, "the wheel is back at no filter");
         compare(page.curFilterPos, 0);
         // Nothing goes on afterwards.
-        var step = wizard.step;
+        var step = wizard().step;
         tryVerify(function() { return !page.filterDialog.visible && !page.aeDialog.visible }, 10000);
-        compare(wizard.step, step);
-        verify(!wizard.active);
+        compare(wizard().step, step);
+        verify(!wizard().active);
     }
 
     // References that stop covering the picture switch the correction off, also for the next

@@ -14,13 +14,14 @@ ShellTestCase {
     name: "GelFlatFieldMarker"
     property var window: null
     property var page: null
-    property var wizard: null
 
     readonly property int lampSource: 1 << 1
 
     SignalSpy { id: stopped; target: MainCtrl; signalName: "previewStoped" }
     SignalSpy { id: started; target: MainCtrl; signalName: "captureStart" }
 
+    // The page's calibration, looked up each time it is asked.
+    function wizard() { return findChild(page, "flatFieldWizard") }
     function setUpFile() {
         UserOpts.autoMatchFilter = false;
         UserOpts.saveUserOptsByName(UserOpts.OPT_AutoMatchFilter);
@@ -29,9 +30,8 @@ ShellTestCase {
         testProbe.setCabinetSample(false);
         window = makeWindow(true);
         page = window.mainPage.body.pages[3];
-        wizard = findChild(page, "flatFieldWizard");
-        verify(wizard);
-        wizard.stepInterval = 150;
+        verify(wizard());
+        wizard().stepInterval = 150;
     }
     function tearDownFile() {
         if (page.entered) {
@@ -56,12 +56,12 @@ ShellTestCase {
         MainCtrl._GelTSPreExpChanged(20);
         if (!page.ffcVisible)
             click(part(page, "ffcButton"));
-        verify(wizard.visible);
+        verify(wizard().visible);
     }
     // Whatever a failed case left running ends before the next one.
     function cleanupEach() {
-        wizard.cancel();
-        wizard.stepInterval = 150;
+        wizard().cancel();
+        wizard().stepInterval = 150;
         FFC.freshFrames = 2;
         UserOpts.colorMarkerVisible = false;
         if (page.cameraBar.aeOn)
@@ -89,7 +89,7 @@ ShellTestCase {
         var dialog = message();
         verify(dialog.bodyText.indexOf("Flat field correction is about to begin") === 0, dialog.bodyText);
         answer(dialog, "yesButton");
-        verify(wizard.active);
+        verify(wizard().active);
     }
     function files() { return testProbe.run("ls", [testProbe.appDir() + "/CorrectionData"]) }
 
@@ -98,9 +98,9 @@ ShellTestCase {
         UserOpts.colorMarkerVisible = true;
         testProbe.clearLog();
         startRun();
-        compare(wizard.barMax, 20);
-        tryVerify(function() { return wizard.step === -1 }, 100000, "the run ends");
-        compare(wizard.bar, 20);
+        compare(wizard().barMax, 20);
+        tryVerify(function() { return wizard().step === -1 }, 100000, "the run ends");
+        compare(wizard().bar, 20);
         answer(message(), "okButton");
         ["getStandardImageFor535", "getDarkImageFor535", "getStandardImageFor605", "getDarkImageFor605",
          "getStandardImageFor715", "getDarkImageFor715"].forEach(function(name) { compare(testProbe.logCount(name), 1, name) });

@@ -13,7 +13,9 @@ ShellTestCase {
     name: "GelLensBusyS20Mini"
     property var window: null
     property var page: null
-    property var popup: null
+
+    // The focus pop-up, found on the overlay each time it is asked.
+    function popup() { return overlayDialog(window, "focusSettingDialog") }
 
     function setUpFile() {
         window = makeWindow(true);
@@ -27,8 +29,8 @@ ShellTestCase {
     }
     function tearDownFile() {
         testProbe.holdLens(false);
-        if (popup)
-            popup.close();
+        if (popup())
+            popup().close();
         if (page.entered) {
             leaveCapturePage(window, page);
         }
@@ -44,26 +46,25 @@ ShellTestCase {
     }
     function openPopup() {
         click(part(page, "focusButton"));
-        tryVerify(function() { popup = overlayDialog(window, "focusSettingDialog"); return popup && popup.opened });
+        tryVerify(function() { return popup() && popup().opened });
     }
     readonly property string busyText: "The lens is busy with another operation: nothing was moved. Try again when it has stopped."
 
     function test_busyLensRefusesAndSaysSo() {
         openPopup();
         // A manual step first puts the lens inside the slider's range.
-        click(findChild(popup.contentItem, "manualButton"));
-        var focusText = findChild(popup.contentItem, "focusText");
-        click(findChild(popup.contentItem, "focusPlusButton"));
-        var lensAt = Number(focusText.text);
+        click(findChild(popup().contentItem, "manualButton"));
+        click(findChild(popup().contentItem, "focusPlusButton"));
+        var lensAt = Number(findChild(popup().contentItem, "focusText").text);
         tryVerify(function() { return testProbe.cabinetSmbusFocus() === lensAt }, 10000, "the lens moved");
         tryVerify(function() { return !page.lensDialog.visible }, 10000);
         verify(testProbe.holdLens(true), "the other operation has the lens");
 
         // A manual step: not made; the pop-up and the stored position keep the lens's place.
-        click(findChild(popup.contentItem, "focusPlusButton"));
-        var message = messageSaying(window, busyText);
+        click(findChild(popup().contentItem, "focusPlusButton"));
+        messageSaying(window, busyText);
         shoot("s20mini_lens_busy");
-        message.close();
+        overlayDialog(window, "customMessageDialog").close();
         compare(testProbe.cabinetSmbusFocus(), lensAt);
         compare(testProbe.logCount("lens busy, focus move refused: " + (lensAt + 80)), 1);
         UserOpts.loadUserOptsByName(UserOpts.OPT_FocusCurrentAddr);
@@ -72,8 +73,8 @@ ShellTestCase {
         compare(MainCtrl.errorCode, 0);
 
         // "AF": the search does not start.
-        click(findChild(popup.contentItem, "autoButton"));
-        click(findChild(popup.contentItem, "afButton"));
+        click(findChild(popup().contentItem, "autoButton"));
+        click(findChild(popup().contentItem, "afButton"));
         compare(takeMessages(window), [busyText]);
         tryVerify(function() { return !page.afDialog.visible }, 10000, "the autofocus is over");
         compare(testProbe.logCount("autofocus refused: the lens is busy"), 1);
@@ -82,8 +83,8 @@ ShellTestCase {
 
         // Free again: the same step moves the lens.
         verify(testProbe.holdLens(false));
-        click(findChild(popup.contentItem, "manualButton"));
-        click(findChild(popup.contentItem, "focusPlusButton"));
+        click(findChild(popup().contentItem, "manualButton"));
+        click(findChild(popup().contentItem, "focusPlusButton"));
         tryVerify(function() { return testProbe.cabinetSmbusFocus() === lensAt + 80 }, 10000, "the lens moved");
         compare(Number(focusText.text), lensAt + 80);
         UserOpts.loadUserOptsByName(UserOpts.OPT_FocusCurrentAddr);

@@ -84,7 +84,7 @@ ShellTestCase {
         previewReady();
     }
     function clickEntry(index) {
-        clickListEntry(page.imageList, index);
+        clickListEntry(page, index);
     }
     function bothLanguages(name) {
         for (var i = 0; i < 2; ++i) {

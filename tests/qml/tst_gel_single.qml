@@ -304,20 +304,20 @@ ShellTestCase {
             click(part(page, "zoomInButton"));
         tryVerify(function() { return page.imageItem.width > box().width }, 5000, "the picture outgrows the box");
         var overview = function() { return part(page, "overview") };
-        tryCompare(overview(), "visible", true);
+        tryCompare(overview, "visible", true);
         compare(overview().width, Style.s(158));
         var frame = part(overview(), "overviewFrame");
         verify(frame.width < overview().width && frame.width > 0);
         click(part(page, "fitButton"));
-        tryCompare(overview(), "visible", false);
+        tryCompare(overview, "visible", false);
         tryVerify(function() { return page.imageItem.width <= box().width }, 5000, "the picture fits again");
 
         click(part(page, "originButton"));
         for (i = 0; i < 4; ++i)
             click(part(page, "zoomInButton"));
-        tryCompare(overview(), "visible", true);
+        tryCompare(overview, "visible", true);
         page.reStartPreview(false);
-        tryCompare(overview(), "visible", false);
+        tryCompare(overview, "visible", false);
     }
 
     function test_cutRoundTrip() {

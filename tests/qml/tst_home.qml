@@ -82,21 +82,21 @@ ShellTestCase {
 
     function test_picturesFollowLanguageAndState() {
         showHome();
-        var gel = part(home, "gelButton");
+        var gel = function() { return part(home, "gelButton") };
         home.reTranslateUi(UserOpts.English);
-        compare(String(gel.pictureSource), "qrc:/Image/gel_normal_en.png");
-        mouseMove(gel, gel.width / 2, gel.height / 2);
+        compare(String(gel().pictureSource), "qrc:/Image/gel_normal_en.png");
+        mouseMove(gel(), gel().width / 2, gel().height / 2);
         tryCompare(gel, "hovered", true);
-        compare(String(gel.pictureSource), "qrc:/Image/gel_hovered_en.png");
+        compare(String(gel().pictureSource), "qrc:/Image/gel_hovered_en.png");
         mouseMove(window.mainPage.head, 5, 5);
         tryCompare(gel, "hovered", false);
         home.reTranslateUi(UserOpts.Chinese);
-        compare(String(gel.pictureSource), "qrc:/Image/gel_normal.png");
+        compare(String(gel().pictureSource), "qrc:/Image/gel_normal.png");
         // Disabled pictures switch language too.
         MainCtrl.authorityType = EnumOBJ.WBQI;
         showHome();
         home.reTranslateUi(UserOpts.English);
-        compare(String(gel.pictureSource), "qrc:/Image/gel_disable_en.png");
+        compare(String(gel().pictureSource), "qrc:/Image/gel_disable_en.png");
         compare(String(part(home, "wbButton").pictureSource), "qrc:/Image/western_blot_normal_en.png");
     }
 

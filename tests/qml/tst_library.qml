@@ -200,10 +200,10 @@ ShellTestCase {
         compare(page.beginField.text, "2004-02-29");
         // A click on a date field opens the day picker on that day; its choice fills the field.
         click(page.endField);
-        var picker = part(page, "dateSelector");
+        var picker = function() { return part(page, "dateSelector") };
         tryCompare(picker, "opened", true);
-        picker.updateSpecifiedDate("2003-07-14");
-        picker.accept();
+        picker().updateSpecifiedDate("2003-07-14");
+        picker().accept();
         tryCompare(page.endField, "text", "2003-07-14");
         tryCompare(picker, "visible", false);
     }
@@ -380,7 +380,7 @@ ShellTestCase {
             var saved = null;
             verify(window.contentItem.parent.grabToImage(function(result) { saved = result.saveToFile(path) }));
             tryVerify(function() { return saved !== null }, 5000);
-            question.reject();
+            overlayDialog(window, "customMessageDialog").reject();
             tryVerify(function() { return overlayDialog(window, "customMessageDialog") === null });
         }
         translatorControl.loadLanguage(UserOpts.English);

@@ -207,7 +207,7 @@ ShellTestCase {
         compare(page.selectedImageNameList, [old]);
         click(part(page, "detailButton"));
         var detail = function() { return page.detailView };
-        tryCompare(detail(), "visible", true);
+        tryCompare(detail, "visible", true);
         compare(detail().fileName, "img_0.tif");
         click(part(detail(), "detailRenameButton"));
         var mark = auditMark();
@@ -229,11 +229,11 @@ ShellTestCase {
         compare(auditSince(mark).map(function(r) { return r.content }),
                 ["重命名图片: 旧名: img_0.tif 新名: first lane.tif", "Rename image: Old name: img_0.tif New name: first lane.tif"]);
         click(part(detail(), "closeButton"));
-        tryCompare(detail(), "visible", false);
+        tryCompare(detail, "visible", false);
 
         // Detail again opens the renamed picture; the name goes back through the list's Rename.
         click(part(page, "detailButton"));
-        tryCompare(detail(), "visible", true);
+        tryCompare(detail, "visible", true);
         compare(detail().fileName, "first lane.tif");
         click(part(detail(), "closeButton"));
         click(part(page, "renameButton"));
@@ -271,7 +271,7 @@ ShellTestCase {
         field().text = "2024-03-14";
         click(field);
         var picker = function() { return part(page, "dateSelector") };
-        tryCompare(picker(), "opened", true);
+        tryCompare(picker, "opened", true);
         var wheelOf = function(name) { return findChild(picker().contentItem, name) };
         var entry = function(wheel, label) {
             return findItem(wheel, function(item) { return item.text === label && item.font !== undefined && item.visible
@@ -330,9 +330,9 @@ ShellTestCase {
         tryVerify(function() { return settled(year(), picker().getSelectDate().substring(0, 4)) }, 5000, "the year wheel comes to rest");
         verify(picker().getSelectDate().substring(0, 4) !== "2026", "dragged to another year: " + picker().getSelectDate());
         click(findChild(picker().contentItem, "okButton"));
-        tryCompare(field(), "text", picker().getSelectDate());
+        tryCompare(field, "text", picker().getSelectDate());
         compare(field().text.substring(4), "-02-01");
-        tryCompare(picker(), "visible", false);
+        tryCompare(picker, "visible", false);
         page.resetSearch();
     }
 

@@ -123,7 +123,7 @@ ShellTestCase {
         var refused = null;
         tryVerify(function() { refused = overlayDialog(window, "customMessageDialog"); return refused !== null && refused.opened });
         shoot(row.prefix, "library_rename_refused");
-        refused.accept();
+        overlayDialog(window, "customMessageDialog").accept();
         tryVerify(function() { return overlayDialog(window, "customMessageDialog") === null });
 
         // What keeps the operator's pictures: the delete question, a batch export refused over
@@ -133,7 +133,7 @@ ShellTestCase {
         var question = null;
         tryVerify(function() { question = overlayDialog(window, "customMessageDialog"); return question !== null && question.opened });
         shoot(row.prefix, "library_delete_question");
-        question.reject();
+        overlayDialog(window, "customMessageDialog").reject();
         tryVerify(function() { return overlayDialog(window, "customMessageDialog") === null });
         gel.toggleThumb(0, 1, 1);
         var images = gel.dateModel.get(0).exps.get(1).images;
@@ -143,7 +143,7 @@ ShellTestCase {
         tryVerify(function() { told = overlayDialog(window, "customMessageDialog"); return told !== null && told.opened });
         verify(told.bodyText.indexOf(images.get(2).source) > 0, told.bodyText);
         shoot(row.prefix, "library_batch_export_refused");
-        told.accept();
+        overlayDialog(window, "customMessageDialog").accept();
         tryVerify(function() { return overlayDialog(window, "customMessageDialog") === null });
         window.imageCopyFailed("文件夹只读，无法写入：/media/operator/stick/images / The folder is read-only: /media/operator/stick/images");
         tryVerify(function() { told = overlayDialog(window, "customMessageDialog"); return told !== null && told.opened });
@@ -153,7 +153,7 @@ ShellTestCase {
                told.bodyText);
         verify(told.bodyText.indexOf(row.language === UserOpts.Chinese ? "The folder" : "文件夹") < 0, told.bodyText);
         shoot(row.prefix, "capture_copy_warning");
-        told.accept();
+        overlayDialog(window, "customMessageDialog").accept();
         tryVerify(function() { return overlayDialog(window, "customMessageDialog") === null });
         click(part(window, "homeButton"));
     }

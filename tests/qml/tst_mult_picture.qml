@@ -60,7 +60,7 @@ ShellTestCase {
         tryVerify(function() { return page.captureFinished && page.imageModel.count === count + 1 }, 30000, "the capture ends");
     }
     function clickEntry(index) {
-        clickListEntry(page.imageList, index);
+        clickListEntry(page, index);
     }
     function marks() {
         var list = [];

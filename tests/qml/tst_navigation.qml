@@ -120,16 +120,16 @@ ShellTestCase {
     }
     function test_imageMenuPerConfiguration(row) {
         MainCtrl.authorityType = row.authority;
-        var menu = part(window, "imageMenu");
+        var menu = function() { return part(window, "imageMenu") };
         click(part(window, "imageButton"));
-        compare(menu.height, row.height);
-        compare([menu.entries.gel, menu.entries.wb, menu.entries.flu], row.items);
+        compare(menu().height, row.height);
+        compare([menu().entries.gel, menu().entries.wb, menu().entries.flu], row.items);
         if (row.opened) {
-            verify(menu.visible);
+            verify(menu().visible);
             click(part(window, "fluImagesItem").visible ? part(window, "fluImagesItem")
                                                              : part(window, "wbImagesItem"));
         }
-        tryCompare(menu, "visible", false);
+        tryCompare(menu(), "visible", false);
         var expected = row.page !== undefined ? row.page
                      : (row.items[2] ? Pages.MultiFluorescenceImagesPage : Pages.WesternBlotImagesPage);
         tryCompare(body, "shownPage", expected);
@@ -194,8 +194,8 @@ ShellTestCase {
     }
     function test_doorButton(row) {
         MainCtrl.authorityType = row.authority;
-        var door = part(window, "doorButton");
-        compare(door.enabled, row.enabled);
+        var door = function() { return part(window, "doorButton") };
+        compare(door().enabled, row.enabled);
         if (!row.enabled)
             return;
         var rowsBefore = auditMark();

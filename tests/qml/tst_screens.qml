@@ -151,19 +151,19 @@ ShellTestCase {
         tryVerify(function() { return audit.visible });
         shoot(row.prefix, "audit_trail");
         click(part(audit, "exportButton"));
-        var exportDialog = part(audit, "auditTrailExport");
+        var exportDialog = function() { return part(audit, "auditTrailExport") };
         tryCompare(exportDialog, "opened", true);
         shoot(row.prefix, "dialog_audit_export");
-        exportDialog.close();
+        exportDialog().close();
         tryCompare(exportDialog, "visible", false);
         mouseClick(part(audit, "startField"));
-        var picker = part(audit, "timerSelector");
+        var picker = function() { return part(audit, "timerSelector") };
         tryCompare(picker, "opened", true);
-        picker.updateSpecifiedDate("2026-02-14 09:30:15");
+        picker().updateSpecifiedDate("2026-02-14 09:30:15");
         wait(0);
-        compare(picker.getSelectTime(), "2026-02-14 09:30:15");
+        compare(picker().getSelectTime(), "2026-02-14 09:30:15");
         shoot(row.prefix, "dialog_timer_selector");
-        picker.close();
+        picker().close();
         tryCompare(picker, "visible", false);
         click(part(window, "homeButton"));
 

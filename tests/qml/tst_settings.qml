@@ -229,15 +229,15 @@ ShellTestCase {
     function test_afOffsetStepsFromMinus200ToZero() {
         MainCtrl.authorityType = EnumOBJ.GelTS20BW;
         settle(window.contentItem);
-        var box = part(device, "afOffsetBox");
-        box.value = -199;
-        click(box, 5, box.height / 2);
-        compare(box.value, -200);
+        var box = function() { return part(device, "afOffsetBox") };
+        box().value = -199;
+        click(box, 5, function(item) { return item.height / 2 });
+        compare(box().value, -200);
         compare(stored("afOffset"), "-200");
-        click(box, 5, box.height / 2);
-        compare(box.value, 0);
+        click(box, 5, function(item) { return item.height / 2 });
+        compare(box().value, 0);
         compare(stored("afOffset"), "0");
-        click(box, box.width - 5, box.height / 2);
+        click(box, function(item) { return item.width - 5 }, function(item) { return item.height / 2 });
         compare(stored("afOffset"), "1");
     }
 

@@ -108,7 +108,7 @@ ShellTestCase {
             tryVerify(function() { return pathDialog.opened });
             var current = findChild(pathDialog.contentItem, "pathText").text;
             pathDialog.folderChosen(current === "/tmp/login images" ? "file:///tmp/other%20images" : "file:///tmp/login%20images");
-            click(findChild(pathDialog.contentItem, "okButton"));
+            click(function() { return findChild(overlayDialog(window, "imagePathDialog").contentItem, "okButton") });
             break;
         case "gel more setting":
         case "mult more setting":
@@ -149,7 +149,7 @@ ShellTestCase {
             tryVerify(function() { return pathDialog.opened });
             var text = findChild(pathDialog.contentItem, "pathText").text;
             click(findChild(pathDialog.contentItem, "okButton"));
-            tryVerify(function() { return !pathDialog || !pathDialog.visible });
+            tryVerify(function() { var now = overlayDialog(window, "imagePathDialog"); return now === null || !now.visible });
             return text;
         case "gel more setting":
         case "mult more setting":
@@ -221,7 +221,7 @@ ShellTestCase {
         verify(root.grabToImage(function(result) { saved = result.saveToFile(path) }));
         tryVerify(function() { return saved !== null }, 5000);
         verify(saved, path);
-        dialog.close();
+        overlayDialog(window, "customMessageDialog").close();
         repairFile();
         click(part(device, "englishButton"));
     }

@@ -156,8 +156,7 @@ ShellTestCase {
         UserOpts.isSignature = true;
         CLJS.showCheckLogin(function() { confirmed = true });
         var dialog = signatureDialog(window);
-        var signature = findChild(dialog.contentItem, "passwordField");
-        click(signature);
+        click(findChild(dialog.contentItem, "passwordField"));
         for (var j = 0; j < "tarnu".length; ++j)
             keyClick("tarnu".charAt(j));
         keyClick(row.key);
@@ -290,14 +289,16 @@ ShellTestCase {
         UserOpts.isSignature = true;
         var ran = 0;
         CLJS.showCheckLogin(function() { ++ran });
-        var dialog = signatureDialog(window);
-        findChild(dialog.contentItem, "passwordField").text = "nope";
-        click(findChild(dialog.contentItem, "okButton"));
-        verify(findChild(dialog.contentItem, "errorBox").visible);
-        verify(dialog.opened);
+        signatureDialog(window);
+        // The open signature dialog, found again after each wait.
+        var dialog = function() { return overlayDialog(window, "checkLoginDialog") };
+        findChild(dialog().contentItem, "passwordField").text = "nope";
+        click(function() { return findChild(dialog().contentItem, "okButton") });
+        verify(findChild(dialog().contentItem, "errorBox").visible);
+        verify(dialog().opened);
         compare(ran, 0);
-        findChild(dialog.contentItem, "passwordField").text = "pw-res1";
-        click(findChild(dialog.contentItem, "okButton"));
+        findChild(dialog().contentItem, "passwordField").text = "pw-res1";
+        click(function() { return findChild(dialog().contentItem, "okButton") });
         tryVerify(function() { return overlayDialog(window, "checkLoginDialog") === null });
         compare(ran, 1);
 
@@ -307,10 +308,10 @@ ShellTestCase {
         verify(UMJS.dbUpdate(row[0], "res1", "pw-res1-new", row[3], row[4], row[5], row[6]));
         UserOpts.isSignature = true;
         CLJS.showCheckLogin(function() { ++ran });
-        dialog = signatureDialog(window);
-        findChild(dialog.contentItem, "passwordField").text = "pw-res1";
-        click(findChild(dialog.contentItem, "okButton"));
-        verify(findChild(dialog.contentItem, "errorBox").visible);
+        signatureDialog(window);
+        findChild(dialog().contentItem, "passwordField").text = "pw-res1";
+        click(function() { return findChild(dialog().contentItem, "okButton") });
+        verify(findChild(dialog().contentItem, "errorBox").visible);
         answerSignature(window, true, "pw-res1-new");
         compare(ran, 2);
         UserOpts.isSignature = false;

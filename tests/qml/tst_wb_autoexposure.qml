@@ -23,12 +23,12 @@ WBPageCase {
 
     // Types ms into the exposure box as the operator does.
     function typeExposure(ms) {
-        var box = part(page, "exposureBox");
+        var box = function() { return part(page, "exposureBox") };
         click(box);
         keyClick(Qt.Key_A, Qt.ControlModifier);
         String(ms).split("").forEach(function(k) { keyClick(k) });
         keyClick(Qt.Key_Return);
-        compare(box.realValue, ms);
+        compare(box().realValue, ms);
     }
     // The live picture once a few frames were taken at the camera's present exposure.
     function livePicture() {

@@ -32,8 +32,8 @@ WBPageCase {
 
     function test_a_cancelThenSearchToTheEnd() {
         verify(MainCtrl.hasMotorLens);
-        var af = part(page, "afButton");
-        verify(af.visible);
+        var af = function() { return part(page, "afButton") };
+        verify(af().visible);
         // Cancel: the search stops, nothing is said.
         testProbe.setCabinetFocus(1000, 1500);
         focusEnds.clear();
@@ -60,9 +60,9 @@ WBPageCase {
         verify(cancel.enabled, "the dialog's Cancel works again");
         tryVerify(function() { return focusEnds.count > 0 }, 30000, "the autofocus ends");
         tryVerify(function() { return !page.afDialog.visible }, 2000);
-        var slider = part(page, "lensSlider");
-        tryVerify(function() { return Math.abs(slider.value - 1000) <= 45 }, 5000, "lens at " + slider.value);
-        tryCompare(UserOpts, "curFocusWB", Math.round(slider.value), 5000);
+        var slider = function() { return part(page, "lensSlider") };
+        tryVerify(function() { return Math.abs(slider().value - 1000) <= 45 }, 5000, "lens at " + slider().value);
+        tryCompare(UserOpts, "curFocusWB", Math.round(slider().value), 5000);
         compare(testProbe.iniValue("Ini/userOption.ini", "UserOption/curFocusWB"), String(UserOpts.curFocusWB));
     }
 }

@@ -38,13 +38,12 @@ WBPageCase {
     }
 
     function test_cameraSettingsReachTheCamera() {
-        var bar = page.cameraBar;
-        bar.exposureChosen(40);
+        page.cameraBar.exposureChosen(40);
         // The automatic exposure of the entry may still be switched on and off first: the
         // exposure is set again after it.
         tryVerify(function() { return Math.abs(MainCtrl._WBTSGetExposure() - 40) < 0.01 }, 10000, "exposure set");
         compare(CamOpts.wBTSCurExposurePre, 40);
-        bar.gainValueChosen(100);
+        page.cameraBar.gainValueChosen(100);
         tryVerify(function() { return MainCtrl._WBTSGetGain() === 100 }, 5000, "gain set");
         compare(CamOpts.wBTSCurGain, 100);
         // A binning change sets the camera up with "Camera Setting..."; automatic exposure follows.
@@ -261,23 +260,23 @@ WBPageCase {
         var shell = function(command) { compare(testProbe.run("sh", ["-c", command + " && echo done"]), "done\n", command) };
         // The file's place is taken by a folder (the tests run as root, whom modes do not stop).
         shell("mv '" + ini + "' '" + ini + ".kept' && mkdir '" + ini + "'");
-        var box = part(page, "msBox");
-        var input = box.contentItem;
-        input.forceActiveFocus();
-        input.selectAll();
+        var box = function() { return part(page, "msBox") };
+        var input = function() { return box().contentItem };
+        input().forceActiveFocus();
+        input().selectAll();
         var mark = auditMark();
         keyClick(Qt.Key_4);
         keyClick(Qt.Key_5);
         keyClick(Qt.Key_Return);
         compare(takeMessages(window), ["Save failed: the settings file could not be written."]);
         compare(auditSince(mark).length, 0, "no audit row");
-        compare(box.value, 200);
+        compare(box().value, 200);
         compare(UserOpts.singleCapExpTime, 200);
         shell("rmdir '" + ini + "' && mv '" + ini + ".kept' '" + ini + "'");
         compare(testProbe.iniValue("Ini/userOption.ini", "UserOption/singleCapExpTime"), "200");
 
-        input.forceActiveFocus();
-        input.selectAll();
+        input().forceActiveFocus();
+        input().selectAll();
         keyClick(Qt.Key_4);
         keyClick(Qt.Key_5);
         keyClick(Qt.Key_Return);
@@ -290,8 +289,8 @@ WBPageCase {
     // The Tucsen preview exposure is a real number: typed with decimals, or stepped by the arrow
     // key and the + button, it reaches the camera and the stored options; no thousands separator.
     function test_previewExposureTakesDecimals() {
-        var box = part(page, "exposureBox");
-        compare(box.decimals, 3);
+        var box = function() { return part(page, "exposureBox") };
+        compare(box().decimals, 3);
         function reached(ms) {
             tryVerify(function() { return Math.abs(MainCtrl._WBTSGetExposure() - ms) < 0.001 }, 5000,
                       "the camera exposes " + ms + " ms, not " + MainCtrl._WBTSGetExposure());
@@ -302,19 +301,19 @@ WBPageCase {
         keyClick(Qt.Key_A, Qt.ControlModifier);
         ["1", "2", ".", "2", "5"].forEach(function(k) { keyClick(k) });
         keyClick(Qt.Key_Return);
-        compare(box.displayText, "12.25");
+        compare(box().displayText, "12.25");
         reached(12.25);
         keyClick(Qt.Key_Up);
-        compare(box.displayText, "13.25");
+        compare(box().displayText, "13.25");
         reached(13.25);
-        mouseClick(box, box.up.indicator.x + box.up.indicator.width / 2, box.up.indicator.y + box.up.indicator.height / 2);
+        mouseClick(box(), box().up.indicator.x + box().up.indicator.width / 2, box().up.indicator.y + box().up.indicator.height / 2);
         reached(14.25);
         // A second decimal point or a letter is not taken.
         keyClick(".");
         keyClick("x");
-        compare(box.displayText, "14.25");
+        compare(box().displayText, "14.25");
         page.cameraBar.showExposure(1234.5);
-        compare(box.displayText, "1234.5");
+        compare(box().displayText, "1234.5");
         page.cameraBar.exposureChosen(40);
         page.cameraBar.showExposure(40);
         reached(40);
@@ -330,19 +329,19 @@ WBPageCase {
         tryVerify(function() { return page.captureFinished }, 30000, "the capture ends");
         tryCompare(part(page, "rangeText"), "text", "0 - 65535", 5000);
         verify(part(page, "orgButton").checked);
-        var temperature = part(page, "temperatureText");
-        tryVerify(function() { return temperature.visible }, 5000, "the temperature is shown");
-        verify(temperature.text.indexOf("Camera Temp: ") === 0, temperature.text);
+        var temperature = function() { return part(page, "temperatureText") };
+        tryVerify(function() { return temperature().visible }, 5000, "the temperature is shown");
+        verify(temperature().text.indexOf("Camera Temp: ") === 0, temperature().text);
         // The label follows the language at once, not at the next reading.
         translatorControl.loadLanguage(UserOpts.Chinese);
-        verify(temperature.text.indexOf("相机温度: ") === 0, temperature.text);
+        verify(temperature().text.indexOf("相机温度: ") === 0, temperature().text);
         translatorControl.loadLanguage(UserOpts.English);
-        verify(temperature.text.indexOf("Camera Temp: ") === 0, temperature.text);
+        verify(temperature().text.indexOf("Camera Temp: ") === 0, temperature().text);
         UserOpts.isAutoStretch = true;
         UserOpts.saveUserOptsByName(UserOpts.OPT_IsAutoStretch);
         click(part(page, "backButton"));
         tryVerify(function() { return !page.captureFinished });
-        verify(!temperature.visible);
+        verify(!temperature().visible);
         settlePreview();
     }
 
@@ -455,17 +454,17 @@ WBPageCase {
     // change and leaving remove it.
     function test_estimationRange() {
         setSingle(1000);
-        var button = part(page, "rangeButton");
-        verify(button.visible);
+        var button = function() { return part(page, "rangeButton") };
+        verify(button().visible);
         click(button);
         verify(page.rangeOn);
-        var area = part(page, "rangeArea");
+        var area = function() { return part(page, "rangeArea") };
         var r = page.imageItem.getTempRect();
-        var p0 = page.imageItem.mapToItem(area, r.x + r.width / 4, r.y + r.height / 4);
-        var p1 = page.imageItem.mapToItem(area, r.x + r.width / 2, r.y + r.height * 3 / 4);
-        mousePress(area, p0.x, p0.y);
-        mouseMove(area, p1.x, p1.y);
-        mouseRelease(area, p1.x, p1.y);
+        var p0 = page.imageItem.mapToItem(area(), r.x + r.width / 4, r.y + r.height / 4);
+        var p1 = page.imageItem.mapToItem(area(), r.x + r.width / 2, r.y + r.height * 3 / 4);
+        mousePress(area(), p0.x, p0.y);
+        mouseMove(area(), p1.x, p1.y);
+        mouseRelease(area(), p1.x, p1.y);
         verify(page.estimateRange !== null);
         fuzzyCompare(page.estimateRange.x, 0.25, 0.01);
         fuzzyCompare(page.estimateRange.width, 0.25, 0.01);
@@ -476,8 +475,8 @@ WBPageCase {
         settlePreview();
         click(part(page, "binning_0"));
         settlePreview();
-        mousePress(area, p0.x, p0.y);
-        mouseRelease(area, p1.x, p1.y);
+        mousePress(area(), p0.x, p0.y);
+        mouseRelease(area(), p1.x, p1.y);
         verify(page.estimateRange !== null);
         click(button);
         verify(!page.rangeOn);
@@ -540,12 +539,12 @@ WBPageCase {
     // take it off the camera and the picture.
     function test_rangeGoesWithMultipleModeAndBack() {
         setSingle(100);
-        var area = part(page, "rangeArea");
+        var area = function() { return part(page, "rangeArea") };
         function drawRange() {
             if (!page.rangeOn)
                 click(part(page, "rangeButton"));
             verify(page.rangeOn);
-            mouseDrag(area, area.width * 0.3, area.height * 0.3, area.width * 0.3, area.height * 0.3);
+            mouseDrag(area(), area().width * 0.3, area().height * 0.3, area().width * 0.3, area().height * 0.3);
             verify(page.estimateRange !== null, "a region is set");
             verify(part(page, "rangeRect").visible);
         }

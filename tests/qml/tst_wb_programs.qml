@@ -36,76 +36,80 @@ ShellTestCase {
         tryVerify(function() { return overlayDialog(window, "customMessageDialog") === null });
         return text;
     }
+    // The dialogs, found on the overlay each time they are asked (they go when closed).
+    function list() { return overlayDialog(window, "programListDialog") }
+    function editor() { return overlayDialog(window, "programEditorDialog") }
+    function saveDialog() { return overlayDialog(window, "programSaveDialog") }
+    function moreDialog() { return overlayDialog(window, "wbMoreSettingDialog") }
+    function shown(dialog) { var now = dialog(); return now !== null && now.visible }
+    function openedNow(dialog) { var now = dialog(); return now !== null && now.opened }
     function openList() {
-        var list = page.mode.openProgrammeList();
-        tryCompare(list, "opened", true);
-        return list;
+        page.mode.openProgrammeList();
+        tryVerify(function() { return openedNow(list) }, 5000, "the program list opens");
     }
     function closeDialog(dialog) {
-        click(findChild(dialog.contentItem, "closeButton"));
-        tryVerify(function() { return !dialog.visible });
+        click(function() { return findChild(dialog().contentItem, "closeButton") });
+        tryVerify(function() { return !shown(dialog) });
     }
-    function editorOf(list, edit) {
-        click(findChild(list.contentItem, edit ? "editButton" : "addButton"));
-        var editor = null;
-        tryVerify(function() { editor = overlayDialog(window, "programEditorDialog"); return editor && editor.opened });
-        return editor;
+    function editorOf(edit) {
+        click(function() { return findChild(list().contentItem, edit ? "editButton" : "addButton") });
+        tryVerify(function() { return openedNow(editor) }, 5000, "the editor opens");
     }
-    function setRows(editor, times) {
-        editor.rows.clear();
+    function setRows(times) {
+        editor().rows.clear();
         for (var i = 0; i < times.length; ++i)
-            editor.rows.append({ minute: times[i][0], second: times[i][1], millisecond: times[i][2] });
+            editor().rows.append({ minute: times[i][0], second: times[i][1], millisecond: times[i][2] });
     }
-    function selectRow(list, index) {
-        var row = function() { return findChild(list.table, "row" + index) };
+    function selectRow(index) {
+        var row = function() { return findChild(list().table, "row" + index) };
         verify(row(), "row " + index);
         click(row);
-        compare(list.table.currentIndex, index);
+        compare(list().table.currentIndex, index);
     }
 
     // Names and times are data: quotes and SQL in a name are stored as typed.
     function test_addEditDeleteRoundTrip() {
-        var list = openList();
-        var editor = editorOf(list, false);
-        compare(editor.rows.count, 2);
+        openList();
+        editorOf(false);
+        compare(editor().rows.count, 2);
         var name = "Blot'); DROP TABLE formulaTable;--";
-        editor.nameField.text = "  " + name + "  ";
-        setRows(editor, [[0, 1, 0], [0, 3, 0], [1, 0, 500]]);
-        click(editor.integralBox);
+        editor().nameField.text = "  " + name + "  ";
+        setRows([[0, 1, 0], [0, 3, 0], [1, 0, 500]]);
+        click(function() { return editor().integralBox });
         var mark = auditMark();
-        click(findChild(editor.contentItem, "saveButton"));
-        tryVerify(function() { return !editor.visible });
+        click(function() { return findChild(editor().contentItem, "saveButton") });
+        tryVerify(function() { return !shown(editor) });
         compare(stored(), name + "|3|1|1000,3000,60500");
         compare(auditSince(mark)[1].content, "Create program： " + name);
         // The list reads it back with its shown times.
-        tryCompare(list.rows, "count", 1);
-        compare(list.rows.get(0).detailShown, "1s,3s,60.500s");
-        compare(list.rows.get(0).accumulateMark, "√");
+        tryVerify(function() { return list().rows.count === 1 });
+        compare(list().rows.get(0).detailShown, "1s,3s,60.500s");
+        compare(list().rows.get(0).accumulateMark, "√");
 
-        selectRow(list, 0);
-        editor = editorOf(list, true);
-        compare(editor.nameField.text, name);
-        compare(editor.rows.count, 3);
-        compare([editor.rows.get(2).minute, editor.rows.get(2).second, editor.rows.get(2).millisecond], [1, 0, 500]);
-        verify(editor.integralBox.checked);
-        editor.nameField.text = "Long";
-        setRows(editor, [[0, 2, 0], [0, 4, 0]]);
+        selectRow(0);
+        editorOf(true);
+        compare(editor().nameField.text, name);
+        compare(editor().rows.count, 3);
+        compare([editor().rows.get(2).minute, editor().rows.get(2).second, editor().rows.get(2).millisecond], [1, 0, 500]);
+        verify(editor().integralBox.checked);
+        editor().nameField.text = "Long";
+        setRows([[0, 2, 0], [0, 4, 0]]);
         mark = auditMark();
-        click(findChild(editor.contentItem, "saveButton"));
-        tryVerify(function() { return !editor.visible });
+        click(function() { return findChild(editor().contentItem, "saveButton") });
+        tryVerify(function() { return !shown(editor) });
         compare(stored(), "Long|2|1|2000,4000");
         compare(auditSince(mark)[1].content, "Update program： Long");
 
-        selectRow(list, 0);
+        selectRow(0);
         mark = auditMark();
-        click(findChild(list.contentItem, "deleteButton"));
+        click(function() { return findChild(list().contentItem, "deleteButton") });
         compare(warningText(), "Delete success!");
         compare(stored(), "");
-        compare(list.table.currentIndex, -1, "no selection after the only one");
+        compare(list().table.currentIndex, -1, "no selection after the only one");
         compare(auditSince(mark)[1].content, "Delete program： Long");
-        click(findChild(list.contentItem, "deleteButton"));
+        click(function() { return findChild(list().contentItem, "deleteButton") });
         compare(warningText(), "Please select one program!");
-        click(findChild(list.contentItem, "editButton"));
+        click(function() { return findChild(list().contentItem, "editButton") });
         compare(warningText(), "Please select one program!");
         closeDialog(list);
     }
@@ -121,37 +125,38 @@ ShellTestCase {
             db("CREATE TRIGGER refuse" + what + " BEFORE " + what + " ON formulaTable BEGIN SELECT RAISE(ABORT, 'refused'); END");
         }
         var mark = auditMark();
-        var list = openList();
-        var editor = editorOf(list, false);
-        editor.nameField.text = "new";
-        setRows(editor, [[0, 1, 0], [0, 2, 0]]);
-        click(findChild(editor.contentItem, "saveButton"));
+        openList();
+        editorOf(false);
+        editor().nameField.text = "new";
+        setRows([[0, 1, 0], [0, 2, 0]]);
+        click(function() { return findChild(editor().contentItem, "saveButton") });
         compare(warningText(), refused);
-        verify(editor.opened, "the editor stays open");
+        verify(editor().opened, "the editor stays open");
         closeDialog(editor);
 
-        selectRow(list, 0);
-        editor = editorOf(list, true);
-        editor.nameField.text = "renamed";
-        click(findChild(editor.contentItem, "saveButton"));
+        selectRow(0);
+        editorOf(true);
+        editor().nameField.text = "renamed";
+        click(function() { return findChild(editor().contentItem, "saveButton") });
         compare(warningText(), refused);
-        verify(editor.opened);
+        verify(editor().opened);
         closeDialog(editor);
 
-        selectRow(list, 0);
-        click(findChild(list.contentItem, "deleteButton"));
+        selectRow(0);
+        click(function() { return findChild(list().contentItem, "deleteButton") });
         compare(warningText(), "The program could not be deleted: the program store cannot be written.");
-        compare(list.rows.count, 1);
-        compare(list.rows.get(0).name, "kept");
+        compare(list().rows.count, 1);
+        compare(list().rows.get(0).name, "kept");
         closeDialog(list);
 
         page.mode.setSingle(false);
-        var dialog = page.mode.openSaveDialog();
-        tryCompare(dialog, "opened", true);
-        dialog.nameField.text = "plan";
-        click(findChild(dialog.contentItem, "saveButton"));
-        compare(dialog.errorText, refused);
-        verify(dialog.opened);
+        var dialog = saveDialog;
+        page.mode.openSaveDialog();
+        tryVerify(function() { return openedNow(dialog) });
+        dialog().nameField.text = "plan";
+        click(function() { return findChild(dialog().contentItem, "saveButton") });
+        compare(dialog().errorText, refused);
+        verify(dialog().opened);
         closeDialog(dialog);
         page.mode.setSingle(true);
 
@@ -164,11 +169,11 @@ ShellTestCase {
         FLJS.dbInsert("a", 2, false, "1000,2000");
         FLJS.dbInsert("b", 2, false, "1000,3000");
         FLJS.dbInsert("c", 2, true, "1000,4000");
-        var list = openList();
-        selectRow(list, 2);
-        click(findChild(list.contentItem, "deleteButton"));
+        openList();
+        selectRow(2);
+        click(function() { return findChild(list().contentItem, "deleteButton") });
         compare(warningText(), "Delete success!");
-        compare(list.table.currentIndex, 1);
+        compare(list().table.currentIndex, 1);
         compare(db("select group_concat(name) from formulaTable"), "a,b");
         closeDialog(list);
     }
@@ -185,13 +190,13 @@ ShellTestCase {
     }
     function test_editorRefusals(row) {
         FLJS.dbInsert("taken", 1, false, "1000");
-        var list = openList();
-        var editor = editorOf(list, false);
-        editor.nameField.text = row.name;
-        setRows(editor, row.rows);
-        click(findChild(editor.contentItem, "saveButton"));
+        openList();
+        editorOf(false);
+        editor().nameField.text = row.name;
+        setRows(row.rows);
+        click(function() { return findChild(editor().contentItem, "saveButton") });
         compare(warningText(), row.warning);
-        verify(editor.opened, "the editor stays open");
+        verify(editor().opened, "the editor stays open");
         compare(stored(), "taken|1|0|1000");
         closeDialog(editor);
         closeDialog(list);
@@ -200,15 +205,15 @@ ShellTestCase {
     function test_renameChecksOtherNamesOnly() {
         FLJS.dbInsert("one", 1, false, "1000");
         FLJS.dbInsert("two", 1, false, "2000");
-        var list = openList();
-        selectRow(list, 0);
-        var editor = editorOf(list, true);
-        click(findChild(editor.contentItem, "saveButton"));
-        tryVerify(function() { return !editor.visible }, 5000, "its own name needs no check");
-        selectRow(list, 0);
-        editor = editorOf(list, true);
-        editor.nameField.text = "two";
-        click(findChild(editor.contentItem, "saveButton"));
+        openList();
+        selectRow(0);
+        editorOf(true);
+        click(function() { return findChild(editor().contentItem, "saveButton") });
+        tryVerify(function() { return !shown(editor) }, 5000, "its own name needs no check");
+        selectRow(0);
+        editorOf(true);
+        editor().nameField.text = "two";
+        click(function() { return findChild(editor().contentItem, "saveButton") });
         compare(warningText(), "Program name cannot be duplicated!");
         closeDialog(editor);
         closeDialog(list);
@@ -222,22 +227,23 @@ ShellTestCase {
         part(page, "firstBox").value = 2;
         part(page, "deltaUnit").currentIndex = UserOpts.Millisecond;
         part(page, "deltaBox").value = 500;
-        var dialog = page.mode.openSaveDialog();
-        tryCompare(dialog, "opened", true);
-        compare([dialog.captureCount, dialog.firstTime, dialog.increment], [3, 2000, 500]);
-        click(findChild(dialog.contentItem, "saveButton"));
-        compare(dialog.errorText, "Name cannot be empty.");
-        dialog.nameField.text = "plan";
-        click(findChild(dialog.contentItem, "saveButton"));
-        tryVerify(function() { return !dialog.visible });
+        var dialog = saveDialog;
+        page.mode.openSaveDialog();
+        tryVerify(function() { return openedNow(dialog) });
+        compare([dialog().captureCount, dialog().firstTime, dialog().increment], [3, 2000, 500]);
+        click(function() { return findChild(dialog().contentItem, "saveButton") });
+        compare(dialog().errorText, "Name cannot be empty.");
+        dialog().nameField.text = "plan";
+        click(function() { return findChild(dialog().contentItem, "saveButton") });
+        tryVerify(function() { return !shown(dialog) });
         compare(stored(), "plan|3|" + (part(page, "accumulateBox").checked ? 1 : 0) + "|2000,2500,3000");
         // The page's drop-down has it.
         compare(page.mode.programmes.count, 1);
-        dialog = page.mode.openSaveDialog();
-        tryCompare(dialog, "opened", true);
-        dialog.nameField.text = "plan";
-        click(findChild(dialog.contentItem, "saveButton"));
-        compare(dialog.errorText, "Name cannot be duplicate.");
+        page.mode.openSaveDialog();
+        tryVerify(function() { return openedNow(dialog) });
+        dialog().nameField.text = "plan";
+        click(function() { return findChild(dialog().contentItem, "saveButton") });
+        compare(dialog().errorText, "Name cannot be duplicate.");
         closeDialog(dialog);
         page.mode.setSingle(true);
     }
@@ -248,22 +254,23 @@ ShellTestCase {
         UserOpts.saveUserOptsByName(UserOpts.OPT_CameraCooling);
         UserOpts.markerCapture = false;
         UserOpts.saveUserOptsByName(UserOpts.OPT_MarkerCapture);
-        var dialog = page.cameraBar.openMoreSetting();
-        tryCompare(dialog, "opened", true);
-        click(findChild(dialog.contentItem, "coolingRow_second"));
-        click(findChild(dialog.contentItem, "backgroundRow_second"));
-        click(findChild(dialog.contentItem, "closeButton"));
-        tryVerify(function() { return !dialog.visible });
+        var dialog = moreDialog;
+        page.cameraBar.openMoreSetting();
+        tryVerify(function() { return openedNow(dialog) });
+        click(function() { return findChild(dialog().contentItem, "coolingRow_second") });
+        click(function() { return findChild(dialog().contentItem, "backgroundRow_second") });
+        click(function() { return findChild(dialog().contentItem, "closeButton") });
+        tryVerify(function() { return !shown(dialog) });
         compare(testProbe.iniValue("Ini/userOption.ini", "UserOption/cameraCooling"), "false");
 
-        dialog = page.cameraBar.openMoreSetting();
-        tryCompare(dialog, "opened", true);
-        click(findChild(dialog.contentItem, "coolingRow_second"));
-        click(findChild(dialog.contentItem, "markerRow_second"));
-        click(findChild(dialog.contentItem, "stretchRow_first"));
+        page.cameraBar.openMoreSetting();
+        tryVerify(function() { return openedNow(dialog) });
+        click(function() { return findChild(dialog().contentItem, "coolingRow_second") });
+        click(function() { return findChild(dialog().contentItem, "markerRow_second") });
+        click(function() { return findChild(dialog().contentItem, "stretchRow_first") });
         var mark = auditMark();
-        click(findChild(dialog.contentItem, "saveButton"));
-        tryVerify(function() { return !dialog.visible });
+        click(function() { return findChild(dialog().contentItem, "saveButton") });
+        tryVerify(function() { return !shown(dialog) });
         compare(UserOpts.cameraCooling, true, "No: no cooling wait");
         compare(UserOpts.markerCapture, true, "No: no marker frame");
         compare(UserOpts.isAutoStretch, false);
