@@ -69,7 +69,7 @@ ShellTestCase {
         compare(testProbe.logCount("lens busy, focus move refused: " + (lensAt + 80)), 1);
         UserOpts.loadUserOptsByName(UserOpts.OPT_FocusCurrentAddr);
         compare(UserOpts.focusCurrentAddr, lensAt);
-        compare(Number(focusText.text), lensAt);
+        compare(Number(findChild(popup().contentItem, "focusText").text), lensAt);
         compare(MainCtrl.errorCode, 0);
 
         // "AF": the search does not start.
@@ -86,7 +86,7 @@ ShellTestCase {
         click(findChild(popup().contentItem, "manualButton"));
         click(findChild(popup().contentItem, "focusPlusButton"));
         tryVerify(function() { return testProbe.cabinetSmbusFocus() === lensAt + 80 }, 10000, "the lens moved");
-        compare(Number(focusText.text), lensAt + 80);
+        compare(Number(findChild(popup().contentItem, "focusText").text), lensAt + 80);
         UserOpts.loadUserOptsByName(UserOpts.OPT_FocusCurrentAddr);
         compare(UserOpts.focusCurrentAddr, lensAt + 80);
         tryVerify(function() { return !page.lensDialog.visible }, 10000);
