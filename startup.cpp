@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "apppaths.h"
+#include "auditjournal.h"
 #include "boardtestcontrol.h"
 #include "camopts.h"
 #include "detailimageitem.h"
@@ -170,6 +171,10 @@ void registerQmlTypes()
     qmlRegisterType<DetailImageItem>("an.qt.DetailImageItem", 1, 0, "DetailImageItem");
     qmlRegisterSingletonType<LocalFolders>("an.qt.LocalFolders", 1, 0, "LocalFolders",
                                            [](QQmlEngine*, QJSEngine*) -> QObject* { return new LocalFolders; });
+    // Beside the audit store, which the engine keeps under its offline storage path.
+    qmlRegisterSingletonType<AuditJournal>("an.qt.AuditJournal", 1, 0, "AuditJournal", [](QQmlEngine* engine, QJSEngine*) -> QObject* {
+        return new AuditJournal(engine->offlineStoragePath() + QStringLiteral("/Databases"), QStringLiteral("AuditTrailDB"));
+    });
 }
 
 void chooseVirtualCabinet()

@@ -76,7 +76,17 @@ ApplicationWindow {
     }
 
     // Dialogs that scripts open (signature, refusals, audit failures) live on this overlay.
-    Component.onCompleted: Popups.setHost(overlay)
+    // Audit events a crash or an unwritable store left in the journal go into the store now.
+    Component.onCompleted: {
+        Popups.setHost(overlay);
+        ATJS.dbResume();
+    }
+    // Every way out (the exit button, the login page's Cancel, closing the window) tries the
+    // kept audit events once more; what the store still refuses stays in the journal.
+    Connections {
+        target: Qt.application
+        function onAboutToQuit() { ATJS.dbFlushAtExit() }
+    }
 
     Connections {
         target: MainCtrl

@@ -3,6 +3,7 @@
 .import "Popups.js" as Popups
 .import "Atomic.js" as Atomic
 .import an.qt.UserOpts 1.0 as Options
+.import an.qt.AuditJournal 1.0 as Journal
 // The audit trail: one table of rows in the local-storage database "AuditTrailDB". Every
 // audited event is stored twice, Chinese (languageId 0) and English (1); readers see one
 // language. Every value reaches SQL as a bound parameter.
@@ -24,9 +25,13 @@ var initialised = false;
 var damaged = false;
 // Events whose rows could not be written yet (a full disk, another program holding the file):
 // written, with their own time, before the next event, so that they are delayed instead of
-// lost. Bounded: a store that stays unavailable keeps only the latest, and the operator is told
-// of each one dropped.
+// lost. Each is also in the journal beside the store (its entry id set) before it counts as
+// kept, so that a crash or a kill does not take it; the journal's entries are read back at the
+// next start. Those the journal did not take either are bounded: a store that stays unavailable
+// keeps only the latest, and the operator is told of each one dropped.
 var pending = [];
+// Whether the journal's entries from before are among the pending ones.
+var journalLoaded = false;
 var kMaxPending = 1000;
 var damageTold = false;
 var busyTold = false;
@@ -166,6 +171,9 @@ function dbInit(attempts) {
             tx.executeSql("CREATE INDEX IF NOT EXISTS AuditTrailLanguageId ON AuditTrailTable (languageId, id)");
             tx.executeSql("CREATE INDEX IF NOT EXISTS AuditTrailLanguageTime ON AuditTrailTable (languageId, dateTime)");
             tx.executeSql("CREATE INDEX IF NOT EXISTS AuditTrailLanguageHandler ON AuditTrailTable (languageId, handler)");
+            // The journal entries whose rows are in, committed with the rows: entries a kill left
+            // in the journal after their rows went in are not written twice.
+            tx.executeSql("CREATE TABLE IF NOT EXISTS AuditTrailJournalled (entry TEXT PRIMARY KEY)");
         });
         initialised = true;
     } catch (err) {
@@ -234,6 +242,7 @@ function dbInsertPair(module, chinese, english, handler) {
         tellDamaged();
         return false;
     }
+    loadJournal();
     var event = { module: module, chinese: chinese, english: english, handler: handler, time: localTime() };
     if (!initialised) {
         keep(event, "the store was not ready (held by another program or unreadable)", true);
@@ -247,10 +256,7 @@ function dbInsertPair(module, chinese, english, handler) {
         });
         if (pending.length > 0)
             console.log("audit events kept before written: " + pending.length);
-        pending = [];
-        busyTold = false;
-        fullTold = false;
-        stopRetry();
+        written();
         return true;
     } catch (err) {
         var busy = isBusy(err);
@@ -264,16 +270,27 @@ function dbInsertPair(module, chinese, english, handler) {
         return false;
     }
 }
-// Keeps event for a later write; the oldest kept event goes when too many wait, and only that
-// one is told as lost: a kept event is written later, with its own time.
+// Keeps event for a later write, in the journal first; when too many wait that the journal did
+// not take, the oldest of those goes, and only that one is told as lost: a kept event is written
+// later, with its own time.
 function keep(event, err, busy) {
     console.error("Error insert table in database: " + err + " (audit event kept for the next write: " + event.module[1] + ", "
                   + event.english + ", " + event.handler + ")");
+    event.entry = Journal.AuditJournal.append({ module: event.module, chinese: String(event.chinese), english: String(event.english),
+                                                handler: String(event.handler), time: event.time });
+    if (event.entry === "")
+        console.error("audit event not kept in the journal: " + Journal.AuditJournal.lastError() + " (" + event.module[1] + ", "
+                      + event.english + ", " + event.handler + ")");
     pending.push(event);
     if (pending.length > kMaxPending) {
-        var lost = pending.shift();
-        console.error("lost audit event: " + lost.module[1] + ", " + lost.english + ", " + lost.handler);
-        Popups.notify("qrc:/Image/error.png", qsTr("Error"), qsTr("The audit trail could not be written: ") + shownText(lost.chinese, lost.english));
+        for (var i = 0; i < pending.length; ++i) {
+            if (pending[i].entry)
+                continue;
+            var lost = pending.splice(i, 1)[0];
+            console.error("lost audit event: " + lost.module[1] + ", " + lost.english + ", " + lost.handler);
+            Popups.notify("qrc:/Image/error.png", qsTr("Error"), qsTr("The audit trail could not be written: ") + shownText(lost.chinese, lost.english));
+            break;
+        }
     }
     startRetry();
     // Once while the store stays unavailable: a message at every click would bury the window.
@@ -334,6 +351,7 @@ function setBusyTimeout(ms) {
 
 // Writes the events kept from before, if any and if the store takes them now.
 function dbFlushPending() {
+    loadJournal();
     if (pending.length === 0 || damaged)
         return;
     ensureInit();
@@ -345,26 +363,75 @@ function dbFlushPending() {
                 insertEvent(tx, pending[i]);
         });
         console.log("audit events kept before written: " + pending.length);
-        pending = [];
-        busyTold = false;
-        fullTold = false;
-        stopRetry();
+        written();
     } catch (err) {
         console.log("audit events still kept: " + pending.length + " " + err);
     }
 }
-// At the program's end: a last try for the kept events; those the store still refuses are lost
-// with the process, and logged as lost.
+// The kept events are in the store: the journal is emptied. The entry ids stay in the store (a
+// short row for each event that ever waited): a kill before the journal is emptied, or an older
+// copy of it put back, finds them there.
+function written() {
+    var journalled = false;
+    for (var i = 0; i < pending.length; ++i)
+        journalled = journalled || !!pending[i].entry;
+    pending = [];
+    busyTold = false;
+    fullTold = false;
+    stopRetry();
+    if (!journalled)
+        return;
+    // Its entries are in the store with their ids when it cannot be emptied: they are skipped.
+    if (!Journal.AuditJournal.clear())
+        console.error("audit journal not emptied: " + Journal.AuditJournal.lastError());
+}
+// The journal's entries from before (a start after a crash, or after an exit that could not
+// write them), ahead of any event of this run.
+function loadJournal() {
+    if (journalLoaded)
+        return;
+    journalLoaded = true;
+    var kept = Journal.AuditJournal.entries();
+    if (kept.length === 0)
+        return;
+    console.log("audit events kept in the journal: " + kept.length);
+    pending = kept.concat(pending);
+}
+// At the start: the journal's events go into the store now, or as soon as it answers.
+function dbResume() {
+    loadJournal();
+    if (pending.length === 0)
+        return;
+    retryPending();
+    if (pending.length > 0)
+        startRetry();
+}
+// At the program's end: a last try for the kept events; those the store still refuses stay in
+// the journal for the next start. Only those the journal did not take either are lost with the
+// process, and logged as lost.
 function dbFlushAtExit() {
     dbFlushPending();
-    for (var i = 0; i < pending.length; ++i)
-        console.error("lost audit event: " + pending[i].module[1] + ", " + pending[i].english + ", " + pending[i].handler);
+    for (var i = 0; i < pending.length; ++i) {
+        var event = pending[i];
+        if (event.entry)
+            console.log("audit event kept for the next start: " + event.module[1] + ", " + event.english + ", " + event.handler);
+        else
+            console.error("lost audit event: " + event.module[1] + ", " + event.english + ", " + event.handler);
+    }
     pending = [];
+    // A run that goes on after all reads them back from the journal.
+    journalLoaded = false;
     stopRetry();
 }
+// An event from the journal whose rows went in before (a kill before the journal was emptied)
+// is not written again.
 function insertEvent(tx, event) {
+    if (event.entry && tx.executeSql("SELECT 1 FROM AuditTrailJournalled WHERE entry = ?", [event.entry]).rows.length > 0)
+        return;
     insertRow(tx, event.module, event.chinese, event.handler, 0, event.time);
     insertRow(tx, event.module, event.english, event.handler, 1, event.time);
+    if (event.entry)
+        tx.executeSql("INSERT INTO AuditTrailJournalled (entry) VALUES (?)", [event.entry]);
 }
 
 // The WHERE clause of the reads and its bound values. Times compare as text (the fixed format

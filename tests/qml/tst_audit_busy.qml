@@ -120,23 +120,61 @@ ShellTestCase {
     }
 
     // Still held when the program ends: the exit makes a last try, and an event it cannot write
-    // is logged as lost, not left as kept.
-    function test_d_eventsStillHeldAtExitAreLoggedAsLost() {
+    // stays in the journal beside the store, not lost; the next start writes it, once.
+    function test_d_eventsStillHeldAtExitStayForTheNextStart() {
         var head = window.mainPage.head;
         var quits = 0;
         head.quitAction = function() { quits += 1 };
         hold();
         testProbe.clearLog();
         testProbe.expectWarning("Error insert table in database: ");
-        testProbe.expectWarning("lost audit event: System, User Logout, admin");
         head.runExitSequence();
         var message = messageSaying(window, "The audit trail store is busy (another program is using it); the event is kept and written as soon as the store answers again.");
         click(findChild(message.contentItem, "okButton"));
         tryVerify(function() { return overlayDialog(window, "customMessageDialog") === null });
         tryVerify(function() { return quits === 1 }, 10000, "the program ends");
-        compare(testProbe.logCount("lost audit event: System, User Logout, admin"), 1);
+        compare(testProbe.logCount("lost audit event"), 0);
+        compare(testProbe.logCount("audit event kept for the next start: System, User Logout, admin"), 1);
         compare(ATJS.pending.length, 0);
+        verify(journal().indexOf("User Logout") >= 0, journal());
         release();
         compare(rows().indexOf("User Logout"), -1);
+
+        ATJS.dbResume();
+        tryVerify(function() { return rows().indexOf("User Logout") >= 0 }, 5000, "written at the start");
+        compare(rows().filter(function(r) { return r === "User Logout" }).length, 1);
+        compare(testProbe.sqlite("AuditTrailDB", "SELECT content FROM AuditTrailTable WHERE languageId = 0 ORDER BY id DESC LIMIT 1"),
+                "用户退出");
+        compare(journal(), "");
+        // Another start finds nothing more to write.
+        ATJS.dbResume();
+        compare(rows().filter(function(r) { return r === "User Logout" }).length, 1);
+    }
+
+    // Only an event that neither the store nor the journal took is lost at the exit, and logged.
+    function test_e_eventTheJournalCannotTakeIsLostAtExit() {
+        // A folder where the journal's file belongs (the empty file of before goes).
+        testProbe.run("rm", ["-f", journalFile()]);
+        testProbe.run("mkdir", [journalFile()]);
+        hold();
+        testProbe.clearLog();
+        testProbe.expectWarning("Error insert table in database: ");
+        testProbe.expectWarning("audit event not kept in the journal: ");
+        compare(Audit.write(ATJS.ModuleType.Setting, "无处可存", "nowhere to keep"), false);
+        var message = messageSaying(window, "The audit trail store is busy (another program is using it); the event is kept and written as soon as the store answers again.");
+        click(findChild(message.contentItem, "okButton"));
+        testProbe.expectWarning("lost audit event: Setting, nowhere to keep, admin");
+        ATJS.dbFlushAtExit();
+        compare(testProbe.logCount("audit event not kept in the journal: "), 1);
+        compare(testProbe.logCount("lost audit event: Setting, nowhere to keep, admin"), 1);
+        release();
+        testProbe.run("rmdir", [journalFile()]);
+    }
+
+    function journalFile() {
+        return testProbe.appDir() + "/Databases/" + Qt.md5("AuditTrailDB") + ".journal";
+    }
+    function journal() {
+        return testProbe.run("cat", [journalFile()]);
     }
 }
