@@ -1718,6 +1718,50 @@
             <translation>磁盘已满，无法写入：%1</translation>
         </message>
         <message>
+            <source>The experiment store is damaged and left as it was: %1</source>
+            <translation>实验数据库已损坏，未作改动：%1</translation>
+        </message>
+        <message>
+            <source>The experiment store is busy (another program is using it); try again shortly: %1</source>
+            <translation>实验数据库正被另一程序使用，请稍后再试：%1</translation>
+        </message>
+        <message>
+            <source>The experiment store cannot be written: %1</source>
+            <translation>实验数据库无法写入：%1</translation>
+        </message>
+        <message>
+            <source>The experiment store was in use by another program and could not be checked at start: %1</source>
+            <translation>实验数据库被另一程序占用，启动时未能检查：%1</translation>
+        </message>
+        <message>
+            <source>The experiment store cannot be read: %1</source>
+            <translation>实验数据库无法读取：%1</translation>
+        </message>
+        <message>
+            <source>The experiment store is busy (another program is using it) and cannot be read now: %1</source>
+            <translation>实验数据库正被另一程序使用，暂时无法读取：%1</translation>
+        </message>
+        <message>
+            <source>The model file is missing: %1</source>
+            <translation>未找到仪器型号文件：%1</translation>
+        </message>
+        <message>
+            <source>Unknown instrument model &quot;%2&quot; in %1</source>
+            <translation>仪器型号未知：&quot;%2&quot;（%1）</translation>
+        </message>
+        <message>
+            <source>The file is in use or cannot be replaced: %1</source>
+            <translation>文件正被使用或无法替换：%1</translation>
+        </message>
+        <message>
+            <source>The file cannot be written: %1 (%2)</source>
+            <translation>无法写入文件：%1（%2）</translation>
+        </message>
+        <message>
+            <source>No file name was given</source>
+            <translation>未给出文件名</translation>
+        </message>
+        <message>
             <source>Files cannot be written into the folder: %1</source>
             <translation>无法写入文件夹：%1</translation>
         </message>

@@ -4,6 +4,7 @@ import GlobalAuthority 1.0
 import "../components"
 import "../js/Library.js" as Lib
 import "../js/Paths.js" as Paths
+import "../js/FaultText.js" as FaultText
 
 // The date rows of an image-library page: each date with its experiments, each experiment with
 // a strip of thumbnails. Everything a row shows lives in the page's model, so rows scrolled out
@@ -260,7 +261,7 @@ Rectangle {
         textFormat: Text.PlainText
         // An unreadable store is not an empty period.
         visible: list.page.dateModel.count === 0 || list.page.storeError !== ""
-        text: list.page.storeError !== "" ? qsTr("The experiment store cannot be read; the library cannot list the images.") + "\n" + list.page.storeError
+        text: list.page.storeError !== "" ? qsTr("The experiment store cannot be read; the library cannot list the images.") + "\n" + FaultText.inLanguage(list.page.storeError)
                                           : qsTr("No images in this period.")
         font.family: Style.fontFamily
         font.pixelSize: Style.fontLarge

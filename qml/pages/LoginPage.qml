@@ -98,22 +98,25 @@ Rectangle {
         texts[EnumOBJ.SaveErr] = QT_TR_NOOP("The picture could not be saved; the capture has ended.");
         texts[EnumOBJ.StoreErr] = QT_TR_NOOP("The experiment could not be recorded.");
         // The folder or file concerned, with the cause.
-        var detail = FaultText.inLanguage(MainCtrl.errorDetail);
+        var detail = MainCtrl.errorDetail;
+        var shown = FaultText.inLanguage(detail);
         if (texts[code] !== undefined)
-            showMessage("qrc:/Image/error.png", qsTr("Error"), qsTr(texts[code]) + (detail !== "" ? "\n" + detail : ""));
+            showMessage("qrc:/Image/error.png", qsTr("Error"), qsTr(texts[code]) + (shown !== "" ? "\n" + shown : ""));
         // After the press's own row, which the page writes once the refusal has returned.
         if (code === EnumOBJ.StoreErr)
             Qt.callLater(auditStoreRefusal, detail);
     }
-    // A capture the store refused was audited as clicked: its refusal is audited too, as told.
+    // A capture the store refused was audited as clicked: its refusal is audited too, as told,
+    // each row in its own language.
     function auditStoreRefusal(detail) {
         var modules = {};
         modules[EnumOBJ.Gel] = ATJS.ModuleType.Capture_Gel;
         modules[EnumOBJ.WB] = ATJS.ModuleType.Capture_Western;
         modules[EnumOBJ.Mult] = ATJS.ModuleType.Capture_Flu;
         var module = modules[MainCtrl.expMode] || ATJS.ModuleType.System;
-        var suffix = detail !== "" ? "\n" + detail : "";
-        Audit.write(module, "实验无法记录。" + suffix, "The experiment could not be recorded." + suffix);
+        var suffix = function(text) { return text !== "" ? "\n" + text : "" };
+        Audit.write(module, "实验无法记录。" + suffix(FaultText.chinese(detail)),
+                    "The experiment could not be recorded." + suffix(FaultText.english(detail)));
     }
 
     // What start-up found wrong (folder, store), told once the window is up: it was found
@@ -123,7 +126,7 @@ Rectangle {
             return;
         startupTold = true;
         Popups.message(page.Overlay.overlay, "qrc:/Image/error.png", qsTr("Error"),
-                       qsTr("The program found a problem at start:") + "\n" + MainCtrl.startupError, false, 260);
+                       qsTr("The program found a problem at start:") + "\n" + FaultText.inLanguage(MainCtrl.startupError), false, 260);
     }
 
     function login() {

@@ -4,6 +4,7 @@ import QtTest 1.15
 import an.qt.MainCtrl 1.0
 import an.qt.CamOpts 1.0
 import an.qt.EnumOBJ 1.0
+import an.qt.UserOpts 1.0
 
 // Another program holds the experiment store (BEGIN EXCLUSIVE from the sqlite3 shell) when the
 // operator presses "Capture" on the gel page: the window waits about a second, not the store's
@@ -63,34 +64,43 @@ ShellTestCase {
         window.destroy();
     }
 
-    function test_heldStoreIsToldSoonAndTheCaptureWaitsForIt() {
-        var before = rows();
+    // The press while another program holds the store: the message, in the interface's language
+    // only, and the audit rows of the press and of its refusal, each row in its own language.
+    function pressWhileHeld(told) {
         var mark = auditMark();
         hold();
         started.clear();
         var pressed = Date.now();
         click(part(page, "captureButton"));
-        var message = messageSaying(window, "The experiment could not be recorded.\n"
-                                    + "实验数据库正被另一程序使用，请稍后再试：" + file
-                                    + " / The experiment store is busy (another program is using it); try again shortly: " + file);
+        var message = messageSaying(window, told);
         // About the GUI thread's second, far from the store's own wait for the capture threads.
         verify(Date.now() - pressed < 5000, Date.now() - pressed);
         compare(started.count, 0, "no capture started");
         verify(!page.progressDialog.opened);
         message.close();
         release();
-        compare(rows(), before);
         compare(MainCtrl.errorCode, EnumOBJ.StoreErr);
         MainCtrl.errorCode = EnumOBJ.NoErr;
-        // The press is audited, and so is its refusal, in the words the operator read.
-        var detail = "实验数据库正被另一程序使用，请稍后再试：" + file
-                + " / The experiment store is busy (another program is using it); try again shortly: " + file;
-        var audited = auditSince(mark).map(function(r) { return [r.module, r.content] });
         tryVerify(function() { return auditSince(mark).length === 4 }, 5000, "the refusal is audited");
-        audited = auditSince(mark).map(function(r) { return [r.module, r.content] });
+        var audited = auditSince(mark).map(function(r) { return [r.module, r.content] });
         verify(audited[1][1].indexOf("Capture Clicked: ") === 0, audited[1][1]);
-        compare(audited.slice(2), [["采集/凝胶成像", "实验无法记录。\n" + detail],
-                                   ["Capture/Gel", "The experiment could not be recorded.\n" + detail]]);
+        compare(audited.slice(2), [["采集/凝胶成像", "实验无法记录。\n实验数据库正被另一程序使用，请稍后再试：" + file],
+                                   ["Capture/Gel", "The experiment could not be recorded.\nThe experiment store is busy (another program is using it); try again shortly: " + file]]);
+    }
+
+    function test_heldStoreInTheChineseInterface() {
+        translatorControl.loadLanguage(UserOpts.Chinese);
+        try {
+            pressWhileHeld("实验无法记录。\n实验数据库正被另一程序使用，请稍后再试：" + file);
+        } finally {
+            translatorControl.loadLanguage(UserOpts.English);
+        }
+    }
+
+    function test_heldStoreIsToldSoonAndTheCaptureWaitsForIt() {
+        var before = rows();
+        pressWhileHeld("The experiment could not be recorded.\nThe experiment store is busy (another program is using it); try again shortly: " + file);
+        compare(rows(), before);
 
         // Free again: the same press captures, and the experiment is recorded.
         verify(page.previewing);

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtTest 1.15
 import an.qt.MainCtrl 1.0
 import an.qt.EnumOBJ 1.0
+import an.qt.UserOpts 1.0
 import "qrc:/js/Library.js" as Lib
 
 // Another program keeps every reader out of the experiment store (it holds the WAL index's read
@@ -45,6 +46,7 @@ ShellTestCase {
         tryVerify(function() { return outText().indexOf("done") >= 0 }, 15000, "the other program let go");
     }
 
+    // Told in the interface's language only, which follows a change of language too.
     function test_searchUnderHeldReadLocksSaysBusySoon() {
         hold();
         var pressed = Date.now();
@@ -53,11 +55,13 @@ ShellTestCase {
         // About the store's second, far from SQLite's own ten.
         verify(took < 5000, took);
         compare(libraryPage().dateModel.count, 0);
-        var shown = part(libraryPage(), "emptyListText");
-        verify(shown.visible);
-        compare(shown.text, "The experiment store cannot be read; the library cannot list the images.\n"
-                + "实验数据库正被另一程序使用，暂时无法读取：" + file
-                + " / The experiment store is busy (another program is using it) and cannot be read now: " + file);
+        verify(part(libraryPage(), "emptyListText").visible);
+        compare(part(libraryPage(), "emptyListText").text, "The experiment store cannot be read; the library cannot list the images.\n"
+                + "The experiment store is busy (another program is using it) and cannot be read now: " + file);
+        translatorControl.loadLanguage(UserOpts.Chinese);
+        compare(part(libraryPage(), "emptyListText").text, "无法读取实验数据库，图库无法列出图像。\n"
+                + "实验数据库正被另一程序使用，暂时无法读取：" + file);
+        translatorControl.loadLanguage(UserOpts.English);
         release();
 
         click(part(libraryPage(), "searchButton"));

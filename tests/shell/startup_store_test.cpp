@@ -95,6 +95,19 @@ bool makeReadOnly(const QString& folder)
         && mount(spare.constData(), iniPath.constData(), nullptr, MS_BIND, nullptr) == 0;
 }
 
+// The start-up problems as the window tells them: each line's half in the interface's language
+// (the folders of these tests hold no " / ").
+QString inLanguage(const QString& problems, bool chinese)
+{
+    QStringList lines = problems.split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        const int middle = line.indexOf(QStringLiteral(" / "));
+        if (middle >= 0)
+            line = chinese ? line.left(middle) : line.mid(middle + 3);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 class StartupStoreTest : public QObject {
@@ -200,7 +213,8 @@ private slots:
                         .arg(QString::fromLatin1(g_fault), language == UserOpts::Chinese ? QStringLiteral("zh") : QStringLiteral("en")));
         engine.reset();
         translator = nullptr;
-        QCOMPARE(text, lead + QLatin1Char('\n') + ctrl->startupError());
+        // Each fault once, in the window's language only.
+        QCOMPARE(text, lead + QLatin1Char('\n') + inLanguage(ctrl->startupError(), language == UserOpts::Chinese));
     }
 
     // The library says the store cannot be read instead of "No images in this period.".
