@@ -49,22 +49,21 @@ ShellTestCase {
     }
 
     function test_cancelledExposureLeavesTheCameraAtTheBox() {
-        var bar = page.cameraBar;
         if (page.aeBox.checked)
             click(part(page, "aeBox"));
         if (page.afBox.checked)
             click(part(page, "afBox"));
-        if (!bar.shown)
-            click(part(bar, "cameraSettingButton"));
+        if (!page.cameraBar.shown)
+            click(part(page.cameraBar, "cameraSettingButton"));
         // The operator's exposure, typed into the box.
-        var box = part(bar, "exposureBox");
+        var box = part(page.cameraBar, "exposureBox");
         click(box);
         keyClick(Qt.Key_A, Qt.ControlModifier);
         keyClick(Qt.Key_1);
         keyClick(Qt.Key_0);
         keyClick(Qt.Key_0);
         keyClick(Qt.Key_Return);
-        compare(part(bar, "exposureBox").realValue, boxExposure);
+        compare(part(page.cameraBar, "exposureBox").realValue, boxExposure);
         tryVerify(function() { return Math.abs(MainCtrl._GelTSGetExposure() - boxExposure) < 0.01 }, 10000,
                   "the camera takes the box's exposure");
         CamOpts.loadCamOptsByName(CamOpts.GelTS_CurExposurePre);
@@ -75,13 +74,13 @@ ShellTestCase {
         MainCtrl.lightAutoShutDown(1);
         tryVerify(function() { return testProbe.cabinetLamps() === 0 }, 60000, "the board's timer puts the light out");
 
-        click(part(bar, "aeButton"));
+        click(part(page.cameraBar, "aeButton"));
         verify(page.aeDialog.visible);
         tryVerify(function() { return MainCtrl._GelTSGetExposure() > 20 * boxExposure }, 60000, "the camera climbs in the dark");
-        tryVerify(function() { return part(bar, "exposureBox").realValue > 20 * boxExposure }, 60000, "the box follows the climb");
+        tryVerify(function() { return part(page.cameraBar, "exposureBox").realValue > 20 * boxExposure }, 60000, "the box follows the climb");
         click(findChild(page.aeDialog.contentItem, "cancelButton"));
-        tryVerify(function() { return !page.aeDialog.visible && !bar.aeOn }, 30000, "the run ends");
-        compare(part(bar, "exposureBox").realValue, boxExposure, "the box shows the exposure before the run");
+        tryVerify(function() { return !page.aeDialog.visible && !page.cameraBar.aeOn }, 30000, "the run ends");
+        compare(part(page.cameraBar, "exposureBox").realValue, boxExposure, "the box shows the exposure before the run");
         tryVerify(function() { return Math.abs(MainCtrl._GelTSGetExposure() - boxExposure) < 0.01 }, 30000,
                   "the camera is back at the box's exposure, not " + MainCtrl._GelTSGetExposure());
 

@@ -134,8 +134,8 @@ ShellTestCase {
         compare(rows.length, 1, "one capture clicked");
 
         // The white light: its button lit exactly when the board has it lit.
-        var white = part(page, "light_" + EnumOBJ.White);
-        tryVerify(function() { return white.checked === (MainCtrl.litLight() === EnumOBJ.White) }, 10000,
-                  "the button shows the board's light: " + white.checked + " " + MainCtrl.litLight());
+        var white = function() { return part(page, "light_" + EnumOBJ.White) };
+        tryVerify(function() { return white().checked === (MainCtrl.litLight() === EnumOBJ.White) }, 10000,
+                  "the button shows the board's light: " + white().checked + " " + MainCtrl.litLight());
     }
 }

@@ -66,19 +66,22 @@ ShellTestCase {
     // Types text key by key into the pop-up's exposure box and presses Enter; returns the values
     // the box held on the way.
     function typeExposure(text) {
-        var popup = openPopup("exposureButton", "exposureSettingDialog");
-        var box = findChild(popup.contentItem, "exposureBox");
+        openPopup("exposureButton", "exposureSettingDialog");
+        var box = function() { return findChild(overlayDialog(window, "exposureSettingDialog").contentItem, "exposureBox") };
+        var watched = box();
         var seen = [];
-        var record = function() { seen.push(box.value) };
-        box.valueChanged.connect(record);
+        var record = function() { seen.push(box().value) };
+        watched.valueChanged.connect(record);
         click(box);
         keyClick(Qt.Key_A, Qt.ControlModifier);
         keyClick(Qt.Key_Delete);
         for (var i = 0; i < text.length; ++i)
             keyClick(text[i] === "." ? Qt.Key_Period : Qt.Key_0 + Number(text[i]));
         keyClick(Qt.Key_Return);
-        box.valueChanged.disconnect(record);
-        return { seen: seen, value: box.value, shown: box.contentItem.text };
+        // The values seen are those of the box typed into (compared, not read).
+        verify(box() === watched, "the box was made anew while typed into");
+        box().valueChanged.disconnect(record);
+        return { seen: seen, value: box().value, shown: box().contentItem.text };
     }
     function lit() {
         var white = part(page, "light_" + EnumOBJ.White);
