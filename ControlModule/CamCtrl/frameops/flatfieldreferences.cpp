@@ -115,6 +115,10 @@ QString FlatFieldReferences::pixelFileName(int type)
 bool FlatFieldReferences::loadAtStart(bool colorMarkerVisible)
 {
     QDir dir(m_folder);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        removeKeptLeftoversLocked();
+    }
     if (QFileInfo(keptFolder()).isDir()) {
         qWarning() << "flat-field calibration did not end: the references of before are put back";
         restoreKept();
@@ -236,73 +240,6 @@ void FlatFieldReferences::reloadStoredLocked()
     for (int type : {int(Light), int(Dark), int(Light590), int(Dark590)})
         loadLocked(type);
     updateScalesLocked();
-}
-
-QString FlatFieldReferences::keptFolder() const
-{
-    return m_folder + QStringLiteral("/beforeCalibration");
-}
-
-bool FlatFieldReferences::keepForRun()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    QDir kept(keptFolder());
-    // Files of an earlier run still aside are the calibration of before: they stay.
-    if (kept.exists())
-        return true;
-    if (!QDir().mkpath(kept.path())) {
-        qWarning() << "flat-field references of before cannot be set aside:" << kept.path();
-        return false;
-    }
-    bool ok = true;
-    for (int type = 0; type < TypeCount; ++type) {
-        for (const QString& name : {recordFileName(type), pixelFileName(type)}) {
-            const QString from = m_folder + QLatin1Char('/') + name;
-            if (QFileInfo::exists(from) && !QFile::copy(from, kept.filePath(name))) {
-                qWarning() << "flat-field reference cannot be set aside:" << from;
-                ok = false;
-            }
-        }
-    }
-    if (!ok)
-        kept.removeRecursively();
-    return ok;
-}
-
-bool FlatFieldReferences::restoreKept()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    QDir kept(keptFolder());
-    if (!kept.exists())
-        return false;
-    bool ok = true;
-    for (int type = 0; type < TypeCount; ++type) {
-        for (const QString& name : {recordFileName(type), pixelFileName(type)}) {
-            const QString path = m_folder + QLatin1Char('/') + name;
-            const QString before = kept.filePath(name);
-            if (QFileInfo::exists(path) && !QFile::remove(path)) {
-                qWarning() << "flat-field reference of the run cannot be removed:" << path;
-                ok = false;
-                continue;
-            }
-            if (QFileInfo::exists(before) && !QFile::rename(before, path)) {
-                qWarning() << "flat-field reference of before cannot be put back:" << path;
-                ok = false;
-            }
-        }
-    }
-    // Kept until every file is back: a later start tries again.
-    if (ok)
-        kept.removeRecursively();
-    reloadStoredLocked();
-    qDebug() << "flat-field references of before put back" << ok;
-    return ok;
-}
-
-void FlatFieldReferences::dropKept()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    QDir(keptFolder()).removeRecursively();
 }
 
 bool FlatFieldReferences::loadLocked(int type)

@@ -79,7 +79,9 @@ public:
     // A calibration run replaces the references one by one. Its first step sets the files of
     // before aside (keptFolder()); a run that ends early puts them back in place of the run's
     // and reads them again, a run that completes drops them. At start, files set aside by a run
-    // the program did not live to end are put back.
+    // the program did not live to end are put back. keptFolder() exists only while it holds
+    // every file of before (flatfieldkept.cpp): a kill at any step leaves either that or a
+    // leftover that the next start removes.
     bool keepForRun();
     bool restoreKept();
     void dropKept();
@@ -113,6 +115,8 @@ public:
     std::unique_ptr<ReferenceFrame> binnedDark() const;
 
 private:
+    // Removes the folders a setting-aside or a drop cut short left beside keptFolder().
+    void removeKeptLeftoversLocked();
     bool prepareLocked(const FrameView& frame, bool second);
     // Forgets the binned pair: the next prepare builds it from the references in place.
     void dropBinnedLocked();
