@@ -263,8 +263,16 @@ void ImagePaintedItem::fitAndDraw(QPainter* painter, const cv::Mat& picture, boo
 {
     if (picture.empty())
         return;
-    const PictureFit fit = fitPicture(QSize(picture.cols, picture.rows), QSize(m_width, m_height), m_scale, m_adapt,
-                                      m_origin);
+    const QSize size(picture.cols, picture.rows);
+    // A fitted view fits again when the frame changes size (a binning set by the calibration or
+    // put back after it): the scale it holds was fitted to the frame before.
+    if (m_fitted && size != m_fittedSize)
+        m_adapt = true;
+    const PictureFit fit = fitPicture(size, QSize(m_width, m_height), m_scale, m_adapt, m_origin);
+    if (m_adapt || m_origin) {
+        m_fitted = !m_origin;
+        m_fittedSize = size;
+    }
     m_scale = fit.scale;
     m_adapt = false;
     m_origin = false;

@@ -9,6 +9,7 @@
 
 #include <QQuickPaintedItem>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <opencv2/core.hpp>
@@ -54,7 +55,12 @@ public:
     int mHeight() const { return m_height; }
     void setMHeight(int height) { m_height = height; }
     double mScale() const { return m_scale; }
-    void setMScale(double scale) { m_scale = scale; }
+    // A scale of the operator's: the view keeps it, whatever size the frames take.
+    void setMScale(double scale)
+    {
+        m_scale = scale;
+        m_fitted = false;
+    }
     bool mAdapt() const { return m_adapt; }
     void setMAdapt(bool adapt) { m_adapt = adapt; }
     bool mOrigin() const { return m_origin; }
@@ -110,6 +116,9 @@ private:
     double m_scale = 1.0;
     bool m_adapt = false;
     bool m_origin = false;
+    // The scale was fitted (not zoomed, not 1:1) to a frame of m_fittedSize.
+    bool m_fitted = false;
+    QSize m_fittedSize;
     int m_filterPosition = -1;
     QRect m_tempRect;
     QRect m_cutRect;

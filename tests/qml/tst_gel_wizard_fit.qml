@@ -1,0 +1,76 @@
+import QtQuick 2.15
+import QtTest 1.15
+import an.qt.MainCtrl 1.0
+
+// However the flat-field calibration ends, the live picture fills the view afterwards as it did
+// before the run: the run's full resolution does not leave its scale on the page's binning.
+FlatFieldTrustCase {
+    id: fit
+    name: "GelWizardFit"
+    machine: "s60"
+
+    PictureProbe { id: probe; test: fit }
+    SignalSpy { id: frames; target: MainCtrl; signalName: "imageChanged" }
+
+    function item() { return page().imageItem }
+    // Frames that began after now, painted: a frame of the run's binning may still be on its way.
+    function freshFrames() {
+        frames.clear();
+        tryVerify(function() { return frames.count >= 4 }, 10000, "frames flow");
+    }
+    // The live picture fitted into the view; its painted extent.
+    function fitted(how) {
+        freshFrames();
+        var s = probe.verifyFitted(item());
+        return { width: s.right - s.left + 1, height: s.bottom - s.top + 1, how: how };
+    }
+
+    function test_previewFillsTheViewAfterTheRun_data() {
+        return [
+            { tag: "success", end: "success" },
+            { tag: "refusal", end: "refusal" },
+            { tag: "cancel", end: "cancel" }
+        ];
+    }
+    function test_previewFillsTheViewAfterTheRun(row) {
+        // The page's own binning, coarser than the run's full resolution, fitted by the operator;
+        // the sample left in makes the run refuse its first reference.
+        placeSample(row.end === "refusal");
+        var before = prepareCamera(1, 23.375);
+        click(part(page(), "fitButton"));
+        var shownBefore = fitted("before");
+
+        if (row.end === "success") {
+            startRun();
+            tryVerify(function() { return wizard().step === -1 }, 90000, "the run ends");
+            answerMessage("Calibration Success!", "okButton");
+        } else if (row.end === "refusal") {
+            startRun();
+            tryVerify(function() { return !wizard().active }, 90000, "the run ends");
+            answerMessage(refusal, "okButton");
+        } else {
+            // Cancelled once the run's full resolution is shown (after its first bright field),
+            // which fills the view too.
+            wizard().stepInterval = 3000;
+            startRun();
+            tryVerify(function() { var w = wizard(); return w.active && w.step === 2 }, 60000, "the bright field is taken");
+            fitted("during the run");
+            verify(wizard().active);
+            if (page().aeDialog.opened)
+                click(findChild(page().aeDialog.contentItem, "cancelButton"));
+            else
+                click(part(page(), "ffcCancelButton"));
+            verify(!wizard().active);
+            wizard().stepInterval = 150;
+        }
+        verifyPutBack(before, row.end);
+        idle();
+
+        // No "Fit" pressed: the picture fills the view as before the run.
+        var shownAfter = fitted(row.end);
+        verify(Math.abs(shownAfter.width - shownBefore.width) <= 2 && Math.abs(shownAfter.height - shownBefore.height) <= 2,
+               JSON.stringify(shownAfter) + " as " + JSON.stringify(shownBefore));
+        shoot("en_1.0_gel_ffc_fitted_after_" + row.end + "_" + machine);
+        placeSample(true);
+    }
+}
