@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -129,26 +130,38 @@ public:
     // writes nothing. False when the file could not be written: it keeps the value it had, and
     // the member takes back the value in force before (the file's value, or when the file holds
     // none, the value after the option's last load, taken save or default), so that a refused
-    // change is not used for the rest of the session.
+    // change is not used for the rest of the session. A member put back to another value is
+    // told to the call set by onPutBack.
     bool save(int index)
     {
-        QMutexLocker locker(&mutex());
-        const Entry* found = entry(index);
-        if (!found)
-            return sync();
-        if (saveLocked(*found))
-            return true;
-        if (holdsText(found->key)) {
-            loadLocked(*found);
-        } else {
-            const auto kept = m_inForce.find(found->index);
-            if (kept != m_inForce.end())
-                putBack(slotOf(*found), kept->second);
-            else
+        bool changed = false;
+        {
+            QMutexLocker locker(&mutex());
+            const Entry* found = entry(index);
+            if (!found)
+                return sync();
+            if (saveLocked(*found))
+                return true;
+            const QVariant refused = current(*found);
+            if (holdsText(found->key)) {
                 loadLocked(*found);
+            } else {
+                const auto kept = m_inForce.find(found->index);
+                if (kept != m_inForce.end())
+                    putBack(slotOf(*found), kept->second);
+                else
+                    loadLocked(*found);
+            }
+            changed = current(*found) != refused;
         }
+        // Unlocked: whoever is told reads the option again.
+        if (changed && m_onPutBack)
+            m_onPutBack(index);
         return false;
     }
+
+    // What a refused save that put a member back calls, with the option's index.
+    void onPutBack(std::function<void(int)> call) { m_onPutBack = std::move(call); }
 
     // Reads the key into the member by the entry's rule and the option's limit; an index
     // outside the table reads nothing.
@@ -240,10 +253,12 @@ private:
         remember(found);
     }
 
-    void remember(const Entry& found)
+    QVariant current(const Entry& found) const
     {
-        m_inForce[found.index] = std::visit([](auto member) { return QVariant::fromValue(*member); }, slotOf(found));
+        return std::visit([](auto member) { return QVariant::fromValue(*member); }, slotOf(found));
     }
+
+    void remember(const Entry& found) { m_inForce[found.index] = current(found); }
 
     static void putBack(const Slot& slot, const QVariant& value)
     {
@@ -261,4 +276,5 @@ private:
     std::vector<OptionLimit> m_limits;
     // Per index, the member's value after its last load or save that the file took.
     std::map<int, QVariant> m_inForce;
+    std::function<void(int)> m_onPutBack;
 };

@@ -2,6 +2,8 @@
 
 #include "optionsio.h"
 
+#include <QMetaProperty>
+
 namespace {
 constexpr double kHistLevelPercentDefault = 0.001;
 
@@ -163,6 +165,13 @@ UserOpts::UserOpts(const QString& iniPath, QObject* parent)
 {
     setLimits(m_store);
     m_store.rememberCurrentValues();
+    // A refused save puts the value in force back: the controls bound to the option follow it.
+    m_store.onPutBack([this](int index) {
+        const auto* found = m_store.entry(index);
+        const int property = found ? metaObject()->indexOfProperty(found->key) : -1;
+        if (property >= 0 && metaObject()->property(property).hasNotifySignal())
+            metaObject()->property(property).notifySignal().invoke(this);
+    });
     for (UserOptType index : {OPT_IsExposure, OPT_IsAutoStretch, OPT_IsAutoKeyboard, OPT_IsExportWatermark,
                               OPT_ColorMarkerVisible, OPT_IsBeautifyPictures, OPT_IsChangPathEveryTime,
                               OPT_FocusPosition, OPT_SharpenLevel, OPT_LastFocusDownWb, OPT_LastFocusUpWb,

@@ -8,6 +8,7 @@ import "../components"
 import "../js/FlatField.js" as FFC
 import "../js/GelCapture.js" as Gel
 import "../js/Popups.js" as Popups
+import "../js/OptionSave.js" as OptionSave
 
 // The gel page's flat-field calibration: with an empty cabin and the white plate in place it
 // sets full resolution, runs automatic exposure, records a bright and a dark reference (and,
@@ -163,8 +164,9 @@ Column {
         halfPair = false;
         referencesCleared = false;
         UserOpts.isFFCOpen = true;
-        UserOpts.saveUserOptsByName(UserOpts.OPT_IsFFCOpen);
-        MainCtrl.setFFC(true);
+        // (Refused by the file, the correction stays as stored, as the switch shows.)
+        OptionSave.save(UserOpts.OPT_IsFFCOpen);
+        MainCtrl.setFFC(UserOpts.isFFCOpen);
         var dialog = message(qsTr("Tips"), qsTr("Calibration Success!"));
         if (dialog)
             dialog.accepted.connect(function() { wizard.closeRequested() });
@@ -412,11 +414,12 @@ Column {
             objectName: "ffcSwitch"
             checked: UserOpts.isFFCOpen
             onClicked: {
-                // The click has toggled what is shown; the stored state follows that.
+                // The click has toggled what is shown; the stored state follows that. A save the
+                // file refuses puts the option back, and switch and camera follow it.
                 UserOpts.isFFCOpen = checked;
                 checked = Qt.binding(function() { return UserOpts.isFFCOpen });
+                OptionSave.save(UserOpts.OPT_IsFFCOpen);
                 MainCtrl.setFFC(UserOpts.isFFCOpen);
-                UserOpts.saveUserOptsByName(UserOpts.OPT_IsFFCOpen);
             }
         }
     }

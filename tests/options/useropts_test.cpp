@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMetaEnum>
+#include <QMetaProperty>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
@@ -147,9 +148,16 @@ QStringList rawKeys(const QString& file)
 class UserOptsTest : public QObject {
     Q_OBJECT
 
+public slots:
+    // What a control bound to the watched option reads when told of a change.
+    void watchedChanged() { m_seen.append(m_watched->property(m_watchedKey)); }
+
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_file;
+    QObject* m_watched = nullptr;
+    QByteArray m_watchedKey;
+    QVariantList m_seen;
 
 private slots:
     void init()
@@ -610,6 +618,73 @@ private slots:
         QVERIFY(store.saveUserOptsByName(UserOpts::UserOptType(index)));
         store.loadUserOptsByName(UserOpts::UserOptType(index));
         QCOMPARE(store.property(key.toLatin1()), refused);
+    }
+
+    // The options that pages bind to: a refused save that puts another value back tells its
+    // controls, which then read the value in force (and not the refused one the click showed).
+    void refusedSaveSignalsTheValuePutBack_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QVariant>("refused");
+        QTest::addColumn<QVariant>("inForce");
+        QTest::addColumn<int>("notices");
+        using U = UserOpts;
+        QTest::newRow("correction switched on") << QByteArray("isFFCOpen=false") << int(U::OPT_IsFFCOpen)
+                                                << QByteArray("isFFCOpen") << QVariant(true) << QVariant(false) << 1;
+        QTest::newRow("correction switched off") << QByteArray("isFFCOpen=true") << int(U::OPT_IsFFCOpen)
+                                                 << QByteArray("isFFCOpen") << QVariant(false) << QVariant(true) << 1;
+        QTest::newRow("colour marker shown") << QByteArray("colorMarkerVisible=true") << int(U::OPT_ColorMarkerVisible)
+                                             << QByteArray("colorMarkerVisible") << QVariant(false) << QVariant(true) << 1;
+        QTest::newRow("marker capture") << QByteArray("markerCapture=false") << int(U::OPT_MarkerCapture)
+                                        << QByteArray("markerCapture") << QVariant(true) << QVariant(false) << 1;
+        QTest::newRow("keep option beautify") << QByteArray("isBeautifyPictures=true") << int(U::OPT_IsBeautifyPictures)
+                                              << QByteArray("isBeautifyPictures") << QVariant(false) << QVariant(true) << 1;
+        QTest::newRow("keep option strength marker") << QByteArray("mainTitle=T") << int(U::OPT_StrengthMarker)
+                                                     << QByteArray("strengthMarker") << QVariant(true) << QVariant(false) << 1;
+        QTest::newRow("capture count") << QByteArray("multiCapCount=5") << int(U::OPT_MultiCapCount)
+                                       << QByteArray("multiCapCount") << QVariant(7) << QVariant(5) << 1;
+        QTest::newRow("own exposure times") << QByteArray("multiCapExpTimesChanged=true")
+                                            << int(U::OPT_MultiCapExpTimesChanged) << QByteArray("multiCapExpTimesChanged")
+                                            << QVariant(false) << QVariant(true) << 1;
+        QTest::newRow("refused value already in force") << QByteArray("isFFCOpen=true") << int(U::OPT_IsFFCOpen)
+                                                        << QByteArray("isFFCOpen") << QVariant(true) << QVariant(true) << 0;
+    }
+
+    void refusedSaveSignalsTheValuePutBack()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, index);
+        QFETCH(QByteArray, key);
+        QFETCH(QVariant, refused);
+        QFETCH(QVariant, inForce);
+        QFETCH(int, notices);
+        writeFile(m_file, "[UserOption]\n" + content + "\n");
+        UserOpts store(m_file);
+        store.loadUserOptsByName(UserOpts::UserOptType(index));
+        QCOMPARE(store.property(key), inForce);
+        const QMetaProperty property = store.metaObject()->property(store.metaObject()->indexOfProperty(key));
+        QVERIFY(property.hasNotifySignal());
+        QVERIFY(store.setProperty(key, refused));
+
+        // The file's place is taken by a folder: the toolkit cannot put its new file there.
+        const QString kept = m_file + QStringLiteral(".kept");
+        QVERIFY(QFile::rename(m_file, kept));
+        QVERIFY(QDir().mkdir(m_file));
+        m_watched = &store;
+        m_watchedKey = key;
+        m_seen.clear();
+        QVERIFY(connect(&store, property.notifySignal(), this,
+                        metaObject()->method(metaObject()->indexOfSlot("watchedChanged()"))));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("保存设置失败")));
+        QVERIFY(!store.saveUserOptsByName(UserOpts::UserOptType(index)));
+        QCOMPARE(store.property(key), inForce);
+        QVariantList told;
+        for (int i = 0; i < notices; ++i)
+            told.append(inForce);
+        QCOMPARE(m_seen, told);
+        m_watched = nullptr;
     }
 
     void garbageFileLoadsDefaultsAndStillSaves()
