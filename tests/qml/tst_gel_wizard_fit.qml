@@ -1,6 +1,8 @@
 import QtQuick 2.15
 import QtTest 1.15
 import an.qt.MainCtrl 1.0
+import an.qt.UserOpts 1.0
+import "qrc:/js/FlatField.js" as FFC
 
 // However the flat-field calibration ends, the live picture fills the view afterwards as it did
 // before the run: the run's full resolution does not leave its scale on the page's binning.
@@ -12,6 +14,13 @@ FlatFieldTrustCase {
     PictureProbe { id: probe; test: fit }
     SignalSpy { id: frames; target: MainCtrl; signalName: "imageChanged" }
 
+    function cleanupEach() {
+        FFC.freshFrames = 2;
+        translatorControl.loadLanguage(UserOpts.English);
+        if (wizard().active)
+            wizard().cancel();
+        closeMessages();
+    }
     function item() { return page().imageItem }
     // Frames that began after now, painted: a frame of the run's binning may still be on its way.
     function freshFrames() {
@@ -49,11 +58,12 @@ FlatFieldTrustCase {
             tryVerify(function() { return !wizard().active }, 90000, "the run ends");
             answerMessage(refusal, "okButton");
         } else {
-            // Cancelled once the run's full resolution is shown (after its first bright field),
-            // which fills the view too.
-            wizard().stepInterval = 3000;
+            // Cancelled while the run's full resolution is shown (its bright field waiting for a
+            // frame that never comes, the light on as the page had it), which fills the view too.
+            FFC.freshFrames = 1000000;
             startRun();
-            tryVerify(function() { var w = wizard(); return w.active && w.step === 2 }, 60000, "the bright field is taken");
+            tryVerify(function() { var w = wizard(); return w.step === 1 && w.waitingForFrame && w.framesSinceChange > 3 },
+                      60000, "the run waits for its bright field");
             fitted("during the run");
             verify(wizard().active);
             if (page().aeDialog.opened)
@@ -61,7 +71,7 @@ FlatFieldTrustCase {
             else
                 click(part(page(), "ffcCancelButton"));
             verify(!wizard().active);
-            wizard().stepInterval = 150;
+            FFC.freshFrames = 2;
         }
         verifyPutBack(before, row.end);
         idle();
