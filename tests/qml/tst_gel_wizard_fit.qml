@@ -27,11 +27,18 @@ FlatFieldTrustCase {
         frames.clear();
         tryVerify(function() { return frames.count >= 4 }, 10000, "frames flow");
     }
-    // The live picture fitted into the view; its painted extent.
+    // The live picture fitted into the view: painted whole inside it, touching it on two opposite
+    // sides (to a pixel of rounding). Its painted extent.
     function fitted(how) {
         freshFrames();
-        var s = probe.verifyFitted(item());
-        return { width: s.right - s.left + 1, height: s.bottom - s.top + 1, how: how };
+        var s = probe.grab(item);
+        var box = { width: item().mWidth, height: item().mHeight };
+        var shown = { width: s.right - s.left + 1, height: s.bottom - s.top + 1, how: how };
+        var what = how + ": " + JSON.stringify(s) + " in " + JSON.stringify(box);
+        verify(s.painted > 0, what);
+        verify(shown.width <= box.width + 1 && shown.height <= box.height + 1, "inside the view " + what);
+        verify(Math.abs(shown.width - box.width) <= 2 || Math.abs(shown.height - box.height) <= 2, "fills the view " + what);
+        return shown;
     }
 
     function test_previewFillsTheViewAfterTheRun_data() {
