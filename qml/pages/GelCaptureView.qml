@@ -9,6 +9,7 @@ import an.qt.ImagePaintedItem 1.0
 import "../components"
 import "../dialogs"
 import "../js/GelCapture.js" as Gel
+import "../js/OptionSave.js" as OptionSave
 
 // A capture page's controls: the picture with its zoom on the left, lights, filters, camera
 // settings, capture and the image list on the right. It shows what its page tells it and asks
@@ -447,7 +448,11 @@ Item {
                     ToolTip.text: qsTr("Color shooting requires an additional 20s.")
                     onClicked: {
                         UserOpts.colorMarker = checked;
-                        UserOpts.saveUserOptsByName(UserOpts.OPT_ColorMarker);
+                        // Refused by the file: the box shows the choice in force, which the capture uses.
+                        if (!OptionSave.save(UserOpts.OPT_ColorMarker)) {
+                            checked = UserOpts.colorMarker;
+                            return;
+                        }
                         view.auditRequested("彩色: " + (checked ? "勾选" : "取消勾选"), "Color: " + (checked ? "Check" : "Uncheck"));
                     }
                 }

@@ -7,6 +7,7 @@ import "../components"
 import "../dialogs"
 import "../js/WesternBlot.js" as WB
 import "../js/GelCapture.js" as Gel
+import "../js/OptionSave.js" as OptionSave
 
 // Camera settings of the Western-blot preview: binning, gain, preview exposure and their reset,
 // the light, "More Setting"; on the Tucsen cameras also automatic exposure, the lens and the
@@ -434,7 +435,11 @@ Column {
             ToolTip.text: qsTr("Color marker shooting requires an additional 20s.")
             onClicked: {
                 UserOpts.colorMarker = checked;
-                UserOpts.saveUserOptsByName(UserOpts.OPT_ColorMarker);
+                // Refused by the file: the box shows the choice in force, which the capture uses.
+                if (!OptionSave.save(UserOpts.OPT_ColorMarker)) {
+                    checked = UserOpts.colorMarker;
+                    return;
+                }
                 bar.audited("彩色Marker: " + (checked ? "勾选" : "取消勾选"), "Color Marker: " + (checked ? "Check" : "Uncheck"));
             }
         }
