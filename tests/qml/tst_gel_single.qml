@@ -31,6 +31,8 @@ ShellTestCase {
         tryVerify(function() { return stopped.count > 0 }, 10000, "the preview stops");
         window.destroy();
         MainCtrl.authorityType = savedAuthority;
+        UserOpts.loadUserOptsByName(UserOpts.OPT_LightAutoShutDownTime);
+        MainCtrl.lightAutoShutDown(UserOpts.lightAutoShutDownTime);
     }
 
     function test_popupsKeepTheirMode_data() {
@@ -75,6 +77,9 @@ ShellTestCase {
         if (!page.entered)
             click(part(window.mainPage.body.homePage, "gelButton"));
         tryVerify(function() { return page.previewing }, 10000, "the preview runs");
+        // The board's timed shut-down (seconds at this time scale) would put the light of a
+        // case out half-way on a loaded machine, and the blue pop-up with it.
+        MainCtrl.lightAutoShutDown(0);
         tryVerify(function() { return !page.cameraDialog.visible }, 5000);
         tryVerify(function() { return page.imageItem.getTempRect().width > 0 }, 5000, "a frame is drawn");
     }
