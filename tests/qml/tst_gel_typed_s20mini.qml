@@ -83,6 +83,14 @@ ShellTestCase {
         box().valueChanged.disconnect(record);
         return { seen: seen, value: box().value, shown: box().contentItem.text };
     }
+    function shoot(name) {
+        settle(window.contentItem);
+        var path = testProbe.screensDir() + "/" + name + ".png";
+        var saved = null;
+        verify(window.contentItem.parent.grabToImage(function(result) { saved = result.saveToFile(path) }));
+        tryVerify(function() { return saved !== null }, 5000);
+        verify(saved, path);
+    }
     function lit() {
         var white = part(page, "light_" + EnumOBJ.White);
         if (!white.checked)
@@ -159,6 +167,7 @@ ShellTestCase {
             click(part(page, "backButton"));
         idle();
         var typed = typeExposure("155.9");
+        shoot("en_1.0_gel_s20mini_exposure_typed_point");
         closePopup("exposureSettingDialog");
         verify(typed.seen.indexOf(1559) < 0, JSON.stringify(typed));
         compare(typed.value, 156, JSON.stringify(typed));
@@ -184,8 +193,8 @@ ShellTestCase {
         closePopup("exposureSettingDialog");
         var logged = testProbe.logCount("当前采集时间： 20");
         click(part(page, "reCaptureButton"));
-        var retaken = captured(count + 1, 20);
-        verify(retaken < 0.5 * first, JSON.stringify({ at80: first, at20: retaken }));
+        // (The retake relights the lamp as it restarts: its picture's level is not compared.)
+        captured(count + 1, 20);
         compare(testProbe.logCount("当前采集时间： 20"), logged + 1, "the log");
 
         click(part(page, "backButton"));
@@ -194,11 +203,12 @@ ShellTestCase {
         var mark = auditMark();
         click(part(page, "captureButton"));
         var next = captured(count + 2, 20);
+        // A quarter of the exposure, about a quarter of the light.
+        verify(next > 0.1 * first && next < 0.5 * first, JSON.stringify({ at80: first, at20: next }));
         var rows = auditSince(mark).filter(function(r) { return r.content.indexOf("点击采集") === 0 });
         compare(rows.length, 1);
         verify(rows[0].content.indexOf("曝光时间: 20ms") > 0, rows[0].content);
         compare(testProbe.logCount("当前采集时间： 20"), logged + 2, "the log");
-        verify(Math.abs(next - retaken) < 0.2 * retaken + 2, JSON.stringify({ retaken: retaken, next: next }));
         click(part(page, "backButton"));
         tryVerify(function() { return !page.captureFinished }, 15000);
     }
