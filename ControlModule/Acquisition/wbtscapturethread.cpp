@@ -253,9 +253,14 @@ WBTSCaptureThread::FrameResult WBTSCaptureThread::captureFrame(int i, const wbpl
     record->imageNames += name + QLatin1Char(',');
     experimentDB->updateExperimentParams(record);
     // Only now the image folder's copy: a kill while it is written leaves a recorded picture.
-    camCtrl->copyHeld(m_heldCopies);
+    copyHeldPictures();
     qDebug() << "停止采集图像：" << now();
     return FrameResult::Stored;
+}
+
+void WBTSCaptureThread::copyHeldPictures()
+{
+    camCtrl->copyHeld(m_heldCopies);
 }
 
 QString WBTSCaptureThread::processFrame(TUCAM_FRAME* camera, const wbplan::FramePlan& p, int i, bool accumulate,

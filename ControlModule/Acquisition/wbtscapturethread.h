@@ -79,6 +79,8 @@ public:
     // tells whether every picture is on disk; a frame whose pictures are not leaves the list.
     QString processFrame(TUCAM_FRAME* camera, const wbplan::FramePlan& plan, int index, bool accumulate, int bk,
                          bool* written = nullptr);
+    // The image folder's copies of the pictures processFrame wrote, made once the row has them.
+    void copyHeldPictures();
 
     // The composed colour marker (empty until one was taken).
     cv::Mat colorMarkerImage() const { return colorPlanes[0]; }

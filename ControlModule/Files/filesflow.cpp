@@ -1,6 +1,7 @@
 #include "filesflow.h"
 
 #include "apppaths.h"
+#include "copyjournal.h"
 #include "deleteimagethread.h"
 #include "experimentrecord.h"
 #include "exportwps.h"
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <memory>
 
@@ -104,6 +106,10 @@ FilesFlow::FilesFlow(FlowContext& ctx, QObject* parent)
 
 FilesFlow::~FilesFlow()
 {
+    if (m_startUpFiles) {
+        m_startUpFiles->wait();
+        delete m_startUpFiles.data();
+    }
     // Both delete themselves on finished; the queued deleteLater cannot run any more.
     if (m_deleteThread) {
         m_deleteThread->wait();
@@ -117,11 +123,26 @@ FilesFlow::~FilesFlow()
 
 void FilesFlow::startRegularRemove()
 {
-    // At start, before any capture writes: a temporary file found now belongs to no running write.
-    removeInterruptedWrites(imageRoots());
-    auto* thread = new RegularRemoveThread(m_ctx.userOpts(), m_ctx.gelExpDB(), m_ctx.wbExpDB(), m_ctx.multExpDB());
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->start(QThread::InheritPriority);
+    // Off the GUI thread: the walk over both image folders may be long (a share, years of
+    // experiments); the writes of a capture started meanwhile are left alone. The periodic
+    // clean-up follows, as before.
+    if (startUpFilesRunning())
+        return;
+    const QStringList roots = imageRoots();
+    const QString appDir = AppPaths::appDir();
+    QThread* startUp = QThread::create([roots, appDir] {
+        removeInterruptedWrites(roots);
+        makeNotedCopies(appDir);
+    });
+    m_startUpFiles = startUp;
+    connect(startUp, &QThread::finished, this, [this, startUp] {
+        startUp->deleteLater();
+        auto* thread = new RegularRemoveThread(m_ctx.userOpts(), m_ctx.gelExpDB(), m_ctx.wbExpDB(), m_ctx.multExpDB());
+        connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+        thread->start(QThread::InheritPriority);
+        emit startUpFilesDone();
+    });
+    startUp->start();
 }
 
 ExperimentStore* FilesFlow::storeOf(int expMode) const

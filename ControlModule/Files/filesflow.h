@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QThread>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
@@ -29,8 +30,11 @@ public:
     // Waits for a deletion or report still running.
     ~FilesFlow() override;
 
-    // Starts the one-pass clean-up of old images; the thread deletes itself when done.
+    // At start, in a thread: removes what interrupted writes left (removeInterruptedWrites),
+    // makes the image-folder copies a kill cut short (makeNotedCopies), then starts the one-pass
+    // clean-up of old images (a thread that deletes itself when done); startUpFilesDone between.
     void startRegularRemove();
+    bool startUpFilesRunning() const { return m_startUpFiles && !m_startUpFiles->isFinished(); }
 
     // Capture pages. record: the experiment in progress (nothing happens without one).
     void deleteTucsenFrame(const ExperimentRecord* record, int j);
@@ -74,6 +78,7 @@ public:
     QStringList imageRoots() const;
 
 signals:
+    void startUpFilesDone();
     void deleteFinished();
     // One report is done: ok, the document written (the chosen name with ".docx"), and when not
     // ok the reason in the operator's words. The report is no device: no errorCode is set.
@@ -89,6 +94,7 @@ private:
     bool refuseRename(const QString& what, const QString& from, const QString& to, const char* reason);
 
     FlowContext& m_ctx;
+    QPointer<QThread> m_startUpFiles;
     QPointer<DeleteImageThread> m_deleteThread;
     QVariantMap m_lastDeletion;
     QPointer<ExportWPSThread> m_reportThread;

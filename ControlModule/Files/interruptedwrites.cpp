@@ -16,11 +16,16 @@ void removeIn(const QString& folder, QStringList* removed)
     for (const QFileInfo& file : files) {
         if (file.isSymLink() || !isAtomicTempName(file.fileName()))
             continue;
-        if (QFile::remove(file.absoluteFilePath())) {
+        switch (removeAtomicTemp(file.absoluteFilePath())) {
+        case AtomicTempRemoval::Removed:
             qWarning() << "removed the temporary file of an interrupted write:" << file.absoluteFilePath();
             removed->append(file.absoluteFilePath());
-        } else {
+            break;
+        case AtomicTempRemoval::Failed:
             qWarning() << "the temporary file of an interrupted write could not be removed:" << file.absoluteFilePath();
+            break;
+        default:
+            break;
         }
     }
 }

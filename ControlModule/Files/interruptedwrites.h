@@ -7,5 +7,6 @@
 
 // Removes the writer's temporary files (isAtomicTempName) from the experiment folders
 // (<root>/<yyyy-MM-dd>/<name>/) below each root, logging each by name; other files, links and
-// folders are left alone. Run before any capture can write. Returns the paths removed.
+// folders are left alone, and so are the files the writes of this process are using (a capture
+// may run meanwhile). Returns the paths removed.
 QStringList removeInterruptedWrites(const QStringList& roots);

@@ -1,8 +1,9 @@
 // Everything a captured 2688 x 2200 frame costs besides its exposure: the correction in the
 // camera buffer, the stored copy, the over-exposure mask, levels and histogram, both 16-bit
-// pictures, the over-exposure picture and the image-data file, as the capture thread does it;
-// against OpenCV doing the same pixel steps and writes (peersave). Before timing, both make
-// their files once from the same frame and the files are checked to hold the same pixels.
+// pictures, the over-exposure picture and the image-data file, and the picture's copy into the
+// image folder, as the capture thread does it; against OpenCV doing the same pixel steps and
+// writes (peersave). Before timing, both make their files once from the same frame and the files
+// are checked to hold the same pixels.
 
 #include <benchmark/benchmark.h>
 
@@ -132,6 +133,7 @@ void sameFiles(bool marked)
     wbplan::FramePlan plan;
     plan.sample = true;
     QString path = thread.processFrame(&d.record, plan, 1, false, UserOpts::Black);
+    thread.copyHeldPictures();
     if (path.isEmpty() || path.endsWith("_OE.tif") != marked)
         benchpairs::abortRun("the frame was not stored as expected: " + path.toStdString());
     path.remove(QStringLiteral("_OE"));
@@ -160,6 +162,7 @@ void wb_capture_overhead_ours(benchmark::State& state)
         std::memcpy(d.camera.data(), (state.range(0) ? d.overExposed : d.pristine).data(), d.camera.size());
         state.ResumeTiming();
         const QString path = thread.processFrame(&d.record, plan, 1, false, UserOpts::Black);
+        thread.copyHeldPictures();
         if (path.isEmpty()) {
             state.SkipWithError("frame not stored");
             break;

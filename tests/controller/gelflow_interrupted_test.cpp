@@ -4,25 +4,36 @@
 // moment of the kill is taken inside the hook). Killed during the image-folder copy, the picture
 // in the experiment folder is already in its row; killed during the picture's own write, nothing
 // but the temporary file is there. The next start removes the temporary files of both folders,
-// naming each in the log, and leaves every other file alone.
+// naming each in the log, and leaves every other file alone. And a capture of a child process
+// really killed in the middle of its image-folder copy: the next start makes the copy.
 #include "controllertest.h"
 #include "gelrig.h"
 
 #include "apppaths.h"
+#include "experimentfolder.h"
+#include "filesflow.h"
 #include "atomicfile.h"
 #include "atomicfilefaults.h"
+#include "copyjournal.h"
 #include "gelexperimentdb.h"
 #include "testappdir.h"
 #include "tucam_test.h"
 #include "useropts.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QMutex>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QThread>
 #include <QtTest>
 
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -38,6 +49,77 @@ QStringList tempsIn(const QString& folder)
         if (isAtomicTempName(name))
             temps << name;
     return temps;
+}
+
+// An operator's own hidden files beside the pictures; none is of the writer's making.
+const QStringList kOperatorFiles = {QStringLiteral(".notes.txt"), QStringLiteral(".notes.1.txt"),
+                                    QStringLiteral(".plan.b.docx"), QStringLiteral(".lab.2024.csv")};
+
+bool makeOperatorFiles(const QString& folder)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    for (const QString& name : kOperatorFiles) {
+        QFile own(folder + name);
+        if (!own.open(QIODevice::WriteOnly) || own.write("kept") != 4)
+            return false;
+    }
+    return true;
+}
+
+QString chosenFolder()
+{
+    return AppPaths::appDir() + QStringLiteral("/chosen");
+}
+
+// The operator of the captures, who saves into the chosen image folder.
+bool setOperator()
+{
+    if (!QDir().mkpath(chosenFolder()))
+        return false;
+    UserOpts* opts = UserOpts::getInstance();
+    opts->setLastLoginUser(QStringLiteral("operator"));
+    opts->saveUserOptsByName(UserOpts::OPT_LastLoginUser);
+    opts->setImageSavePath(chosenFolder());
+    return opts->saveUserOptsByName(UserOpts::OPT_ImageSavePath);
+}
+
+// The start's file work: what interrupted writes left, and the copies a kill cut short.
+bool startUp(IC_MainControl* ctrl)
+{
+    ctrl->startRegularRemove();
+    return QTest::qWaitFor([ctrl] { return !ctrl->files()->startUpFilesRunning(); }, 60000);
+}
+
+const char* const kChildVariable = "GELFLOW_INTERRUPTED_CHILD";
+const QByteArray kCopying("copying into the image folder: ");
+
+// The child: a gel capture on its own virtual cabinet in the parent's application directory,
+// which stops in the middle of the image-folder copy, tells the parent so, and waits there to
+// be killed.
+int captureUntilKilled()
+{
+    GelRig gel;
+    IC_MainControl* ctrl = gel.ctrl;
+    if (!gel.bringUp() || !gel.startPreview()) {
+        std::fprintf(stderr, "child: %s\n", qPrintable(gel.failure));
+        return 2;
+    }
+    ctrl->_GelTSUpdateExpInfo();
+    const QString chosen = chosenFolder() + QLatin1Char('/');
+    atomicfiletest::setHook([chosen](const QString& temp, const QString& target) {
+        if (!target.startsWith(chosen) || !target.endsWith(QLatin1String(".tif")))
+            return true;
+        std::fprintf(stdout, "%s%s\n", kCopying.constData(), qPrintable(temp));
+        std::fflush(stdout);
+        for (;;)
+            QThread::sleep(1);
+        return false;
+    });
+    ctrl->_GelTSCaptureStart(EnumOBJ::UV302C);
+    QTest::qWait(120000);
+    std::fprintf(stderr, "child: the capture never reached its image-folder copy\n");
+    return 3;
 }
 
 } // namespace
@@ -67,25 +149,16 @@ private slots:
         IC_MainControl* ctrl = gel.ctrl;
         QVERIFY2(gel.bringUp(), qPrintable(gel.failure));
         const QString date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-        const QString chosen = AppPaths::appDir() + QStringLiteral("/chosen");
-        QVERIFY(QDir().mkpath(chosen));
-        UserOpts* opts = UserOpts::getInstance();
-        opts->setLastLoginUser(QStringLiteral("operator"));
-        opts->saveUserOptsByName(UserOpts::OPT_LastLoginUser);
-        opts->setImageSavePath(chosen);
-        opts->saveUserOptsByName(UserOpts::OPT_ImageSavePath);
+        const QString chosen = chosenFolder();
+        QVERIFY(setOperator());
 
         QVERIFY2(gel.startPreview(), qPrintable(gel.failure));
         ctrl->_GelTSUpdateExpInfo();
         const QString name = ctrl->curExpName();
         const QString folderA = AppPaths::appDir() + "/Images/" + date + "/" + name + "/";
         const QString folderB = chosen + "/" + date + "/" + name + "/";
-        // An operator's own hidden file beside the pictures, not of the writer's pattern.
-        QVERIFY(QDir().mkpath(folderA));
-        {
-            QFile own(folderA + QStringLiteral(".notes.txt"));
-            QVERIFY(own.open(QIODevice::WriteOnly));
-        }
+        QVERIFY(makeOperatorFiles(folderA));
+        QVERIFY(makeOperatorFiles(folderB));
 
         // What the kill leaves: the pictures in folder A and the row's names at that moment.
         struct AtKill {
@@ -127,13 +200,15 @@ private slots:
 
         // The next start.
         clearLog();
-        ctrl->startRegularRemove();
+        QVERIFY(startUp(ctrl));
         QCOMPARE(tempsIn(folderA), QStringList());
         QCOMPARE(tempsIn(folderB), QStringList());
         const QStringList told = logLines().filter(QStringLiteral("removed the temporary file of an interrupted write:"));
         QCOMPARE(told.size(), 1);
         QVERIFY2(told.first().contains(leftover), qPrintable(told.first()));
-        QVERIFY(QFile::exists(folderA + QStringLiteral(".notes.txt")));
+        for (const QString& folder : {folderA, folderB})
+            for (const QString& own : kOperatorFiles)
+                QVERIFY2(QFile::exists(folder + own), qPrintable(folder + own));
         QCOMPARE(tifsIn(folderA).size(), pictures);
         std::unique_ptr<GelExperimentRecord> row(GelExperimentDB::getInstance()->selectExperimentByName(name));
         QVERIFY(row);
@@ -142,7 +217,80 @@ private slots:
         ctrl->setErrorCode(EnumOBJ::NoErr);
         QVERIFY2(gel.finish(), qPrintable(gel.failure));
     }
+
+    void killedInTheImageFolderCopyTheNextStartMakesTheCopy()
+    {
+        appDir.writeMachine(QStringLiteral("S60"));
+        QVERIFY(setOperator());
+        const QString notes = copyNotesFolder(AppPaths::appDir());
+        QDir(notes).removeRecursively();
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(child.waitForStarted(30000));
+        QByteArray said;
+        QVERIFY2(QTest::qWaitFor([&] {
+                     said += child.readAllStandardOutput();
+                     return said.contains('\n') || child.state() != QProcess::Running;
+                 }, 180000),
+                 "the child's capture did not reach its image-folder copy");
+        const int at = said.indexOf(kCopying);
+        QVERIFY2(at >= 0, said.constData());
+        const QString temp = QString::fromLocal8Bit(said.mid(at + kCopying.size()).split('\n').first());
+        // Killed there, in the middle of the copy.
+        QVERIFY(QFileInfo::exists(temp));
+        child.kill();
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+        const QString folderB = QFileInfo(temp).absolutePath() + QLatin1Char('/');
+        const ExperimentPath experiment = parseExperimentPath(folderB);
+        QVERIFY(experiment.isValid());
+        const QString folderA = experimentFolder(imagesRoot(AppPaths::appDir()), experiment.day, experiment.name);
+        const QStringList pictures = tifsIn(folderA);
+        QCOMPARE(pictures.size(), 1);
+        QCOMPARE(tifsIn(folderB), QStringList());
+        {
+            std::unique_ptr<GelExperimentRecord> row(
+                GelExperimentDB::getInstance()->selectExperimentByName(experiment.name));
+            QVERIFY(row);
+            QVERIFY2(row->imageNames.split(QLatin1Char(',')).contains(pictures.first()), qPrintable(row->imageNames));
+        }
+
+        // The next start.
+        clearLog();
+        ControllerRig rig;
+        QVERIFY(startUp(rig.ctrl.get()));
+        QCOMPARE(tifsIn(folderB), pictures);
+        QCOMPARE(tempsIn(folderB), QStringList());
+        QCOMPARE(QDir(notes).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(logLines().filter(QStringLiteral("interrupted image-folder copy made again:")).size(), 1);
+        // The copy reads back as the picture it copies.
+        const cv::Mat picture = cv::imread((folderA + pictures.first()).toStdString(), cv::IMREAD_UNCHANGED);
+        const cv::Mat copy = cv::imread((folderB + pictures.first()).toStdString(), cv::IMREAD_UNCHANGED);
+        QVERIFY(!picture.empty());
+        QCOMPARE(copy.size(), picture.size());
+        QCOMPARE(copy.type(), picture.type());
+        QCOMPARE(cv::norm(picture, copy, cv::NORM_INF), 0.0);
+
+        // A copy the operator removes afterwards stays removed at the start after.
+        QVERIFY(QFile::remove(folderB + pictures.first()));
+        QVERIFY(startUp(rig.ctrl.get()));
+        QCOMPARE(tifsIn(folderB), QStringList());
+    }
 };
 
-QTEST_MAIN(GelInterruptedTest)
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet(kChildVariable))
+        return captureUntilKilled();
+    GelInterruptedTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "gelflow_interrupted_test.moc"

@@ -19,17 +19,31 @@ TEST(InterruptedWrites, TheWritersTemporaryNamesAreKnownAndNoOthers)
         bool temporary;
     };
     const Case cases[] = {
-        {".12-30-05-123_UV302.a1b2c3.tif", true},
+        {".12-30-05-123_UV302.tavrill-0a1b2c3d.tif", true},
+        {".12-30-05-123.tavrill-ffffffff.data", true},
+        {".report.tavrill-00000000.docx", true},      // the writer's tag, whatever the suffix
+        {".no-suffix.tavrill-0000abcd.", true},
+        {".12-30-05-123_UV302.a1b2c3.tif", true},     // an earlier build's, of the program's suffixes
         {".12-30-05-123.data.f.data", true},
-        {".report.0.docx", true},
-        {".no-suffix.abc.", true},
-        {"12-30-05-123_UV302.tif", false},     // a picture
-        {".notes.txt", false},                 // an operator's hidden file
-        {".a.b1c2d3e4.tif", false},            // a tag longer than the writer's
-        {".a.xyz.tif", false},                 // no hex tag
-        {".a.ABC.tif", false},                 // the writer's tags are lower case
-        {"a.abc.tif", false},                  // not hidden
-        {".abc.tif", false},                   // no name before the tag
+        {".export.1f.PNG", true},
+        {".export.1f.jpg", true},
+        {".export.1f.bmp", true},
+        {"12-30-05-123_UV302.tif", false},            // a picture
+        {".notes.txt", false},                        // an operator's hidden files
+        {".notes.1.txt", false},
+        {".plan.b.docx", false},
+        {".lab.2024.csv", false},
+        {".report.0.docx", false},
+        {".no-suffix.abc.", false},
+        {".a.b1c2d3e4.tif", false},                   // a tag longer than the earlier writer's
+        {".a.tavrill-0a1b2c.tif", false},             // shorter than the writer's
+        {".a.tavrill-0A1B2C3D.tif", false},           // the writer's tags are lower case
+        {".a.xyz.tif", false},                        // no hex tag
+        {".a.ABC.tif", false},
+        {"a.abc.tif", false},                         // not hidden
+        {"a.tavrill-0a1b2c3d.tif", false},
+        {".abc.tif", false},                          // no name before the tag
+        {".tavrill-0a1b2c3d.tif", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(isAtomicTempName(QString::fromUtf8(c.name)), c.temporary) << c.name;
@@ -63,12 +77,22 @@ TEST(InterruptedWrites, StartUpRemovesOnlyTheWritersFilesInExperimentFolders)
     const QString other = images + "/notadate/Gel-1/";
     for (const QString& folder : {a, b, other})
         ASSERT_TRUE(QDir().mkpath(folder));
-    const QStringList removed = {a + ".12-30-05-123_UV302.a1b2c3.tif", b + ".12-30-05-123_UV302.4d5e.tif",
+    QStringList removed = {a + ".12-30-05-123_UV302.a1b2c3.tif", b + ".12-30-05-123_UV302.4d5e.tif",
                                  a + ".12-30-05-123.77.data"};
+    // An operator's own hidden files (or another computer's, sharing the image folder).
     const QStringList kept = {a + "12-30-05-123_UV302.tif", a + ".notes.txt", b + "12-30-05-123_UV302.tif",
+                              a + ".notes.1.txt", a + ".plan.b.docx", a + ".lab.2024.csv",
+                              b + ".notes.1.txt", b + ".plan.b.docx", b + ".lab.2024.csv",
                               other + ".x.abc.tif", images + "/.x.abc.tif", images + "/2026-12-01/.x.abc.tif"};
     for (const QString& path : removed + kept)
         touch(path);
+    // The temporary file a write stopped where a kill would stop it left.
+    atomicfiletest::setHook([](const QString&, const QString&) { return false; });
+    EXPECT_FALSE(writeFileAtomically(b + "12-30-05-124_UV302.tif", "pixels", 6));
+    atomicfiletest::setHook({});
+    const QStringList left = QDir(b).entryList({".12-30-05-124_UV302.*"}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(left.size(), 1);
+    removed << b + left.first();
     // A link of the pattern to a file elsewhere: neither it nor its target goes.
     const QString outside = dir.path() + "/outside.tif";
     touch(outside);
@@ -86,4 +110,26 @@ TEST(InterruptedWrites, StartUpRemovesOnlyTheWritersFilesInExperimentFolders)
     EXPECT_TRUE(QFileInfo(a + ".link.abc.tif").isSymLink());
     // Nothing found the second time; a root that does not exist is passed over.
     EXPECT_TRUE(removeInterruptedWrites({images, chosen, dir.path() + "/missing"}).isEmpty());
+}
+
+// The start-up's clean-up may run while a capture writes: the temporary file of a write under way
+// is not taken from it.
+TEST(InterruptedWrites, AWriteUnderWayKeepsItsTemporaryFile)
+{
+    QTemporaryDir dir;
+    const QString images = dir.path() + "/Images";
+    const QString target = images + "/2026-12-01/Gel-1/12-30-05-123_UV302.tif";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(target).absolutePath()));
+    QStringList removedMeanwhile{"<not run>"};
+    atomicfiletest::setHook([&](const QString&, const QString&) {
+        removedMeanwhile = removeInterruptedWrites({images});
+        return true;
+    });
+    const QByteArray bytes(1000, 'p');
+    EXPECT_TRUE(writeFileAtomically(target, bytes.constData(), bytes.size()));
+    atomicfiletest::setHook({});
+    EXPECT_EQ(removedMeanwhile, QStringList());
+    QFile written(target);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), bytes);
 }

@@ -14,8 +14,10 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <set>
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -40,12 +42,20 @@ bool hookAllows(const QString& temp, const QString& target)
     return !hook || hook(temp, target);
 }
 
-// The tag is at most six hex digits (24 random bits); the suffix is the target's.
-QString tempName(const QFileInfo& target, quint32 tag)
+// The writer's own tag: an operator's hidden file (".notes.1.txt") never carries it.
+const QLatin1String kTempTag("tavrill-");
+
+// The tag and eight hex digits; the suffix is the target's.
+QString tempName(const QFileInfo& target, quint32 random)
 {
-    return QStringLiteral(".") + target.completeBaseName() + QLatin1Char('.') + QString::number(tag & 0xFFFFFF, 16)
-           + QLatin1Char('.') + target.suffix();
+    return QStringLiteral(".") + target.completeBaseName() + QLatin1Char('.') + kTempTag
+           + QStringLiteral("%1").arg(random, 8, 16, QLatin1Char('0')) + QLatin1Char('.') + target.suffix();
 }
+
+// The temporary files this process's writes are using: the start-up's clean-up, which may run
+// beside a capture, leaves them alone.
+std::mutex g_liveLock;
+std::set<QString> g_live;
 
 // A new file in the target's folder under a name no one else uses. It is created with 0666 and
 // the kernel applies the process's umask, so the renamed file gets the mode any new file of the
@@ -57,7 +67,16 @@ public:
         const QFileInfo info(target);
         for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
             m_path = info.absolutePath() + QLatin1Char('/') + tempName(info, QRandomGenerator::global()->generate());
+            // Known as in use before it exists, until it is renamed or removed.
+            {
+                std::lock_guard<std::mutex> lock(g_liveLock);
+                g_live.insert(QDir::cleanPath(m_path));
+            }
             m_fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            const int error = errno;
+            if (m_fd < 0)
+                release();
+            errno = error;
             if (m_fd < 0 && errno != EEXIST)
                 break;
         }
@@ -70,6 +89,8 @@ public:
         close();
         if (m_created && !m_kept)
             ::unlink(QFile::encodeName(m_path).constData());
+        if (m_created)
+            release();
     }
     bool isOpen() const { return m_fd >= 0; }
     // Left where it is, as a killed write leaves it.
@@ -137,6 +158,12 @@ public:
     }
 
 private:
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(g_liveLock);
+        g_live.erase(QDir::cleanPath(m_path));
+    }
+
     QString m_path;
     QString m_error;
     int m_fd = -1;
@@ -241,8 +268,25 @@ bool copyFileAtomically(int source, const QString& sourceName, const QString& pa
 
 bool isAtomicTempName(const QString& fileName)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\.[^/]+\\.[0-9a-f]{1,6}\\.[^./]*$"));
-    return pattern.match(fileName).hasMatch();
+    static const QRegularExpression tagged(QStringLiteral("^\\.[^/]+\\.tavrill-[0-9a-f]{8}\\.[^./]*$"));
+    // Earlier builds tagged with up to six hex digits alone: only for what the program writes,
+    // as that tag is one an operator's own file may carry.
+    static const QRegularExpression earlier(QStringLiteral("^\\.[^/]+\\.[0-9a-f]{1,6}\\.(?i:tif|tiff|data|bmp|jpg|jpeg|png)$"));
+    return tagged.match(fileName).hasMatch() || earlier.match(fileName).hasMatch();
+}
+
+AtomicTempRemoval removeAtomicTemp(const QString& path)
+{
+    if (!isAtomicTempName(QFileInfo(path).fileName()))
+        return AtomicTempRemoval::NotTemporary;
+    // Held while the file goes, so that no write of this process can begin using it meanwhile.
+    std::lock_guard<std::mutex> lock(g_liveLock);
+    if (g_live.count(QDir::cleanPath(path)))
+        return AtomicTempRemoval::InUse;
+    if (::unlink(QFile::encodeName(path).constData()) == 0)
+        return AtomicTempRemoval::Removed;
+    // A write of this process that ended just now took its file away itself.
+    return errno == ENOENT ? AtomicTempRemoval::Gone : AtomicTempRemoval::Failed;
 }
 
 void atomicfiletest::setHook(Hook hook)

@@ -27,6 +27,12 @@ bool copyFileAtomically(const QString& source, const QString& path);
 // position: the descriptor's own position is left as it was.
 bool copyFileAtomically(int source, const QString& sourceName, const QString& path);
 
-// True for a name writeFileAtomically gives its temporary files (".<base>.<hex tag>.<suffix>"):
-// such a file still there when no write runs was left by an interrupted one (a kill, a power cut).
+// True for a name writeFileAtomically gives its temporary files (".<base>.tavrill-<8 hex>.<suffix>",
+// and ".<base>.<1-6 hex>.<suffix>" of earlier builds for the suffixes the program writes): such a
+// file still there when no write runs was left by an interrupted one (a kill, a power cut).
 bool isAtomicTempName(const QString& fileName);
+
+enum class AtomicTempRemoval { Removed, NotTemporary, InUse, Gone, Failed };
+// Removes path when it is a temporary file of the writer's name that no write of this process
+// is using (a clean-up may run while a capture writes).
+AtomicTempRemoval removeAtomicTemp(const QString& path);

@@ -8,6 +8,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "apppaths.h"
 #include "atomicfile.h"
 #include "experimentfolder.h"
 #include "imagefilters.h"
@@ -380,6 +381,9 @@ QString saveImages(cv::Mat& image, int kind, const RegionOfInterest& roi, const 
 
 QString copyHeld(HeldCopies& copies)
 {
+    if (copies.empty())
+        return QString();
+    const QString note = noteCopies(AppPaths::appDir(), copies);
     QString failed;
     for (const HeldCopy& copy : copies) {
         if (copyFileAtomically(copy.from, copy.to))
@@ -388,6 +392,7 @@ QString copyHeld(HeldCopies& copies)
         if (failed.isEmpty())
             failed = copy.to.left(copy.to.lastIndexOf(QLatin1Char('/')) + 1);
     }
+    endCopyNote(note);
     copies.clear();
     return failed;
 }

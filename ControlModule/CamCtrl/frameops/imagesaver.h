@@ -11,19 +11,12 @@
 #include <QString>
 #include <opencv2/core.hpp>
 
+#include "copyjournal.h"
 #include "frameview.h"
 #include "histograminfo.h"
 #include "imagefilters.h"
 #include "largebuffer.h"
 #include "regionofinterest.h"
-
-// A copy into folder B that waits until the picture in folder A is recorded: a kill during the
-// copy then leaves a picture its row knows.
-struct HeldCopy {
-    QString from;
-    QString to;
-};
-using HeldCopies = std::vector<HeldCopy>;
 
 struct SaveContext {
     QString appDir;
@@ -33,8 +26,9 @@ struct SaveContext {
     HeldCopies* held = nullptr; // given: folder B's copies are left here for copyHeld
 };
 
-// Copies the held pictures from folder A into folder B and empties the list; the folder B of the
-// first copy that could not be written, empty when all are there.
+// Copies the held pictures from folder A into folder B and empties the list, noted meanwhile
+// (copyjournal.h) so that a kill in the middle has them made at the next start; the folder B
+// of the first copy that could not be written, empty when all are there.
 QString copyHeld(HeldCopies& copies);
 
 struct WBSaveOptions {
