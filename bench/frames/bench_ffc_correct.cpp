@@ -37,7 +37,7 @@ Data& data()
     return d;
 }
 
-// The rule in double precision, pixel by pixel.
+// The rule in double precision, pixel by pixel; a saturated pixel stays at full scale.
 cv::Mat referenceCorrection(const Data& d)
 {
     cv::Mat out(d.source.size(), CV_16UC1);
@@ -45,7 +45,7 @@ cv::Mat referenceCorrection(const Data& d)
         const double r = d.source.ptr<uint16_t>()[i], l = d.light.ptr<uint16_t>()[i], k = d.dark.ptr<uint16_t>()[i];
         double q = l - k <= 0 ? 0 : (r - k) / (l - k);
         q = q < 0 ? 0 : q > 1 ? 1 : q;
-        out.ptr<uint16_t>()[i] = l - k <= 0 ? 0 : uint16_t(int(q * kScale));
+        out.ptr<uint16_t>()[i] = r == 65535 ? 65535 : l - k <= 0 ? 0 : uint16_t(int(q * kScale));
     }
     return out;
 }

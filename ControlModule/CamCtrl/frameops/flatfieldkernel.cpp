@@ -1,5 +1,7 @@
 // The per-pixel flat-field correction (vectorised, exact to the double-precision rule) and the
-// block means of the binned references.
+// block means of the binned references. A pixel at the camera's full scale is saturated: how
+// bright it really was is unknown, so it stays at full scale rather than taking the white level
+// (on every path).
 
 #include "flatfieldreferences.h"
 
@@ -12,8 +14,12 @@
 
 namespace {
 
+constexpr uint16_t kFullScale = 65535;
+
 uint16_t correctOne(uint16_t raw, uint16_t light, uint16_t dark, double scale)
 {
+    if (raw == kFullScale)
+        return kFullScale;
     const double d = dark;
     const double span = double(light) - d;
     if (span <= 0)
@@ -36,7 +42,7 @@ LANES_INLINE void correctBlocks(uint16_t* p, const uint16_t* light, const uint16
                                 uint16_t scale)
 {
     using namespace lanes;
-    const i8 zero = {}, one = zero + 1, scaleV = zero + int(scale);
+    const i8 zero = {}, one = zero + 1, scaleV = zero + int(scale), full = zero + kFullScale;
     const float scaleF = scale;
     for (; i + kBlock <= n; i += kBlock) {
         uint16_t raw[kBlock];
@@ -63,7 +69,8 @@ LANES_INLINE void correctBlocks(uint16_t* p, const uint16_t* light, const uint16
                 exact |= (t == zero) | (t == denM) | (t == zero - denM); // corrected remainder 0
             q = num <= zero ? zero : q;
             q = num >= denM ? scaleV : q;
-            LANES_STORE_U16(p + j, usable ? q : zero);
+            q = usable ? q : zero;
+            LANES_STORE_U16(p + j, r == full ? full : q);
         }
         if (kCheckExact) {
             int any = 0;
@@ -136,7 +143,7 @@ LANES_AVX512 LANES_INLINE void correctBlocks512(uint16_t* p, const uint16_t* lig
 {
     const __m512 scaleF = _mm512_set1_ps(scale);
     const __m512i scaleI = _mm512_set1_epi32(scale);
-    const __m512i zero = _mm512_setzero_si512();
+    const __m512i zero = _mm512_setzero_si512(), full = _mm512_set1_epi16(-1);
     for (; i + kBlock <= n; i += kBlock) {
         uint16_t raw[kBlock];
         if (kCheckExact)
@@ -151,7 +158,8 @@ LANES_AVX512 LANES_INLINE void correctBlocks512(uint16_t* p, const uint16_t* lig
                                              scaleF, scaleI, exact);
             const __m512i qHi = quotients512(_mm512_unpackhi_epi16(num, zero), _mm512_unpackhi_epi16(den, zero),
                                              scaleF, scaleI, exact);
-            _mm512_storeu_si512(p + j, _mm512_packus_epi32(qLo, qHi));
+            const __m512i q = _mm512_packus_epi32(qLo, qHi);
+            _mm512_storeu_si512(p + j, _mm512_mask_mov_epi16(q, _mm512_cmpeq_epi16_mask(r, full), full));
         }
         if (kCheckExact && exact) {
             for (size_t j = 0; j < kBlock; ++j)
@@ -194,7 +202,7 @@ LANES_AVX2 LANES_INLINE void correctBlocks256(uint16_t* p, const uint16_t* light
 {
     const __m256 scaleF = _mm256_set1_ps(scale);
     const __m256i scaleI = _mm256_set1_epi32(scale);
-    const __m256i zero = _mm256_setzero_si256();
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(-1);
     for (; i + kBlock <= n; i += kBlock) {
         uint16_t raw[kBlock];
         if (kCheckExact)
@@ -210,7 +218,9 @@ LANES_AVX2 LANES_INLINE void correctBlocks256(uint16_t* p, const uint16_t* light
                                              scaleF, scaleI, exact);
             const __m256i qHi = quotients256(_mm256_unpackhi_epi16(num, zero), _mm256_unpackhi_epi16(den, zero),
                                              scaleF, scaleI, exact);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + j), _mm256_packus_epi32(qLo, qHi));
+            // cmpeq gives all ones (full scale) in the lanes of a saturated pixel.
+            const __m256i q = _mm256_or_si256(_mm256_packus_epi32(qLo, qHi), _mm256_cmpeq_epi16(r, full));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + j), q);
         }
         if (kCheckExact && !_mm256_testz_si256(exact, exact)) {
             for (size_t j = 0; j < kBlock; ++j)

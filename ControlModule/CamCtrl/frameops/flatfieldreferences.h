@@ -34,7 +34,8 @@ struct ReferenceFrame {
 };
 
 // Per pixel: (R - D) / (L - D) in double, clamped to [0, 1], times scale, truncated; 0 where
-// L - D <= 0. All three planes hold frame.count() pixels.
+// L - D <= 0. A pixel at full scale (65535, saturated in the camera) stays at full scale. All
+// three planes hold frame.count() pixels.
 void correctFlatField(const FrameView& frame, const uint16_t* light, const uint16_t* dark, uint16_t scale);
 
 // Mean of each factor x factor block of ref (rows of refWidth) into out (rows of outWidth).

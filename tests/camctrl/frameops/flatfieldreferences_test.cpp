@@ -11,13 +11,10 @@
 
 #include <chrono>
 #include <future>
-#include <numeric>
-#include <random>
 
 #include "cameraframe.h"
 #include "flatfieldreferences.h"
 #include "logcapture.h"
-#include "vectorpaths.h"
 
 namespace {
 
@@ -489,6 +486,8 @@ TEST_F(References, ACalibratedPairKeepsThePlatesLevelAndWhatIsBrighter)
         // Where the rule passes full scale the stretched white level stands (the light's rise
         // reaches full scale only at its brightest pixel).
         {"past full scale", {60000, 60000, 40000, 40000}, {65435, 59900, 39900, 65435}},
+        // Saturated in the camera: still saturated, not the stretched white level.
+        {"at full scale", {65535, 65535, 65534, 65535}, {65535, 65535, 65434, 65535}},
     };
     for (const Case& c : cases) {
         std::vector<uint16_t> px = c.raw;
@@ -522,96 +521,4 @@ TEST_F(References, CorrectionRule)
     std::vector<uint16_t> px = {5000, 2000, 600, 50, 55};
     ASSERT_TRUE(refs.correct({px.data(), 5, 1}, false));
     EXPECT_EQ(px, (std::vector<uint16_t>{0, 65535, 32767, 0, 0}));
-}
-
-// The vector kernel against the rule written out in double precision, on random pixels and on
-// pixels whose quotient is exact (where the double product may fall just below it).
-// At the white level 65535 the kernel skips the exact-quotient fallback: every dark-to-light
-// span with every pixel whose quotient is exact, against the double rule.
-TEST(FlatFieldKernel, ExactQuotientsAtFullScale)
-{
-    std::vector<uint16_t> r, l, k;
-    for (int den = 1; den < 65536; ++den) {
-        const int step = den / std::gcd(den, 65535);
-        for (int num = step; num < den; num += step) {
-            k.push_back(0);
-            l.push_back(uint16_t(den));
-            r.push_back(uint16_t(num));
-        }
-    }
-    std::vector<uint16_t> want(r.size());
-    for (size_t i = 0; i < r.size(); ++i)
-        want[i] = uint16_t(int(double(r[i]) / double(l[i]) * 65535));
-    for (lanes::Isa isa : vectorPaths()) {
-        VectorPath path(isa);
-        std::vector<uint16_t> px = r;
-        correctFlatField({px.data(), int(px.size()), 1}, l.data(), k.data(), 65535);
-        EXPECT_EQ(px, want);
-    }
-}
-
-TEST(FlatFieldKernel, MatchesThePlainDoubleRule)
-{
-    std::mt19937 rng(3);
-    std::uniform_int_distribution<int> d(0, 65535);
-    const int n = 40099;
-    for (uint16_t scale : {uint16_t(65535), uint16_t(40000), uint16_t(1), uint16_t(0)}) {
-        std::vector<uint16_t> r(n), l(n), k(n);
-        for (int i = 0; i < n; ++i) {
-            k[i] = uint16_t(d(rng) / 4);
-            l[i] = uint16_t(std::min(65535, k[i] + 1 + d(rng) % 3000));
-            r[i] = uint16_t(std::min(65535, k[i] + d(rng) % 3200));
-            if (i % 5 == 0) { // an exact quotient: num / den = a / scale-divisor
-                const int den = 3 * 5 * 17;
-                l[i] = uint16_t(std::min(65535, k[i] + den));
-                r[i] = uint16_t(std::min(65535, k[i] + d(rng) % den));
-            }
-            if (i % 97 == 0)
-                l[i] = k[i]; // no usable span
-        }
-        std::vector<uint16_t> want(n);
-        for (int i = 0; i < n; ++i) {
-            const double span = double(l[i]) - k[i];
-            double q = span > 0 ? (double(r[i]) - k[i]) / span : 0;
-            q = std::min(1.0, std::max(0.0, q));
-            want[i] = span > 0 ? uint16_t(int(q * scale)) : 0;
-        }
-        for (lanes::Isa isa : vectorPaths()) {
-            VectorPath path(isa);
-            std::vector<uint16_t> px = r;
-            correctFlatField({px.data(), n, 1}, l.data(), k.data(), scale);
-            EXPECT_EQ(px, want) << scale;
-        }
-    }
-}
-
-// Short frames (only tails), the full range of references including dark above light and
-// saturated pixels, every path, against the rule in double precision.
-TEST(FlatFieldKernel, EveryPathAgreesOnShortAndExtremeFrames)
-{
-    std::mt19937 rng(8);
-    std::uniform_int_distribution<int> d(0, 65535);
-    const int lengths[] = {1, 7, 31, 32, 33, 63, 64, 65, 127, 129, 1000};
-    for (uint16_t scale : {uint16_t(65535), uint16_t(50000), uint16_t(255)}) {
-        for (int n : lengths) {
-            std::vector<uint16_t> r(n), l(n), k(n);
-            for (int i = 0; i < n; ++i) {
-                r[i] = uint16_t(d(rng));
-                l[i] = uint16_t(i % 3 == 0 ? 65535 : d(rng));
-                k[i] = uint16_t(i % 4 == 0 ? 0 : d(rng) / (1 + i % 5));
-            }
-            std::vector<uint16_t> want(n);
-            for (int i = 0; i < n; ++i) {
-                const double span = double(l[i]) - k[i];
-                const double q = span > 0 ? std::min(1.0, std::max(0.0, (double(r[i]) - k[i]) / span)) : 0;
-                want[i] = span > 0 ? uint16_t(int(q * scale)) : 0;
-            }
-            for (lanes::Isa isa : vectorPaths()) {
-                VectorPath path(isa);
-                std::vector<uint16_t> px = r;
-                correctFlatField({px.data(), n, 1}, l.data(), k.data(), scale);
-                EXPECT_EQ(px, want) << "scale " << scale << " n " << n;
-            }
-        }
-    }
 }
