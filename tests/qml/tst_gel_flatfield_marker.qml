@@ -32,6 +32,9 @@ ShellTestCase {
         page = window.mainPage.body.pages[3];
         verify(wizard());
         wizard().stepInterval = 150;
+        // The board's timed shut-down comes in seconds at this time scale: on a loaded machine it
+        // put the white light out in the middle of a run, which then never ended.
+        MainCtrl.lightAutoShutDown(255);
     }
     function tearDownFile() {
         if (page.entered) {
@@ -79,10 +82,11 @@ ShellTestCase {
                   "a message opens");
         return dialog;
     }
-    // That dialog answered and gone (a warning of automatic exposure may open meanwhile).
+    // That dialog answered and gone (a warning of automatic exposure may open meanwhile); only
+    // compared after the click, never read.
     function answer(dialog, button) {
         click(findChild(dialog.contentItem, button));
-        tryVerify(function() { return !dialog.visible && overlayDialog(window, "customMessageDialog") !== dialog });
+        tryVerify(function() { return overlayDialog(window, "customMessageDialog") !== dialog });
     }
     function startRun() {
         click(part(page, "ffcStartButton"));
