@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QVariantList>
 
 #include <functional>
@@ -37,7 +38,9 @@ public:
     double getExposure();
     double getGain();
     // Stops the preview; the capture under lightType starts when it has ended. Refused without
-    // a running preview or an experiment record.
+    // a running preview or an experiment record. A light command on its way is waited for
+    // first (its echo, or the board letting it pass): a frame taken before the board has
+    // switched the lamp is dark.
     void captureStart(int lightType);
     void updateExpInfo();
     void updateExpName(const QString& newName, const QString& newImageSavePath);
@@ -84,7 +87,11 @@ private:
     void startCapture(int lightType);
     void imageCaped(const QString& imageName, int bin, double expCap, int gain);
     void leave(const std::function<void()>& lightsOff);
+    void lightSettled();
+    void endLightWait();
 
     FlowContext& m_ctx;
     TucsenAutoExposure& m_autoExposure;
+    QTimer m_lightWait;  // runs while a started capture waits for the light
+    int m_heldLight = 0;
 };
