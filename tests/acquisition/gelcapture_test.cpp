@@ -37,6 +37,13 @@ bool allZero(const cv::Mat& m)
     return cv::countNonZero(m) == 0;
 }
 
+// Corrected to 0 but for the pixels the camera gave at full scale (its defect pixels), which the
+// correction keeps there.
+bool zeroButFullScale(const cv::Mat& m, double fullScale)
+{
+    return cv::countNonZero((m != 0) & (m != fullScale)) == 0;
+}
+
 } // namespace
 
 class GelCapture : public GelCabinet {
@@ -183,8 +190,8 @@ TEST_F(GelCapture, FlatFieldCorrectionOfTheSavedFrame)
         EXPECT_EQ(rec.events, QStringList {"image 4 40 5"});
         ASSERT_EQ(ctrl->frameStore().frameCount(), 1);
         EXPECT_EQ(ctrl->frameStore().frameAt(0)->width(), 680);
-        EXPECT_EQ(allZero(left(0)), c.leftZero);
-        EXPECT_EQ(allZero(right(0)), c.rightZero);
+        EXPECT_EQ(zeroButFullScale(left(0), 65535), c.leftZero);
+        EXPECT_EQ(zeroButFullScale(right(0), 65535), c.rightZero);
         // The picture on disk is the frame of the list.
         const cv::Mat saved = cv::imread(rec.paths.value(0).toStdString(), cv::IMREAD_UNCHANGED);
         ASSERT_FALSE(saved.empty());
@@ -268,8 +275,9 @@ TEST_F(GelCapture, MarkerFramesAreCorrectedWithTheirFilterPair)
 {
     setOption(UserOpts::OPT_ColorMarker, [](UserOpts* o) { o->setColorMarker(true); });
     insertExperiment("Gel-color-ffc");
-    // Only the 535 nm pair, light equal to dark: the first frame becomes 0 and the others are
-    // not evened to it; the plain pair is missing, so the main frame is saved as taken.
+    // Only the 535 nm pair, light equal to dark: the first frame becomes 0 but for the camera's
+    // full-scale pixels, and the others, without a pair, are evened down to its level; the plain
+    // pair is missing, so the main frame is saved as taken.
     FlatFieldReferences& refs = ctrl->references;
     ASSERT_TRUE(refs.copyFromCurrent(FlatFieldReferences::Light535, halves(2720, 2220, 800, 800)->record()));
     ASSERT_TRUE(refs.copyFromCurrent(FlatFieldReferences::Dark535, halves(2720, 2220, 800, 800)->record()));
@@ -282,9 +290,10 @@ TEST_F(GelCapture, MarkerFramesAreCorrectedWithTheirFilterPair)
     const cv::Mat picture = cv::imread(rec.paths[1].toStdString(), cv::IMREAD_UNCHANGED);
     std::vector<cv::Mat> bgr;
     cv::split(picture, bgr);
-    EXPECT_TRUE(allZero(bgr[1]));
-    EXPECT_FALSE(allZero(bgr[2]));
-    EXPECT_FALSE(allZero(bgr[0]));
+    EXPECT_TRUE(zeroButFullScale(bgr[1], 255));
+    EXPECT_FALSE(allZero(bgr[1])) << "the full-scale pixels stay";
+    EXPECT_LT(cv::mean(bgr[2])[0], cv::mean(bgr[1])[0] + 1);
+    EXPECT_LT(cv::mean(bgr[0])[0], cv::mean(bgr[1])[0] + 1);
     int empty = 0;
     for (const QString& line : log.lines())
         empty += line.contains("校准数据为空") ? 1 : 0;
