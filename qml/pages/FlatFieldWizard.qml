@@ -59,6 +59,9 @@ Column {
     // The light the board must confirm before frames count (-2: none awaited): until its echo
     // the command is on its way, and a dark reference taken meanwhile is of the lit plate.
     property int wantedLight: -2
+    // The run wants the white light on (all but its dark references): a timed shut-down of the
+    // board meanwhile is undone.
+    property bool lightNeeded: false
     property int bar: 0
     property int barMax: 10
     property string status: "Calibration not performed"
@@ -120,6 +123,7 @@ Column {
         calibrationKept = false;
         noFilterExposure = null;
         wantedLight = -2;
+        lightNeeded = true;
         step = 0;
         prepStep = 0;
         prepTimer.interval = stepInterval;
@@ -255,7 +259,15 @@ Column {
     function switchWhite(on) {
         settingChanged();
         wantedLight = on ? EnumOBJ.White : EnumOBJ.Unknow_LightType;
+        lightNeeded = on;
         lightClicked(EnumOBJ.White, on);
+    }
+    // The board put its lamps out by itself: without the light the exposure climbs in the dark
+    // and never settles, and a bright reference would be of the dark plate. Lit again, the
+    // frames count once the board confirms it.
+    function lightWentOut() {
+        if (active && lightNeeded)
+            switchWhite(true);
     }
     // The calibration runs the exposure behind its filters itself (filterStopped), and none
     // after its way back to no filter or a cancel's: the page's own does not follow these moves.
@@ -393,6 +405,8 @@ Column {
     Connections {
         target: MainCtrl
         function onImageChanged() { if (MainCtrl.expMode === EnumOBJ.Gel) wizard.frameArrived() }
+        // After the page has shown the light out.
+        function onLightStatusChange(on) { if (!on) Qt.callLater(wizard.lightWentOut) }
     }
     Connections {
         target: wizard.filterDialog
