@@ -114,8 +114,10 @@ ShellTestCase {
         else
             tryVerify(function() { return wizard().step === 1 && wizard().waitingForFrame }, 60000, "the bright field waits");
         boardPutsTheLightOut();
-        FFC.freshFrames = 2;
+        // Lit again before the step goes on (the bright field still waits for its frame).
         tryVerify(function() { return (testProbe.cabinetLamps() & lampSource) !== 0 }, 15000, "the run lights the white light again");
+        compare(wizard().step, data.step);
+        FFC.freshFrames = 2;
         tryVerify(function() { return wizard().step === -1 }, 90000, "the run ends");
         var done = message();
         compare(done.bodyText, "Calibration Success!");
