@@ -3,6 +3,7 @@
 // still refuses stays in the journal for the next start instead of being logged as lost.
 #include "auditjournal.h"
 #include "ic_maincontrol.h"
+#include "mainwindow.h"
 #include "startup.h"
 #include "testappdir.h"
 #include "translatorcontrol.h"
@@ -48,18 +49,7 @@ class AuditExitTest : public QObject {
     TestAppDir m_dir;
     TranslatorControl* m_translator = nullptr;
 
-    std::unique_ptr<QQmlApplicationEngine> loadWindow()
-    {
-        auto engine = std::make_unique<QQmlApplicationEngine>();
-        addResourceImportPath(engine.get());
-        m_translator->setEngine(QCoreApplication::instance(), engine.get());
-        engine->rootContext()->setContextProperty(QStringLiteral("translatorControl"), m_translator);
-        engine->rootContext()->setContextProperty(QStringLiteral("scaleRatio"), 1.0);
-        engine->rootContext()->setContextProperty(QStringLiteral("demoVersion"), 0);
-        engine->setOfflineStoragePath(m_dir.path());
-        engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
-        return engine;
-    }
+    std::unique_ptr<QQmlApplicationEngine> loadWindow() { return loadMainWindow(m_translator, m_dir.path()); }
     QString store() const
     {
         return m_dir.filePath(QStringLiteral("Databases/")

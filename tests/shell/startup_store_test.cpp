@@ -5,6 +5,7 @@
 // that root cannot write it either) or "fresh" (a new folder holding only machine.ini, made
 // immutable: nothing can be created in it, not even the experiment store).
 #include "ic_maincontrol.h"
+#include "mainwindow.h"
 #include "startup.h"
 #include "testappdir.h"
 #include "translatorcontrol.h"
@@ -51,15 +52,7 @@ void writeDamagedStore()
 
 std::unique_ptr<QQmlApplicationEngine> loadWindow(TranslatorControl* translator)
 {
-    auto engine = std::make_unique<QQmlApplicationEngine>();
-    addResourceImportPath(engine.get());
-    translator->setEngine(QCoreApplication::instance(), engine.get());
-    engine->rootContext()->setContextProperty(QStringLiteral("translatorControl"), translator);
-    engine->rootContext()->setContextProperty(QStringLiteral("scaleRatio"), 1.0);
-    engine->rootContext()->setContextProperty(QStringLiteral("demoVersion"), 0);
-    engine->setOfflineStoragePath(appDir());
-    engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
-    return engine;
+    return loadMainWindow(translator, appDir());
 }
 
 // The first start of the folder, while it can still be written: the users are seeded.
