@@ -62,6 +62,9 @@ Column {
     // The run wants the white light on (all but its dark references): a timed shut-down of the
     // board meanwhile is undone.
     property bool lightNeeded: false
+    // The light went out while an exposure of the run was being found: what it settles on was
+    // partly read in the dark, so it is found again under the light.
+    property bool exposureInDark: false
     property int bar: 0
     property int barMax: 10
     property string status: "Calibration not performed"
@@ -124,6 +127,7 @@ Column {
         noFilterExposure = null;
         wantedLight = -2;
         lightNeeded = true;
+        exposureInDark = false;
         step = 0;
         prepStep = 0;
         prepTimer.interval = stepInterval;
@@ -266,8 +270,11 @@ Column {
     // and never settles, and a bright reference would be of the dark plate. Lit again, the
     // frames count once the board confirms it.
     function lightWentOut() {
-        if (active && lightNeeded)
-            switchWhite(true);
+        if (!active || !lightNeeded)
+            return;
+        if (exposureForCalibration || (exposureAfterFilter && exposureAfterFilterStarted))
+            exposureInDark = true;
+        switchWhite(true);
     }
     // The calibration runs the exposure behind its filters itself (filterStopped), and none
     // after its way back to no filter or a cancel's: the page's own does not follow these moves.
@@ -372,6 +379,12 @@ Column {
         if (!active)
             return;
         settingChanged();
+        if (exposureInDark && (exposureForCalibration || (exposureAfterFilter && step === FFC.WaitExposure))) {
+            exposureInDark = false;
+            // After the ending has passed through the page.
+            Qt.callLater(function() { if (wizard.active) wizard.autoExposureRequested(true) });
+            return;
+        }
         if (exposureForCalibration) {
             exposureForCalibration = false;
             noFilterExposure = { exposure: CamOpts.gelTSCurExposurePre, gain: CamOpts.gelTSCurGain };
