@@ -229,9 +229,10 @@ function insertRow(tx, module, content, handler, languageId, time) {
 }
 
 // The two rows of one event (Chinese, then English) in one transaction: both are stored or
-// neither. Events kept from before are written first. An event the store cannot take now (a full
-// disk, another program holding the file) is kept for the next write and the operator told;
-// any other failure loses it, logged as critical and told. Returns true when stored; undefined
+// neither. Events kept from before are written first, each alone (insertEach): one refused for
+// its own sake takes no other with it. An event the store cannot take now (a full disk, another
+// program holding the file) is kept for the next write and the operator told; any other failure
+// loses it, logged as critical and told. Returns true when stored; undefined
 // without a handler.
 function dbInsertPair(module, chinese, english, handler) {
     if (!hasHandler(handler))
@@ -249,37 +250,44 @@ function dbInsertPair(module, chinese, english, handler) {
         return false;
     }
     try {
-        Atomic.run(dbGetHandle(), function(tx) {
-            for (var i = 0; i < pending.length; ++i)
-                insertEvent(tx, pending[i]);
-            insertEvent(tx, event);
-        });
-        if (pending.length > 0)
-            console.log("audit events kept before written: " + pending.length);
-        written();
-        return true;
+        var failed = Atomic.run(dbGetHandle(), function(tx) { return insertEach(tx, pending.concat([event])) });
+        var own = failed.length > 0 && failed[failed.length - 1].event === event ? failed.pop() : null;
+        if (pending.length > failed.length)
+            console.log("audit events kept before written: " + (pending.length - failed.length));
+        written(failed);
+        if (own === null)
+            return true;
+        lose(own.event, own.error);
+        return false;
     } catch (err) {
         var busy = isBusy(err);
-        if (busy || /full/i.test(String(err))) {
+        if (busy || /full/i.test(String(err)))
             keep(event, err, busy);
-        } else {
-            console.error("Error insert table in database: " + err + " (lost audit event: " + module[1] + ", " + english + ", "
-                          + handler + ")");
-            Popups.notify("qrc:/Image/error.png", qsTr("Error"), qsTr("The audit trail could not be written: ") + shownText(chinese, english));
-        }
+        else
+            lose(event, err);
         return false;
     }
+}
+// An event of this run the store did not take: logged as critical and told.
+function lose(event, err) {
+    console.error("Error insert table in database: " + err + " (lost audit event: " + moduleName(event) + ", " + event.english + ", "
+                  + event.handler + ")");
+    Popups.notify("qrc:/Image/error.png", qsTr("Error"), qsTr("The audit trail could not be written: ") + shownText(event.chinese, event.english));
+}
+// The English name of an event's module, for the log even when it has none.
+function moduleName(event) {
+    return event.module && event.module.length !== undefined ? String(event.module[1]) : String(event.module);
 }
 // Keeps event for a later write, in the journal first; when too many wait that the journal did
 // not take, the oldest of those goes, and only that one is told as lost: a kept event is written
 // later, with its own time.
 function keep(event, err, busy) {
-    console.error("Error insert table in database: " + err + " (audit event kept for the next write: " + event.module[1] + ", "
+    console.error("Error insert table in database: " + err + " (audit event kept for the next write: " + moduleName(event) + ", "
                   + event.english + ", " + event.handler + ")");
     event.entry = Journal.AuditJournal.append({ module: event.module, chinese: String(event.chinese), english: String(event.english),
                                                 handler: String(event.handler), time: event.time });
     if (event.entry === "")
-        console.error("audit event not kept in the journal: " + Journal.AuditJournal.lastError() + " (" + event.module[1] + ", "
+        console.error("audit event not kept in the journal: " + Journal.AuditJournal.lastError() + " (" + moduleName(event) + ", "
                       + event.english + ", " + event.handler + ")");
     pending.push(event);
     if (pending.length > kMaxPending) {
@@ -287,7 +295,7 @@ function keep(event, err, busy) {
             if (pending[i].entry)
                 continue;
             var lost = pending.splice(i, 1)[0];
-            console.error("lost audit event: " + lost.module[1] + ", " + lost.english + ", " + lost.handler);
+            console.error("lost audit event: " + moduleName(lost) + ", " + lost.english + ", " + lost.handler);
             Popups.notify("qrc:/Image/error.png", qsTr("Error"), qsTr("The audit trail could not be written: ") + shownText(lost.chinese, lost.english));
             break;
         }
@@ -358,28 +366,43 @@ function dbFlushPending() {
     if (!initialised)
         return;
     try {
-        Atomic.run(dbGetHandle(), function(tx) {
-            for (var i = 0; i < pending.length; ++i)
-                insertEvent(tx, pending[i]);
-        });
-        console.log("audit events kept before written: " + pending.length);
-        written();
+        var failed = Atomic.run(dbGetHandle(), function(tx) { return insertEach(tx, pending) });
+        console.log("audit events kept before written: " + (pending.length - failed.length));
+        written(failed);
     } catch (err) {
         console.log("audit events still kept: " + pending.length + " " + err);
     }
 }
-// The kept events are in the store: the journal is emptied. The entry ids stay in the store (a
-// short row for each event that ever waited): a kill before the journal is emptied, or an older
-// copy of it put back, finds them there.
-function written() {
+// The kept events are in the store, but for the failed ones (insertEach), which were refused for
+// their own sake: the journal is emptied. The entry ids stay in the store (a short row for each
+// event that ever waited): a kill before the journal is emptied, or an older copy of it put back,
+// finds them there. A failed event from the journal is set aside beside it, where a person can
+// read it; one of this run that was kept only here is lost, and told.
+function written(failed) {
     var journalled = false;
+    var leftInJournal = false;
     for (var i = 0; i < pending.length; ++i)
         journalled = journalled || !!pending[i].entry;
+    for (var f = 0; failed && f < failed.length; ++f) {
+        var event = failed[f].event;
+        if (!event.entry) {
+            console.error("lost audit event: " + moduleName(event) + ", " + event.english + ", " + event.handler + " (" + failed[f].error + ")");
+            Popups.notify("qrc:/Image/error.png", qsTr("Error"), qsTr("The audit trail could not be written: ") + shownText(event.chinese, event.english));
+        } else if (Journal.AuditJournal.setAside(event)) {
+            console.error("audit event set aside in " + Journal.AuditJournal.rejectedPath() + ": " + moduleName(event) + ", " + event.english
+                          + ", " + event.handler + " (" + failed[f].error + ")");
+        } else {
+            // Still in the journal: the next start meets it again.
+            leftInJournal = true;
+            console.error("audit event left in the journal: " + moduleName(event) + ", " + event.english + ", " + event.handler + " ("
+                          + failed[f].error + "; " + Journal.AuditJournal.lastError() + ")");
+        }
+    }
     pending = [];
     busyTold = false;
     fullTold = false;
     stopRetry();
-    if (!journalled)
+    if (!journalled || leftInJournal)
         return;
     // Its entries are in the store with their ids when it cannot be emptied: they are skipped.
     if (!Journal.AuditJournal.clear())
@@ -414,18 +437,60 @@ function dbFlushAtExit() {
     for (var i = 0; i < pending.length; ++i) {
         var event = pending[i];
         if (event.entry)
-            console.log("audit event kept for the next start: " + event.module[1] + ", " + event.english + ", " + event.handler);
+            console.log("audit event kept for the next start: " + moduleName(event) + ", " + event.english + ", " + event.handler);
         else
-            console.error("lost audit event: " + event.module[1] + ", " + event.english + ", " + event.handler);
+            console.error("lost audit event: " + moduleName(event) + ", " + event.english + ", " + event.handler);
     }
     pending = [];
     // A run that goes on after all reads them back from the journal.
     journalLoaded = false;
     stopRetry();
 }
+// A failure of the store itself (held, full, damaged, not writable), which every event meets.
+function isStoreFailure(err) {
+    return isBusy(err) || isDamage(err) || /full|readonly|read-only|disk I\/O|unable to open|no such table|not authorized/i.test(errorText(err));
+}
+// Writes each event under a savepoint of its own, so that one refused for its own sake (a field
+// missing, a value the store does not take) is rolled back alone and the others go in. Returns
+// the refused ones, [{ event, error }], in order; a failure of the store is thrown for the caller
+// to roll back the whole write.
+function insertEach(tx, events) {
+    var failed = [];
+    for (var i = 0; i < events.length; ++i) {
+        tx.executeSql("SAVEPOINT auditEvent");
+        try {
+            insertEvent(tx, events[i]);
+            tx.executeSql("RELEASE auditEvent");
+        } catch (err) {
+            if (isStoreFailure(err))
+                throw err;
+            try {
+                tx.executeSql("ROLLBACK TO auditEvent");
+                tx.executeSql("RELEASE auditEvent");
+            } catch (gone) {
+                // The transaction ended with the statement: the store's failure, not the event's.
+                throw err;
+            }
+            failed.push({ event: events[i], error: errorText(err) });
+        }
+    }
+    return failed;
+}
+// Why an event cannot give its two rows ("" when it can).
+function eventFault(event) {
+    var module = event.module;
+    if (!module || module.length !== 2 || typeof module[0] !== "string" || typeof module[1] !== "string")
+        return "no module";
+    if (!hasHandler(event.handler))
+        return "no handler";
+    return "";
+}
 // An event from the journal whose rows went in before (a kill before the journal was emptied)
 // is not written again.
 function insertEvent(tx, event) {
+    var fault = eventFault(event);
+    if (fault !== "")
+        throw new Error("audit event not whole: " + fault);
     if (event.entry && tx.executeSql("SELECT 1 FROM AuditTrailJournalled WHERE entry = ?", [event.entry]).rows.length > 0)
         return;
     insertRow(tx, event.module, event.chinese, event.handler, 0, event.time);

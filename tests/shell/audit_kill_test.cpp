@@ -1,6 +1,8 @@
 // Audit events kept while another program holds the audit store, and the process killed before
-// the store is free: the next start writes each of them, once.
+// the store is free: the next start writes each of them, once. A start whose journal path is taken
+// by something that is no regular file.
 #include <QCryptographicHash>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -9,6 +11,7 @@
 #include <QtTest>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -100,6 +103,44 @@ private slots:
     {
         if (!m_appDir.isEmpty())
             QDir(m_appDir).removeRecursively();
+    }
+
+    // A named pipe where the journal belongs (a read of it waits for a writer): the window comes
+    // up all the same, the log says why the journal is not used, and the pipe is left as it was.
+    void pipeAtTheJournalStopsNoStart()
+    {
+        QTemporaryDir appDir;
+        QTemporaryDir runtime;
+        QVERIFY(QDir().mkpath(appDir.filePath(QStringLiteral("Databases"))));
+        QFile machine(appDir.filePath(QStringLiteral("machine.ini")));
+        QVERIFY(machine.open(QIODevice::WriteOnly));
+        machine.write("[Machine]\nMachineName=S60\n");
+        machine.close();
+        const QByteArray journal = QFile::encodeName(storeBase(appDir.path()) + QStringLiteral(".journal"));
+        QCOMPARE(::mkfifo(journal.constData(), 0600), 0);
+
+        QProcess program;
+        QProcessEnvironment env = baseEnvironment();
+        env.insert(QStringLiteral("TAVRILL_APP_DIR"), appDir.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        // The render loop logs each frame: a rendered frame means the window loaded.
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.scenegraph.time.renderloop=true"));
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QStringLiteral(TAVRILL_EXECUTABLE), QStringList());
+        QVERIFY(program.waitForStarted(kDeadlineMs));
+        const QString log = appDir.filePath(QStringLiteral("logs/") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
+                                            + QStringLiteral(".txt"));
+        const bool shown = QTest::qWaitFor([&] { return readAll(log).contains("Frame rendered") || program.state() != QProcess::Running; },
+                                           kDeadlineMs);
+        const bool running = program.state() == QProcess::Running;
+        program.kill();
+        program.waitForFinished(kDeadlineMs);
+        QVERIFY2(shown && running, "the window comes up");
+        QVERIFY2(readAll(log).contains("is not a regular file"), readAll(log).right(2000).constData());
+        struct stat st {};
+        QCOMPARE(::lstat(journal.constData(), &st), 0);
+        QVERIFY(S_ISFIFO(st.st_mode));
     }
 
     void keptEventsOutliveAKillAndAreWrittenOnce()

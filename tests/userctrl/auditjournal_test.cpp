@@ -4,7 +4,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +26,12 @@ QVariantMap event(const QString& english)
             {QStringLiteral("english"), QStringLiteral("The experiment could not be recorded.\n") + english},
             {QStringLiteral("handler"), QStringLiteral("admin")},
             {QStringLiteral("time"), QStringLiteral("2030-01-02 03:04:05")}};
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QStringList englishOf(const QVariantList& entries)
@@ -108,5 +123,144 @@ TEST(AuditJournal, AppendThatCannotBeWrittenKeepsNothingAndSaysWhy)
     EXPECT_FALSE(journal.lastError().isEmpty());
     EXPECT_TRUE(journal.entries().isEmpty());
 }
+
+// A line that parses but cannot give the rows of an event, between two whole ones (edited by
+// hand, written by another build, or no JSON at all): it goes to the rejected file byte for byte,
+// the journal keeps only the whole ones, and a second read sets nothing aside again.
+struct BadLine {
+    const char* name;
+    QByteArray line;
+};
+
+class AuditJournalBadLine : public testing::TestWithParam<BadLine> {};
+
+QByteArray wholeLine(const char* entry, const char* english)
+{
+    return QByteArray(R"({"entry":")") + entry + R"(","module":["系统","System"],"chinese":"中","english":")" + english
+           + R"(","handler":"admin","time":"2030-01-02 03:04:05"})";
+}
+
+TEST_P(AuditJournalBadLine, IsSetAsideAndTheOthersKept)
+{
+    QTemporaryDir dir;
+    AuditJournal journal(dir.path(), QStringLiteral("AuditTrailDB"));
+    const QByteArray before = wholeLine("e1", "before");
+    const QByteArray after = wholeLine("e3", "after");
+    writeFile(journal.path(), before + '\n' + GetParam().line + '\n' + after + '\n');
+
+    const QVariantList entries = journal.entries();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries.at(0).toMap().value(QStringLiteral("english")).toString(), QStringLiteral("before"));
+    EXPECT_EQ(entries.at(1).toMap().value(QStringLiteral("english")).toString(), QStringLiteral("after"));
+    EXPECT_EQ(readFile(journal.rejectedPath()), GetParam().line + '\n');
+    EXPECT_EQ(readFile(journal.path()), before + '\n' + after + '\n');
+
+    EXPECT_EQ(journal.entries().size(), 2);
+    EXPECT_EQ(readFile(journal.rejectedPath()), GetParam().line + '\n');
+}
+
+const BadLine kBadLines[] = {
+    {"no module", R"({"entry":"e2","chinese":"中","english":"x","handler":"admin","time":"2030-01-02 03:04:05"})"},
+    {"module a text", R"({"entry":"e2","module":"System","chinese":"中","english":"x","handler":"admin","time":"2030-01-02 03:04:05"})"},
+    {"module of one name", R"({"entry":"e2","module":["系统"],"chinese":"中","english":"x","handler":"admin","time":"2030-01-02 03:04:05"})"},
+    {"module of numbers", R"({"entry":"e2","module":[1,2],"chinese":"中","english":"x","handler":"admin","time":"2030-01-02 03:04:05"})"},
+    {"no handler", R"({"entry":"e2","module":["系统","System"],"chinese":"中","english":"x","time":"2030-01-02 03:04:05"})"},
+    {"handler a number", R"({"entry":"e2","module":["系统","System"],"chinese":"中","english":"x","handler":7,"time":"2030-01-02 03:04:05"})"},
+    {"no english", R"({"entry":"e2","module":["系统","System"],"chinese":"中","handler":"admin","time":"2030-01-02 03:04:05"})"},
+    {"chinese an object", R"({"entry":"e2","module":["系统","System"],"chinese":{},"english":"x","handler":"admin","time":"2030-01-02 03:04:05"})"},
+    {"time a number", R"({"entry":"e2","module":["系统","System"],"chinese":"中","english":"x","handler":"admin","time":1893456245})"},
+    {"no entry id", R"({"module":["系统","System"],"chinese":"中","english":"x","handler":"admin","time":"2030-01-02 03:04:05"})"},
+    {"an array", R"([1,2,3])"},
+    {"cut short", R"({"entry":"e2","module":["系统","Sys)"},
+    {"invalid UTF-8", QByteArray(R"({"entry":"e2","module":["系统","System"],"chinese":")") + "\xff\xfe\xc3"
+                          + R"(","english":"x","handler":"admin","time":"2030-01-02 03:04:05"})"},
+    {"binary", QByteArray("\x00\x01\x02{\x7f\x80\x00", 7)},
+    {"longer than any event", R"({"entry":"e2","module":["系统","System"],"chinese":")" + QByteArray(5 * 1024 * 1024, 'a')
+                                  + R"(","english":"x","handler":"admin","time":"2030-01-02 03:04:05"})"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lines, AuditJournalBadLine, testing::ValuesIn(kBadLines),
+                         [](const testing::TestParamInfo<BadLine>& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 if (c == ' ' || c == '-')
+                                     c = '_';
+                             return name;
+                         });
+
+// Where the rejected file cannot be written, a bad line stays in the journal (it is moved only
+// once it is kept elsewhere) and the whole entries are still read.
+TEST(AuditJournal, BadLineStaysWhenItCannotBeSetAside)
+{
+    QTemporaryDir dir;
+    AuditJournal journal(dir.path(), QStringLiteral("AuditTrailDB"));
+    const QByteArray content = wholeLine("e1", "before") + '\n' + kBadLines[0].line + '\n' + wholeLine("e3", "after") + '\n';
+    writeFile(journal.path(), content);
+    ASSERT_TRUE(QDir().mkpath(journal.rejectedPath()));
+    EXPECT_EQ(englishOf(journal.entries()).size(), 2);
+    EXPECT_EQ(readFile(journal.path()), content);
+}
+
+// Something at the journal's path that is no regular file is neither read nor written, and no
+// call waits on it: a named pipe without a writer would hold a read until one comes.
+struct NotRegular {
+    const char* name;
+    // Makes it at path.
+    bool (*make)(const QString& path);
+    // Still what it was.
+    bool (*same)(const QString& path);
+};
+
+class AuditJournalNotRegular : public testing::TestWithParam<NotRegular> {};
+
+TEST_P(AuditJournalNotRegular, IsLeftAloneWithoutWaiting)
+{
+    QTemporaryDir dir;
+    AuditJournal journal(dir.path(), QStringLiteral("AuditTrailDB"));
+    ASSERT_TRUE(GetParam().make(journal.path()));
+    const QByteArray name = QFile::encodeName(journal.path());
+    auto calls = std::async(std::launch::async, [&] {
+        const QVariantList entries = journal.entries();
+        const QString id = journal.append(event(QStringLiteral("one")));
+        const bool cleared = journal.clear();
+        return entries.isEmpty() && id.isEmpty() && !cleared;
+    });
+    const bool answered = calls.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (!answered) {
+        // A writer's open and close end a read that waits on the pipe, so the test ends.
+        const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ASSERT_TRUE(answered) << "a call waited on " << GetParam().name;
+    EXPECT_TRUE(calls.get());
+    EXPECT_TRUE(journal.lastError().contains(QStringLiteral("not a regular file"))) << journal.lastError().toStdString();
+    EXPECT_TRUE(GetParam().same(journal.path()));
+    EXPECT_FALSE(QFileInfo::exists(journal.rejectedPath()));
+}
+
+bool isType(const QString& path, mode_t type)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && (st.st_mode & S_IFMT) == type;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, AuditJournalNotRegular,
+    testing::Values(
+        NotRegular{"named pipe", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; },
+                   [](const QString& p) { return isType(p, S_IFIFO); }},
+        NotRegular{"folder", [](const QString& p) { return QDir().mkpath(p); },
+                   [](const QString& p) { return isType(p, S_IFDIR) && QDir(p).isEmpty(); }},
+        NotRegular{"link to a device",
+                   [](const QString& p) { return QFile::link(QStringLiteral("/dev/null"), p); },
+                   [](const QString& p) { return isType(p, S_IFLNK); }}),
+    [](const testing::TestParamInfo<NotRegular>& info) {
+        std::string name = info.param.name;
+        for (char& c : name)
+            if (c == ' ')
+                c = '_';
+        return name;
+    });
 
 } // namespace
