@@ -4,6 +4,7 @@
 
 #include "boardechoes.h"
 #include "cabinetstate.h"
+#include "devicecmd.h"
 #include "testappdir.h"
 #include "useropts.h"
 
@@ -273,6 +274,67 @@ private slots:
         QVERIFY(late.wait(kDeadlineMs));
         QCOMPARE(confirmed(ctrl), asked);
         QCOMPARE(unanswered.size(), 1);
+        QCOMPARE(ctrl.errorCode(), EnumOBJ::NoErr);
+    }
+
+    // The board answers in order, also late: the late echo of a wheel reset told missed is that
+    // reset's, not the identical reset sent after it, and the commands between it and that one
+    // (a light changed, the lens moved) are answered in their turn, none told missed. The late
+    // wheel reset changes the filter alone.
+    void aLateEchoIsTheOldestIdenticalCommands_data()
+    {
+        QTest::addColumn<Command>("between");
+        QTest::addColumn<Confirmed>("confirmed");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("lights between") << Command([](IC_MainControl& c, int) {
+            c.lightCmd(EnumOBJ::UV302, false);
+            c.lightCmd(EnumOBJ::White, true);
+        }) << Confirmed([](const IC_MainControl& c) { return c.litLight(); }) << int(EnumOBJ::White);
+        QTest::newRow("a lens move between") << Command([](IC_MainControl& c, int) { c.lensCtrl(2100); })
+                                             << Confirmed([](const IC_MainControl& c) { return c.confirmedLens(); }) << 2100;
+    }
+    void aLateEchoIsTheOldestIdenticalCommands()
+    {
+        QFETCH(Command, between);
+        QFETCH(Confirmed, confirmed);
+        QFETCH(int, expected);
+
+        ControllerRig rig;
+        IC_MainControl& ctrl = *rig.ctrl;
+        ctrl.setAuthorityType(EnumOBJ::AllAuthorityTS695_Auto);
+        rig.openLink();
+        ctrl.lightCmd(EnumOBJ::UV302, true);
+        QVERIFY(waitFor([&] { return ctrl.litLight() == EnumOBJ::UV302; }, kDeadlineMs));
+
+        QSignalSpy lightMissed(&ctrl, &IC_MainControl::lightCommandUnanswered);
+        QSignalSpy filterMissed(&ctrl, &IC_MainControl::filterCommandUnanswered);
+        QSignalSpy lensMissed(&ctrl, &IC_MainControl::lensCommandUnanswered);
+        QSignalSpy late(&ctrl, &IC_MainControl::boardConfirmedLate);
+        // The reset's echo leaves once the board has read the next command, ahead of its echo.
+        vboard::AnswerRule rule;
+        rule.anyCode = false;
+        rule.code = 0xF1;
+        rule.dataPrefix = QByteArray(1, char(FilterReset));
+        rule.afterRequests = 1;
+        rule.count = 1;
+        rig.control.addAnswerRule(rule);
+        ctrl._GelTSFilterChanged(EnumOBJ::F_Reset);
+        QVERIFY(filterMissed.wait(kDeadlineMs));
+        between(ctrl, 0);
+        ctrl._GelTSFilterChanged(EnumOBJ::F_Reset);
+        QVERIFY(late.wait(kDeadlineMs));
+        QCOMPARE(late.size(), 1);
+        QCOMPARE(late.at(0).at(0).toBool(), false);
+        QCOMPARE(ctrl.confirmedFilter(), int(EnumOBJ::NoFilter));
+        QVERIFY(waitFor([&] { return confirmed(ctrl) == expected; }, kDeadlineMs));
+
+        // One more command, echoed in order after all the others: none of them is awaited any more.
+        ctrl.lightCmd(EnumOBJ::Blue, true);
+        QVERIFY(waitFor([&] { return ctrl.litLight() == EnumOBJ::Blue; }, kDeadlineMs));
+        QCOMPARE(lightMissed.size(), 0);
+        QCOMPARE(lensMissed.size(), 0);
+        QCOMPARE(filterMissed.size(), 1);
+        QCOMPARE(late.size(), 1);
         QCOMPARE(ctrl.errorCode(), EnumOBJ::NoErr);
     }
 
