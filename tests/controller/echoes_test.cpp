@@ -338,6 +338,37 @@ private slots:
         QCOMPARE(ctrl.errorCode(), EnumOBJ::NoErr);
     }
 
+    // A board busy with a light (it lights the lamp, then echoes) echoes the wheel reset sent
+    // after it first: the light is told missed, and its echo, when it comes, is still taken.
+    void aLightEchoedAfterALaterCommandIsTakenAfterAll()
+    {
+        ControllerRig rig;
+        IC_MainControl& ctrl = *rig.ctrl;
+        ctrl.setAuthorityType(EnumOBJ::AllAuthorityTS695_Auto);
+        rig.openLink();
+        ctrl.lightCmd(EnumOBJ::White, true);
+        QVERIFY(waitFor([&] { return ctrl.litLight() == EnumOBJ::White; }, kDeadlineMs));
+
+        QSignalSpy lightMissed(&ctrl, &IC_MainControl::lightCommandUnanswered);
+        QSignalSpy late(&ctrl, &IC_MainControl::boardConfirmedLate);
+        vboard::AnswerRule rule;
+        rule.anyCode = false;
+        rule.code = 0xF1;
+        rule.dataPrefix = QByteArray(1, char(MiniUVOn));
+        rule.delayMs = 1500;
+        rule.count = 1;
+        rig.control.addAnswerRule(rule);
+        ctrl.lightCmd(EnumOBJ::UV302, true);
+        ctrl._GelTSFilterChanged(EnumOBJ::F_Reset);
+        QVERIFY(lightMissed.wait(kDeadlineMs));
+        QCOMPARE(ctrl.litLight(), int(EnumOBJ::White));
+        QVERIFY(late.wait(kDeadlineMs));
+        QCOMPARE(late.size(), 1);
+        QCOMPARE(late.at(0).at(0).toBool(), true);
+        QCOMPARE(ctrl.litLight(), int(EnumOBJ::UV302));
+        QCOMPARE(lightMissed.size(), 1);
+    }
+
     // The wheel's report names no turn. A report the board sent before it read the next filter
     // command reaches the program after that command was sent: it must not end the new turn
     // (the pages would close its dialog early). Only the latest turn's report does, once.
