@@ -227,9 +227,14 @@ void BoardEchoes::replyArrived(const QByteArray& reply)
     // (a wheel that turns before it echoes) may still echo it after the later ones.
     const QList<QByteArray> missed = markMissed(at);
     const Awaited echoed = m_awaited.takeAt(at);
+    // A late echo of a frame older than one already echoed for the same unit changes nothing:
+    // the board carried them out in order, the newer last.
     const int filter = filterTarget(echoed.frame);
     if (filter >= 0) {
-        m_filterPosition = filter;
+        if (echoed.id > m_filterFrom) {
+            m_filterPosition = filter;
+            m_filterFrom = echoed.id;
+        }
         if (echoed.id == m_filterTurn)
             m_filterTurnEchoed = true;
     }
@@ -240,6 +245,9 @@ void BoardEchoes::replyArrived(const QByteArray& reply)
         m_doorOpen = true;
     const QList<LightSwitch> switches = lightSwitches(echoed.frame);
     for (const LightSwitch& s : switches) {
+        if (echoed.id < m_lightFrom)
+            break;
+        m_lightFrom = echoed.id;
         if (s.on)
             m_litLight = s.lightType;
         else if (s.lightType == EnumOBJ::Unknow_LightType || s.lightType == m_litLight)

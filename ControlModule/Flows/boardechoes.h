@@ -107,6 +107,9 @@ private:
     quint64 m_filterTurn = 0;
     bool m_filterTurnEchoed = false;
     int m_filterPosition = -1;
+    // The frames whose echoes set the filter and the light: an older one's late echo changes neither.
+    quint64 m_filterFrom = 0;
+    quint64 m_lightFrom = 0;
     int m_lensPosition = -1;
     bool m_doorOpen = false;
     int m_litLight = EnumOBJ::Unknow_LightType;

@@ -338,16 +338,36 @@ private slots:
         QCOMPARE(ctrl.errorCode(), EnumOBJ::NoErr);
     }
 
-    // A board busy with a light (it lights the lamp, then echoes) echoes the wheel reset sent
-    // after it first: the light is told missed, and its echo, when it comes, is still taken.
-    void aLightEchoedAfterALaterCommandIsTakenAfterAll()
+    // A board busy with a light (it lights the lamp, then echoes) echoes the commands sent after
+    // it first: the light is told missed, and its echo, when it comes, is still taken, unless a
+    // newer light command the board carried out after it was echoed already.
+    void aLightEchoedAfterLaterCommandsIsTakenAfterAll_data()
     {
+        QTest::addColumn<Command>("after");
+        QTest::addColumn<int>("lit");   // what the board confirms in the end
+        QTest::addColumn<uint>("lamps");
+        QTest::newRow("a wheel reset after it") << Command([](IC_MainControl& c, int) {
+            c._GelTSFilterChanged(EnumOBJ::F_Reset);
+        }) << int(EnumOBJ::UV302) << uint(vcab::LampMiniUV);
+        QTest::newRow("white chosen after it") << Command([](IC_MainControl& c, int) {
+            c.lightCmd(EnumOBJ::UV302, false);
+            c.lightCmd(EnumOBJ::White, true);
+        }) << int(EnumOBJ::White) << uint(vcab::LampMiniWhite);
+    }
+    void aLightEchoedAfterLaterCommandsIsTakenAfterAll()
+    {
+        QFETCH(Command, after);
+        QFETCH(int, lit);
+        QFETCH(uint, lamps);
+
         ControllerRig rig;
         IC_MainControl& ctrl = *rig.ctrl;
         ctrl.setAuthorityType(EnumOBJ::AllAuthorityTS695_Auto);
         rig.openLink();
         ctrl.lightCmd(EnumOBJ::White, true);
         QVERIFY(waitFor([&] { return ctrl.litLight() == EnumOBJ::White; }, kDeadlineMs));
+        ctrl.lightCmd(EnumOBJ::White, false);
+        QVERIFY(waitFor([&] { return ctrl.litLight() == EnumOBJ::Unknow_LightType; }, kDeadlineMs));
 
         QSignalSpy lightMissed(&ctrl, &IC_MainControl::lightCommandUnanswered);
         QSignalSpy late(&ctrl, &IC_MainControl::boardConfirmedLate);
@@ -359,13 +379,13 @@ private slots:
         rule.count = 1;
         rig.control.addAnswerRule(rule);
         ctrl.lightCmd(EnumOBJ::UV302, true);
-        ctrl._GelTSFilterChanged(EnumOBJ::F_Reset);
+        after(ctrl, 0);
         QVERIFY(lightMissed.wait(kDeadlineMs));
-        QCOMPARE(ctrl.litLight(), int(EnumOBJ::White));
         QVERIFY(late.wait(kDeadlineMs));
         QCOMPARE(late.size(), 1);
         QCOMPARE(late.at(0).at(0).toBool(), true);
-        QCOMPARE(ctrl.litLight(), int(EnumOBJ::UV302));
+        QCOMPARE(ctrl.litLight(), lit);
+        QCOMPARE(vcab::CabinetState::instance().snapshot().lamps, lamps);
         QCOMPARE(lightMissed.size(), 1);
     }
 
