@@ -1,6 +1,7 @@
 #include "virtualcabinet.h"
 
 #include "apppaths.h"
+#include "boardanswerrules.h"
 #include "cabinetstate.h"
 #include "pacing.h"
 #include "samplefile.h"
@@ -27,6 +28,12 @@ void useVirtualCabinet(double timeScale)
     pacing::setScale(timeScale);
     // The application folder is known once the program runs: until then the cameras ask again.
     vcab::setSampleFileLocator([] {
+        if (!QCoreApplication::instance() && qEnvironmentVariableIsEmpty("TAVRILL_APP_DIR"))
+            return std::string();
+        return (AppPaths::appDir() + QStringLiteral("/virtualCabinet.ini")).toStdString();
+    });
+    // The board's late and lost answers, from the same file.
+    vboard::setAnswerRulesFileLocator([] {
         if (!QCoreApplication::instance() && qEnvironmentVariableIsEmpty("TAVRILL_APP_DIR"))
             return std::string();
         return (AppPaths::appDir() + QStringLiteral("/virtualCabinet.ini")).toStdString();

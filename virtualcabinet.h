@@ -12,5 +12,6 @@ double parseTimeScale(const QByteArray& text);
 // Hands the virtual cabinet in: its time scale to the stand-ins and to the program's pauses
 // (pacing), its board to the port search for when no real board is plugged in (the board
 // starts on that first need), and the operator's sample switch, virtualCabinet.ini in the
-// application folder (see platform/cabinet/samplefile.h).
+// application folder (see platform/cabinet/samplefile.h), whose board lines make the board's
+// answers late or lost (platform/board/include/boardanswerrules.h).
 void useVirtualCabinet(double timeScale);

@@ -275,6 +275,8 @@ public:
     Q_INVOKABLE void lightCmd(int lightType, bool on);
     // The light the board last confirmed on (Unknow_LightType: off, or none confirmed yet).
     Q_INVOKABLE int litLight() const;
+    // A light command is on its way: neither echoed nor let pass by the board yet.
+    Q_INVOKABLE bool lightCommandPending() const;
     // What the board last confirmed of the wheel (EnumOBJ::FilterType), the lens (its position)
     // and the door: -1 / -1 / closed before it confirmed any.
     Q_INVOKABLE int confirmedFilter() const;
@@ -463,9 +465,12 @@ signals:
     void lensCommandUnanswered(int position);
     void doorCommandUnanswered(bool open);
     // A light or filter command told unanswered was carried out after all: litLight and
-    // confirmedFilter say what the cabinet has now. (A late lens or door command is reported by
-    // the board itself.)
-    void boardConfirmedLate();
+    // confirmedFilter say what the cabinet has now. light: the command switched a light (a late
+    // wheel command changes the filter alone). (A late lens or door command is reported by the
+    // board itself.)
+    void boardConfirmedLate(bool light);
+    // The board echoed a light command: litLight is up to date.
+    void boardLightAnswered();
     void singleImageCaped(QString imageName, int bin, double expCap, int gain);
     void updateEstimateTime(int estimateTime);
     void userManualOpenFailed();

@@ -44,6 +44,11 @@ int IC_MainControl::litLight() const
     return m_context->litLight();
 }
 
+bool IC_MainControl::lightCommandPending() const
+{
+    return m_context->lightCommandPending();
+}
+
 int IC_MainControl::confirmedFilter() const
 {
     return m_context->echoes().filterPosition();

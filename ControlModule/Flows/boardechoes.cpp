@@ -137,8 +137,11 @@ void BoardEchoes::sent(const QByteArray& frame)
         return;
     // Every frame is kept, those of other units too: the board answers in order, so an echo
     // tells that what was sent before it and is still awaited was missed.
-    if (m_awaited.size() >= kMaxAwaited)
-        m_awaited.removeFirst();
+    if (m_awaited.size() >= kMaxAwaited) {
+        // Those told missed go first: one still awaited may yet be answered.
+        const auto missed = std::find_if(m_awaited.begin(), m_awaited.end(), [](const Awaited& a) { return a.unanswered; });
+        m_awaited.erase(missed != m_awaited.end() ? missed : m_awaited.begin());
+    }
     Awaited awaited;
     awaited.frame = frame;
     awaited.id = ++m_lastId;
@@ -191,30 +194,47 @@ bool BoardEchoes::filterTurnFinished()
 
 void BoardEchoes::replyArrived(const QByteArray& reply)
 {
-    // The echo contains the request frame; other replies contain none. A frame still awaited
-    // goes before one reported missed, so that the same command sent again after a missed one
-    // takes its own echo.
+    // The echo contains the request frame; other replies contain none. The board answers in
+    // order: an echo is the oldest command's it can be, also of one told missed (a slow board
+    // echoes late), never a newer identical command's, whose own echo is still to come.
     int at = -1;
     for (int i = 0; i < m_awaited.size(); ++i) {
-        if (!reply.contains(m_awaited.at(i).frame))
-            continue;
-        if (!m_awaited.at(i).unanswered) {
+        if (reply.contains(m_awaited.at(i).frame)) {
             at = i;
             break;
         }
-        if (at < 0)
-            at = i;
     }
     if (at < 0)
         return;
+    // The same command sent again after one told missed, with nothing awaited in between: the
+    // echo is the newer one's when the board had skipped the first. The newer one is then not
+    // told missed for want of an echo of its own, and its turn of the wheel may end.
+    if (m_awaited.at(at).unanswered) {
+        for (int i = at + 1; i < m_awaited.size(); ++i) {
+            Awaited& later = m_awaited[i];
+            if (!later.unanswered && later.frame != m_awaited.at(at).frame)
+                break;
+            if (!later.unanswered) {
+                later.mayBeEchoed = true;
+                if (later.id == m_filterTurn)
+                    m_filterTurnEchoed = true;
+                break;
+            }
+        }
+    }
     // The link's reply window of a frame ends when the next one is written: a frame the board
-    // skipped is told by the echo of a later one.
+    // skipped is told by the echo of a later one. It is kept, told missed: a board busy with it
+    // (a wheel that turns before it echoes) may still echo it after the later ones.
     const QList<QByteArray> missed = markMissed(at);
-    m_awaited.erase(m_awaited.begin(), m_awaited.begin() + at);
-    const Awaited echoed = m_awaited.takeFirst();
+    const Awaited echoed = m_awaited.takeAt(at);
+    // A late echo of a frame older than one already echoed for the same unit changes nothing:
+    // the board carried them out in order, the newer last.
     const int filter = filterTarget(echoed.frame);
     if (filter >= 0) {
-        m_filterPosition = filter;
+        if (echoed.id > m_filterFrom) {
+            m_filterPosition = filter;
+            m_filterFrom = echoed.id;
+        }
         if (echoed.id == m_filterTurn)
             m_filterTurnEchoed = true;
     }
@@ -225,6 +245,9 @@ void BoardEchoes::replyArrived(const QByteArray& reply)
         m_doorOpen = true;
     const QList<LightSwitch> switches = lightSwitches(echoed.frame);
     for (const LightSwitch& s : switches) {
+        if (echoed.id < m_lightFrom)
+            break;
+        m_lightFrom = echoed.id;
         if (s.on)
             m_litLight = s.lightType;
         else if (s.lightType == EnumOBJ::Unknow_LightType || s.lightType == m_litLight)
@@ -236,7 +259,7 @@ void BoardEchoes::replyArrived(const QByteArray& reply)
     if (!switches.isEmpty())
         emit lightCommandAnswered();
     if (echoed.unanswered && (!switches.isEmpty() || filter >= 0))
-        emit confirmedLate();
+        emit confirmedLate(!switches.isEmpty());
 }
 
 void BoardEchoes::frameUnanswered(const QByteArray& frame)
@@ -260,7 +283,8 @@ QList<QByteArray> BoardEchoes::markMissed(int end)
         if (m_awaited.at(i).unanswered)
             continue;
         m_awaited[i].unanswered = true;
-        missed << m_awaited.at(i).frame;
+        if (!m_awaited.at(i).mayBeEchoed)
+            missed << m_awaited.at(i).frame;
     }
     return missed;
 }

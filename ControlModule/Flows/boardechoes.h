@@ -1,8 +1,9 @@
 #pragma once
 // Light, filter-wheel, lens and door commands on their way to the controller board. The board
-// echoes a command it carries out, in the order it received them: what it echoed last (or
-// reported since) is what the cabinet has, and what the pages show again when it lets a command
-// pass unanswered. A command is missed when the link reports its reply window silent, when the
+// echoes a command it carries out, in the order it received them, even when late: an echo
+// belongs to the oldest command it can be the echo of. What it echoed last (or reported since) is
+// what the cabinet has, and what the pages show again when it lets a command pass unanswered. A
+// command is missed when the link reports its reply window silent, when the
 // board echoes one sent after it, or when no echo came in time. A miss is told to the pages, never
 // raised as a device error: the board still answers, and a device error would keep the
 // experiments closed at every later login.
@@ -72,8 +73,9 @@ signals:
     void lensCommandUnanswered(int position);
     void doorCommandUnanswered(bool open);
     // The board echoed a command after it was told missed: the light or the wheel is as the
-    // command asked after all, and no longer as the pages were told.
-    void confirmedLate();
+    // command asked after all, and no longer as the pages were told. light: the command switched
+    // a light (else it only turned the wheel).
+    void confirmedLate(bool light);
 
 private:
     struct Awaited {
@@ -82,6 +84,9 @@ private:
         bool unanswered = false;  // reported, still taken by an echo that comes late
         bool kept = false;        // switches a light, turns the wheel, moves the lens or opens the door
         bool light = false;       // switches a light
+        // An identical command's echo came after this was sent, with nothing awaited between:
+        // it may have been this one's, so it is never told missed.
+        bool mayBeEchoed = false;
         QDeadlineTimer deadline;  // missed when not echoed by then (kept frames)
     };
     void replyArrived(const QByteArray& reply);
@@ -102,6 +107,9 @@ private:
     quint64 m_filterTurn = 0;
     bool m_filterTurnEchoed = false;
     int m_filterPosition = -1;
+    // The frames whose echoes set the filter and the light: an older one's late echo changes neither.
+    quint64 m_filterFrom = 0;
+    quint64 m_lightFrom = 0;
     int m_lensPosition = -1;
     bool m_doorOpen = false;
     int m_litLight = EnumOBJ::Unknow_LightType;

@@ -38,6 +38,9 @@ QtObject {
     property int rotateCount: 0
     // A wheel move under way ends in automatic exposure.
     property bool filterExposure: false
+    // The board let a light command pass or answered one late while newer ones were on their
+    // way: the buttons follow what it confirms once those are answered too.
+    property bool followBoard: false
 
     signal audited(string chinese, string english)
     // The preview is to go on under the new light (showing the camera dialog when asked).
@@ -74,6 +77,13 @@ QtObject {
         setLightChecked(MainCtrl.litLight());
         curLightType = MainCtrl.litLight();
         lighton = curLightType !== EnumOBJ.Unknow_LightType;
+    }
+    // The confirmed light, once no light command is on its way: until then litLight is the
+    // light before the newest click, which the board is still switching.
+    function followConfirmedLight() {
+        followBoard = MainCtrl.lightCommandPending();
+        if (!followBoard)
+            showConfirmedLight();
     }
     function lightAudit(type, on) {
         var names = lightNames[type];
@@ -265,18 +275,26 @@ QtObject {
         }
         // The board did not answer a light command: the buttons show the light it last confirmed.
         function onLightCommandUnanswered(lightType, on) {
-            lighting.showConfirmedLight();
+            lighting.followConfirmedLight();
             if (lighting.entered)
                 lighting.warning(qsTr("The cabinet did not answer the light command."));
         }
-        // A command told missed was carried out after all: the buttons follow the cabinet.
-        function onBoardConfirmedLate() {
+        // A command told missed was carried out after all: the buttons follow the cabinet (a
+        // late wheel command changes the filter alone).
+        function onBoardConfirmedLate(light) {
             if (!lighting.entered)
                 return;
-            lighting.showConfirmedLight();
+            if (light)
+                lighting.followConfirmedLight();
             if (MainCtrl.confirmedFilter() >= 0) {
                 lighting.curFilterPos = MainCtrl.confirmedFilter();
                 lighting.imageItem.curFilterPosition = lighting.curFilterPos;
+            }
+        }
+        function onBoardLightAnswered() {
+            if (lighting.followBoard && !MainCtrl.lightCommandPending()) {
+                lighting.followBoard = false;
+                lighting.showConfirmedLight();
             }
         }
         // The board did not turn the wheel: the buttons show the filter it last confirmed.

@@ -4,6 +4,7 @@
 
 #include "boardechoes.h"
 #include "cabinetstate.h"
+#include "devicecmd.h"
 #include "testappdir.h"
 #include "useropts.h"
 
@@ -274,6 +275,118 @@ private slots:
         QCOMPARE(confirmed(ctrl), asked);
         QCOMPARE(unanswered.size(), 1);
         QCOMPARE(ctrl.errorCode(), EnumOBJ::NoErr);
+    }
+
+    // The board answers in order, also late: the late echo of a wheel reset told missed is that
+    // reset's, not the identical reset sent after it, and the commands between it and that one
+    // (a light changed, the lens moved) are answered in their turn, none told missed. The late
+    // wheel reset changes the filter alone.
+    void aLateEchoIsTheOldestIdenticalCommands_data()
+    {
+        QTest::addColumn<Command>("between");
+        QTest::addColumn<Confirmed>("confirmed");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("lights between") << Command([](IC_MainControl& c, int) {
+            c.lightCmd(EnumOBJ::UV302, false);
+            c.lightCmd(EnumOBJ::White, true);
+        }) << Confirmed([](const IC_MainControl& c) { return c.litLight(); }) << int(EnumOBJ::White);
+        QTest::newRow("a lens move between") << Command([](IC_MainControl& c, int) { c.lensCtrl(2100); })
+                                             << Confirmed([](const IC_MainControl& c) { return c.confirmedLens(); }) << 2100;
+    }
+    void aLateEchoIsTheOldestIdenticalCommands()
+    {
+        QFETCH(Command, between);
+        QFETCH(Confirmed, confirmed);
+        QFETCH(int, expected);
+
+        ControllerRig rig;
+        IC_MainControl& ctrl = *rig.ctrl;
+        ctrl.setAuthorityType(EnumOBJ::AllAuthorityTS695_Auto);
+        rig.openLink();
+        ctrl.lightCmd(EnumOBJ::UV302, true);
+        QVERIFY(waitFor([&] { return ctrl.litLight() == EnumOBJ::UV302; }, kDeadlineMs));
+
+        QSignalSpy lightMissed(&ctrl, &IC_MainControl::lightCommandUnanswered);
+        QSignalSpy filterMissed(&ctrl, &IC_MainControl::filterCommandUnanswered);
+        QSignalSpy lensMissed(&ctrl, &IC_MainControl::lensCommandUnanswered);
+        QSignalSpy late(&ctrl, &IC_MainControl::boardConfirmedLate);
+        // The reset's echo leaves once the board has read the next command, ahead of its echo.
+        vboard::AnswerRule rule;
+        rule.anyCode = false;
+        rule.code = 0xF1;
+        rule.dataPrefix = QByteArray(1, char(FilterReset));
+        rule.afterRequests = 1;
+        rule.count = 1;
+        rig.control.addAnswerRule(rule);
+        ctrl._GelTSFilterChanged(EnumOBJ::F_Reset);
+        QVERIFY(filterMissed.wait(kDeadlineMs));
+        between(ctrl, 0);
+        ctrl._GelTSFilterChanged(EnumOBJ::F_Reset);
+        QVERIFY(late.wait(kDeadlineMs));
+        QCOMPARE(late.size(), 1);
+        QCOMPARE(late.at(0).at(0).toBool(), false);
+        QCOMPARE(ctrl.confirmedFilter(), int(EnumOBJ::NoFilter));
+        QVERIFY(waitFor([&] { return confirmed(ctrl) == expected; }, kDeadlineMs));
+
+        // One more command, echoed in order after all the others: none of them is awaited any more.
+        ctrl.lightCmd(EnumOBJ::Blue, true);
+        QVERIFY(waitFor([&] { return ctrl.litLight() == EnumOBJ::Blue; }, kDeadlineMs));
+        QCOMPARE(lightMissed.size(), 0);
+        QCOMPARE(lensMissed.size(), 0);
+        QCOMPARE(filterMissed.size(), 1);
+        QCOMPARE(late.size(), 1);
+        QCOMPARE(ctrl.errorCode(), EnumOBJ::NoErr);
+    }
+
+    // A board busy with a light (it lights the lamp, then echoes) echoes the commands sent after
+    // it first: the light is told missed, and its echo, when it comes, is still taken, unless a
+    // newer light command the board carried out after it was echoed already.
+    void aLightEchoedAfterLaterCommandsIsTakenAfterAll_data()
+    {
+        QTest::addColumn<Command>("after");
+        QTest::addColumn<int>("lit");   // what the board confirms in the end
+        QTest::addColumn<uint>("lamps");
+        QTest::newRow("a wheel reset after it") << Command([](IC_MainControl& c, int) {
+            c._GelTSFilterChanged(EnumOBJ::F_Reset);
+        }) << int(EnumOBJ::UV302) << uint(vcab::LampMiniUV);
+        QTest::newRow("white chosen after it") << Command([](IC_MainControl& c, int) {
+            c.lightCmd(EnumOBJ::UV302, false);
+            c.lightCmd(EnumOBJ::White, true);
+        }) << int(EnumOBJ::White) << uint(vcab::LampMiniWhite);
+    }
+    void aLightEchoedAfterLaterCommandsIsTakenAfterAll()
+    {
+        QFETCH(Command, after);
+        QFETCH(int, lit);
+        QFETCH(uint, lamps);
+
+        ControllerRig rig;
+        IC_MainControl& ctrl = *rig.ctrl;
+        ctrl.setAuthorityType(EnumOBJ::AllAuthorityTS695_Auto);
+        rig.openLink();
+        ctrl.lightCmd(EnumOBJ::White, true);
+        QVERIFY(waitFor([&] { return ctrl.litLight() == EnumOBJ::White; }, kDeadlineMs));
+        ctrl.lightCmd(EnumOBJ::White, false);
+        QVERIFY(waitFor([&] { return ctrl.litLight() == EnumOBJ::Unknow_LightType; }, kDeadlineMs));
+
+        QSignalSpy lightMissed(&ctrl, &IC_MainControl::lightCommandUnanswered);
+        QSignalSpy late(&ctrl, &IC_MainControl::boardConfirmedLate);
+        vboard::AnswerRule rule;
+        rule.anyCode = false;
+        rule.code = 0xF1;
+        rule.dataPrefix = QByteArray(1, char(MiniUVOn));
+        rule.delayMs = 1500;
+        rule.count = 1;
+        rig.control.addAnswerRule(rule);
+        ctrl.lightCmd(EnumOBJ::UV302, true);
+        after(ctrl, 0);
+        QVERIFY(lightMissed.wait(kDeadlineMs));
+        QVERIFY(late.wait(kDeadlineMs));
+        QCOMPARE(late.size(), 1);
+        QCOMPARE(late.at(0).at(0).toBool(), true);
+        QCOMPARE(ctrl.litLight(), lit);
+        QCOMPARE(vcab::CabinetState::instance().snapshot().lamps, lamps);
+        QCOMPARE(lightMissed.size(), 1);
     }
 
     // The wheel's report names no turn. A report the board sent before it read the next filter

@@ -213,6 +213,23 @@ void TestProbe::delayBoardRequests(int command, int delayMs, int count)
     vboard::BoardTestControl(vboard::VirtualBoard::processBoard()).delayRequests(quint8(command), delayMs, count);
 }
 
+void TestProbe::delayBoardAnswers(int command, int firstByte, int delayMs, int afterRequests, int count)
+{
+    vboard::AnswerRule rule;
+    rule.anyCode = false;
+    rule.code = quint8(command);
+    rule.dataPrefix = QByteArray(1, char(firstByte));
+    rule.delayMs = delayMs;
+    rule.afterRequests = afterRequests;
+    rule.count = count;
+    vboard::BoardTestControl(vboard::VirtualBoard::processBoard()).addAnswerRule(rule);
+}
+
+void TestProbe::clearBoardAnswerRules()
+{
+    vboard::BoardTestControl(vboard::VirtualBoard::processBoard()).clearAnswerRules();
+}
+
 void TestProbe::runBeforeBoardRequest(int command, int firstByte, const QString& program, const QStringList& arguments)
 {
     std::shared_ptr<std::atomic<int>> runs = m_boardActions;

@@ -51,6 +51,11 @@ public:
     Q_INVOKABLE void ignoreBoardRequests(int command, int count);
     // The board carries out and answers the next count requests of that command delayMs late.
     Q_INVOKABLE void delayBoardRequests(int command, int delayMs, int count);
+    // The board carries out the next count requests of that command whose first data byte is
+    // firstByte at once and echoes them late: delayMs after they arrive, or (afterRequests > 0)
+    // once that many more requests have arrived. What it sends after waits behind.
+    Q_INVOKABLE void delayBoardAnswers(int command, int firstByte, int delayMs, int afterRequests, int count);
+    Q_INVOKABLE void clearBoardAnswerRules();
     // The board runs program before it carries out (and answers) the next request of that
     // command whose first data byte is firstByte; boardActionsRun counts the runs.
     Q_INVOKABLE void runBeforeBoardRequest(int command, int firstByte, const QString& program, const QStringList& arguments);

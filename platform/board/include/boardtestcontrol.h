@@ -2,6 +2,8 @@
 // Test hooks of the virtual controller board. Not part of the board's protocol: nothing here
 // can be reached over the serial line.
 
+#include "boardanswerrules.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -11,6 +13,7 @@
 namespace vboard {
 
 class VirtualBoard;
+
 
 enum class HandshakeMode {
     Normal,  // the echo, which the program decodes as the handshake
@@ -36,6 +39,10 @@ public:
     // The next count requests with this command code are carried out and answered delayMs after
     // they arrive, as by a board still busy with its lamps; other requests are served as usual.
     void delayRequests(quint8 code, int delayMs, int count);
+    // Answers of the requests rule matches leave late or never (see AnswerRule); rules added
+    // here come before the file's and stay until cleared.
+    void addAnswerRule(const AnswerRule& rule);
+    void clearAnswerRules();
     // The next request with this command code whose data starts with firstByte runs action on
     // the board thread before it is carried out and answered: what the operator does while the
     // board switches (a stick pulled as the light goes out) is done when the program has the echo.

@@ -51,6 +51,8 @@ public:
         quint8 slowCode = 0;
         int slowCount = 0;
         int slowDelayMs = 0;
+        std::vector<AnswerRule> answerRules;      // the tests', before the file's
+        std::vector<AnswerRule> fileAnswerRules;  // virtualCabinet.ini's, as read last
         quint8 hookCode = 0;
         quint8 hookFirstByte = 0;
         std::function<void()> hook;
@@ -94,6 +96,15 @@ private:
     Clock::time_point m_lastInput;
     std::multimap<Clock::time_point, std::function<void()>> m_timers;
     Clock::time_point m_lineFreeAt;
+    bool m_droppingAnswer = false;  // the request carried out now goes unanswered
+    // An answer held until that many more requests arrived; what the board sends meanwhile
+    // waits behind it, in order.
+    int m_holdRequests = 0;
+    int m_holdDelayMs = 0;  // from the last of those requests
+    // The answer of the request carried out now, to leave late on its own.
+    bool m_collecting = false;
+    std::vector<QByteArray> m_collected;
+    std::vector<QByteArray> m_held;
     QByteArray m_lastReply;
 };
 

@@ -50,6 +50,18 @@ void BoardTestControl::delayRequests(quint8 code, int delayMs, int count)
     m_board.d->m_script.slowCount = count;
 }
 
+void BoardTestControl::addAnswerRule(const AnswerRule& rule)
+{
+    std::lock_guard<std::mutex> lock(m_board.d->m_mutex);
+    m_board.d->m_script.answerRules.push_back(rule);
+}
+
+void BoardTestControl::clearAnswerRules()
+{
+    std::lock_guard<std::mutex> lock(m_board.d->m_mutex);
+    m_board.d->m_script.answerRules.clear();
+}
+
 void BoardTestControl::beforeRequest(quint8 code, quint8 firstByte, std::function<void()> action)
 {
     std::lock_guard<std::mutex> lock(m_board.d->m_mutex);

@@ -1,5 +1,6 @@
 #include "virtualboard.h"
 
+#include "answerrulesfile.h"
 #include "boardcore.h"
 #include "cabinetstate.h"
 
@@ -11,6 +12,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace vboard {
@@ -103,6 +106,8 @@ void BoardCore::stop()
     }
     closeAll();
     m_timers.clear();
+    m_held.clear();
+    m_holdRequests = 0;
     m_parser.reset();
     m_slavePath.clear();
 }
@@ -157,8 +162,16 @@ void BoardCore::send(const QByteArray& frame)
     int frameGap;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_script.silent)
+        if (m_script.silent || m_droppingAnswer)
             return;
+        if (m_collecting) {
+            m_collected.push_back(frame);
+            return;
+        }
+        if (m_holdRequests > 0) {
+            m_held.push_back(frame);
+            return;
+        }
         if (frame.size() >= 3 && m_script.corruptCount > 0) {
             --m_script.corruptCount;
             bytes[bytes.size() - 3] = static_cast<char>(bytes.at(bytes.size() - 3) ^ 0x01);
@@ -294,8 +307,12 @@ void BoardCore::handleRequest(const Request& request)
     int delayMs = 0;
     HandshakeMode handshake;
     std::function<void()> hook;
+    AnswerRule answer;
+    std::optional<std::vector<AnswerRule>> fileRules = changedAnswerRules();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (fileRules)
+            m_script.fileAnswerRules = std::move(*fileRules);
         m_script.received.push_back(request.frame);
         silent = m_script.silent;
         if (!silent && m_script.ignoreCount > 0 && request.code == m_script.ignoredCode) {
@@ -311,11 +328,29 @@ void BoardCore::handleRequest(const Request& request)
             --m_script.slowCount;
             delayMs = m_script.slowDelayMs;
         }
+        for (auto* rules : {&m_script.answerRules, &m_script.fileAnswerRules}) {
+            auto rule = std::find_if(rules->begin(), rules->end(), [&](const AnswerRule& r) { return ruleMatches(r, request); });
+            if (rule != rules->end()) {
+                answer = *rule;
+                if (rule->count > 0)
+                    --rule->count;
+                break;
+            }
+        }
         if (m_script.hook && request.code == m_script.hookCode && !request.data.isEmpty()
             && quint8(request.data.at(0)) == m_script.hookFirstByte)
             hook = std::exchange(m_script.hook, {});
     }
     m_receivedChanged.notify_all();
+    if (m_holdRequests > 0 && --m_holdRequests == 0) {
+        // The held answer leaves now (or its delay later), ahead of this request's.
+        if (m_holdDelayMs > 0)
+            m_lineFreeAt = std::max(m_lineFreeAt, Clock::now() + std::chrono::milliseconds(m_holdDelayMs));
+        std::vector<QByteArray> held;
+        held.swap(m_held);
+        for (const QByteArray& frame : held)
+            send(frame);
+    }
     if (hook)
         hook();
     if (silent)
@@ -339,7 +374,27 @@ void BoardCore::handleRequest(const Request& request)
         after(delayMs, [this, request] { m_model.execute(request); });
         return;
     }
+    // Carried out now, answered later or never.
+    if (answer.afterRequests > 0 && !answer.drop) {
+        // Everything the board sends waits behind the held answer.
+        m_holdRequests = answer.afterRequests;
+        m_holdDelayMs = answer.delayMs;
+    } else if (answer.delayMs > 0 && !answer.drop) {
+        // The answer leaves on its own; the board serves the requests that follow meanwhile.
+        m_collecting = true;
+        m_model.execute(request);
+        m_collecting = false;
+        std::vector<QByteArray> frames;
+        frames.swap(m_collected);
+        after(answer.delayMs, [this, frames] {
+            for (const QByteArray& frame : frames)
+                send(frame);
+        });
+        return;
+    }
+    m_droppingAnswer = answer.drop;
     m_model.execute(request);
+    m_droppingAnswer = false;
 }
 
 VirtualBoard::VirtualBoard()

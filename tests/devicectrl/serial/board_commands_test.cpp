@@ -6,8 +6,13 @@
 #include "cabinetstate.h"
 #include "lightctrl.h"
 
+#include <QElapsedTimer>
 #include <QSerialPort>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
+#include <fstream>
 
 class BoardCommandsTest : public BoardLinkTest {
     Q_OBJECT
@@ -228,6 +233,101 @@ private slots:
         sendFrame(ModbusMaster::packFrame(CmdReadZoom, 0, Data_Bits(0)));
         QTRY_VERIFY_WITH_TIMEOUT(decodedReplies().contains(MReadZoom), 5000);
         QCOMPARE(decodedReplies().count(FilterFinished), 1);
+    }
+
+    // A slow board carries a command out when it arrives and echoes it late, or never. A late
+    // answer of one command leaves on its own, after the echoes of the commands that followed;
+    // every answer late, or one held until the next request came, keeps them in order. The rules
+    // come from the tests' control or from the operator's virtualCabinet.ini.
+    void slowBoardActsAtOnceAndAnswersLate_data()
+    {
+        QTest::addColumn<QByteArray>("rules");  // as the file writes them
+        QTest::addColumn<bool>("fromFile");
+        QTest::addColumn<int>("afterRequests");  // set on the control's rules
+        QTest::addColumn<int>("lateMs");        // UV302's echo leaves this late
+        QTest::addColumn<QByteArray>("echoes"); // in order: u UV302's, w white's
+        QTest::newRow("one command late") << QByteArray("boardDelay=1500 F1 22") << false << 0 << 1500 << QByteArray("wu");
+        QTest::newRow("every answer late") << QByteArray("boardDelay=1200") << false << 0 << 1200 << QByteArray("uw");
+        QTest::newRow("held until the next request") << QByteArray("boardDelay=1200 F1 22") << false << 1 << 1200 << QByteArray("uw");
+        QTest::newRow("one answer lost") << QByteArray("boardDrop=1 F1 22") << false << 0 << 0 << QByteArray("w");
+        QTest::newRow("late, from the file") << QByteArray("sample=in\nboardDelay=1500 F1 22\n") << true << 0 << 1500 << QByteArray("wu");
+        QTest::newRow("lost, from the file") << QByteArray("boardDrop=1 F1 22") << true << 0 << 0 << QByteArray("w");
+    }
+    void slowBoardActsAtOnceAndAnswersLate()
+    {
+        QFETCH(QByteArray, rules);
+        QFETCH(bool, fromFile);
+        QFETCH(int, afterRequests);
+        QFETCH(int, lateMs);
+        QFETCH(QByteArray, echoes);
+        QTemporaryDir dir;
+        const std::string path = (dir.path() + QStringLiteral("/virtualCabinet.ini")).toStdString();
+        if (fromFile) {
+            std::ofstream(path) << rules.toStdString();
+            vboard::setAnswerRulesFileLocator([path] { return path; });
+        } else {
+            for (vboard::AnswerRule rule : vboard::parseAnswerRules(rules.toStdString())) {
+                rule.afterRequests = afterRequests;
+                control->addAnswerRule(rule);
+            }
+        }
+        openLink();
+        const QByteArray uvOn = ModbusMaster::packFrame(CmdGelLight, 1, MiniUVOn);
+        const QByteArray whiteOn = ModbusMaster::packFrame(CmdGelLight, 1, MiniWhiteOn);
+        auto echoed = [&](const QByteArray& frame) {
+            return std::any_of(log->replies.begin(), log->replies.end(), [&](const QByteArray& r) { return r.contains(frame); });
+        };
+        QElapsedTimer sinceSent;
+        sinceSent.start();
+        sendFrame(uvOn);
+        sendFrame(whiteOn);
+        // Both lamps lit before UV302's echo came: the board acted at once.
+        QTRY_VERIFY_WITH_TIMEOUT((vcab::CabinetState::instance().snapshot().lamps & vcab::LampMiniWhite) != 0, 5000);
+        QVERIFY(vcab::CabinetState::instance().snapshot().lamps & vcab::LampMiniUV);
+        if (lateMs > 0) {
+            QVERIFY(!echoed(uvOn));
+            QTRY_VERIFY_WITH_TIMEOUT(echoed(uvOn), 5000);
+            QVERIFY2(sinceSent.elapsed() >= lateMs, qPrintable(QString::number(sinceSent.elapsed())));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(log->replies.size(), echoes.size(), 5000);
+        for (int i = 0; i < echoes.size(); ++i) {
+            const QByteArray& frame = echoes.at(i) == 'u' ? uvOn : whiteOn;
+            QVERIFY2(log->replies.at(i).contains(frame), qPrintable(log->replies.at(i).toHex(' ')));
+        }
+        // A lost answer is one: the same command is answered next time.
+        if (!echoes.contains('u')) {
+            sendFrame(uvOn);
+            QTRY_COMPARE_WITH_TIMEOUT(log->replies.size(), 2, 5000);
+            QVERIFY(log->replies.at(1).contains(uvOn));
+        }
+        vboard::setAnswerRulesFileLocator({});
+    }
+
+    // The file's board lines; other keys, and values the board cannot read, set nothing.
+    void answerRulesOfTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("rules");  // anyCode code prefix delay drop count, per rule
+        QTest::newRow("every answer") << QByteArray("boardDelay=400") << "any 0 - 400 keep -1";
+        QTest::newRow("a command and its data") << QByteArray(" boardDelay = 1500 f1 18 \r\n") << "F1 18 1500 keep -1";
+        QTest::newRow("a lost answer") << QByteArray("boardDrop=2 F1 22") << "F1 22 0 drop 2";
+        QTest::newRow("among other keys") << QByteArray("sample=out\nexposure=3\nboardDelay=900 B2\n") << "B2 - 900 keep -1";
+        QTest::newRow("unreadable values") << QByteArray("boardDelay=slow\nboardDelay=100 F1G\nboardDrop=1\nboardDrop=0 F1\nboardDelay=-5")
+                                           << "";
+    }
+    void answerRulesOfTheFile()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, rules);
+        QStringList read;
+        for (const vboard::AnswerRule& r : vboard::parseAnswerRules(text.toStdString()))
+            read << QStringLiteral("%1 %2 %3 %4 %5")
+                        .arg(r.anyCode ? QStringLiteral("any 0") : QString::number(r.code, 16).toUpper())
+                        .arg(r.dataPrefix.isEmpty() ? QStringLiteral("-") : QString::fromLatin1(r.dataPrefix.toHex().toUpper()))
+                        .arg(r.delayMs)
+                        .arg(r.drop ? QStringLiteral("drop") : QStringLiteral("keep"))
+                        .arg(r.count);
+        QCOMPARE(read.join(QLatin1Char('|')), rules);
     }
 };
 
