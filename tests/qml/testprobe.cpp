@@ -526,3 +526,8 @@ void TestProbe::answerOverwrite(const QVariantList& answers)
         return answers.value(std::min(asked->size(), answers.size()) - 1).toInt();
     });
 }
+
+bool TestProbe::workersRunning() const
+{
+    return !IC_MainControl::getInstance()->workerThreads().isEmpty();
+}

@@ -70,6 +70,8 @@ public:
     // Another thread has the SMBus lens (hold true) until it lets go (hold false), as a move or
     // the bring-up in flight has it; false when the lens could not be taken.
     Q_INVOKABLE bool holdLens(bool hold);
+    // Whether a worker thread of the controller (a preview, capture, search, bring-up) still exists.
+    Q_INVOKABLE bool workersRunning() const;
     // The next count temperature readings of the Kestrix camera, in hundredths of a degree
     // (count 0 returns it to its cooling curve).
     Q_INVOKABLE void scriptKestrixTemperature(int hundredths, int count);
