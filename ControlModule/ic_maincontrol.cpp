@@ -125,6 +125,7 @@ IC_MainControl::IC_MainControl(QObject* parent, ASyncSerialPortThread* link)
     connect(ctx, &FlowContext::focusMoved, this, &IC_MainControl::focusMoved);
     connect(ctx, &FlowContext::sig_FocusMove, this, &IC_MainControl::sig_FocusMove);
     connect(ctx, &FlowContext::lensRefused, this, &IC_MainControl::lensRefused);
+    connect(ctx, &FlowContext::autofocusTooSlow, this, &IC_MainControl::autofocusTooSlow);
     BoardEchoes* echoes = &ctx->echoes();
     connect(echoes, &BoardEchoes::filterCommandUnanswered, this, &IC_MainControl::filterCommandUnanswered);
     connect(echoes, &BoardEchoes::doorCommandUnanswered, this, &IC_MainControl::doorCommandUnanswered);

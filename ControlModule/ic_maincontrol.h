@@ -499,6 +499,9 @@ signals:
     // A lens move or autofocus the operator asked for was refused; nothing moved (notReady: the
     // lens bring-up has not finished).
     void lensRefused(bool notReady);
+    // An autofocus search stopped as the frames came too slowly to be rated (the lens answered);
+    // detail in Chinese and English. Not an error: errorCode stays.
+    void autofocusTooSlow(QString detail);
     void colorMarkerCaped(QString imageName, int bin, double expCap, int gain);
     void sig_exportCount(int curIndex, int totalNum);
     void sig_exportBreak();

@@ -109,6 +109,10 @@ ApplicationWindow {
         function onExportFinished(ok, document, reason) { mainWindow.reportFinished(ok, document, reason) }
         function onImageCopyFailed(detail) { mainWindow.imageCopyFailed(detail) }
         function onImageWriteFailed(detail) { mainWindow.imageWriteFailed(detail) }
+        // The lens answered: told as what happened, not as a lens fault.
+        function onAutofocusTooSlow(detail) {
+            Popups.message(overlay, "qrc:/Image/warning.png", qsTr("Warning"), FaultText.inLanguage(detail), false, 240);
+        }
     }
 
     LoginPage {
