@@ -259,17 +259,17 @@ void closeWindowOnTermination(QObject* window)
         return;
     auto* notifier = new QSocketNotifier(g_terminationPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QPointer<QWindow> target = qobject_cast<QWindow*>(window);
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, target] {
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [target, received = 0]() mutable {
         char byte = 0;
         if (::read(g_terminationPipe[0], &byte, 1) != 1)
             return;
-        const int received = notifier->property("received").toInt() + 1;
-        notifier->setProperty("received", received);
-        qDebug() << "signal" << int(byte) << "received; closing the window";
-        if (received == 1 && target)
+        if (++received == 1 && target) {
+            qDebug() << "signal" << int(byte) << "received; closing the window";
             target->close();
-        else
+        } else {
+            qDebug() << "signal" << int(byte) << "received again; ending the event loop";
             QCoreApplication::quit();
+        }
     });
     struct sigaction action {};
     action.sa_handler = terminationHandler;
