@@ -8,6 +8,9 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 
+#include <cstdio>
+#include <cstdlib>
+
 int main(int argc, char** argv)
 {
     // Before the handler is installed: the second instance leaves the log untouched.
@@ -55,7 +58,17 @@ int main(int argc, char** argv)
     if (scaleRatio != 1.0)
         engine->rootContext()->setContextProperty(QStringLiteral("scaleRatio"), scaleRatio);
 
+    closeWindowOnTermination(engine->rootObjects().first());
+
     const int result = application->exec();
+    // Whichever way the loop ended, no worker thread may still use the camera, its frames or the
+    // stores when the engine, the application and the process's statics go.
+    if (!mainCtrl->stopWorkersForExit(kExitThreadWaitMs)) {
+        // The process's statics would be destroyed under the threads still running.
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(result);
+    }
     delete engine;
     delete application;
     return result;

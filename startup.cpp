@@ -27,7 +27,15 @@
 #include <QMutexLocker>
 #include <QQmlEngine>
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QWindow>
+
+#include <csignal>
 #include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
 
 QString logLine(QtMsgType type, const QDateTime& time, const QString& message)
 {
@@ -232,4 +240,41 @@ void applyVirtualCabinetModel(int authorityType)
         s.bestFocus = lens == MachineModel::Lens::Smbus ? kSmbusLensBestFocus : kBoardLensBestFocus;
         s.blot = blot;
     });
+}
+
+namespace {
+int g_terminationPipe[2] = {-1, -1};
+
+void terminationHandler(int signalNumber)
+{
+    const char byte = char(signalNumber);
+    // Nothing else is safe in a handler; a full pipe already holds a request.
+    [[maybe_unused]] const ssize_t written = ::write(g_terminationPipe[1], &byte, 1);
+}
+} // namespace
+
+void closeWindowOnTermination(QObject* window)
+{
+    if (g_terminationPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_terminationPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_terminationPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QPointer<QWindow> target = qobject_cast<QWindow*>(window);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [target, received = 0]() mutable {
+        char byte = 0;
+        if (::read(g_terminationPipe[0], &byte, 1) != 1)
+            return;
+        if (++received == 1 && target) {
+            qDebug() << "signal" << int(byte) << "received; closing the window";
+            target->close();
+        } else {
+            qDebug() << "signal" << int(byte) << "received again; ending the event loop";
+            QCoreApplication::quit();
+        }
+    });
+    struct sigaction action {};
+    action.sa_handler = terminationHandler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT})
+        sigaction(signalNumber, &action, nullptr);
 }

@@ -36,6 +36,13 @@ void applyVirtualBoardEnvironment();
 // alone whose lens no motor focuses, else a gel). Before the camera opens.
 void applyVirtualCabinetModel(int authorityType);
 
+// SIGTERM, SIGHUP and SIGINT (a session ending, a service stopped) close window as a window
+// manager's close does, which takes the exit button's way out; a second one ends the event loop
+// at once. The handlers only write to a pipe: the rest runs in the event loop.
+void closeWindowOnTermination(QObject* window);
+// The wait at the end of the process for the worker threads, after the event loop.
+constexpr int kExitThreadWaitMs = 10000;
+
 // QML singleton providers: each returns the process-wide object, whatever the engine.
 QObject* mainCtrlProvider(QQmlEngine* engine, QJSEngine* scriptEngine);
 QObject* camOptsProvider(QQmlEngine* engine, QJSEngine* scriptEngine);

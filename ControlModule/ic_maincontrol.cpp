@@ -8,6 +8,7 @@
 #include "flowcontext.h"
 #include "gelexperimentdb.h"
 #include "gelflow.h"
+#include "geltscapturethread.h"
 #include "h695icecamctrl.h"
 #include "filesflow.h"
 #include "housekeepingflow.h"
@@ -20,13 +21,19 @@
 #include "modbusmaster.h"
 #include "multexperimentdb.h"
 #include "multflow.h"
+#include "multtscapturethread.h"
 #include "tucsenautoexposure.h"
 #include "useropts.h"
+#include "wbqicapturethread.h"
+#include "wbqiestimatethread.h"
 #include "wbqiflow.h"
+#include "wbtscapturethread.h"
+#include "wbtsestimatethread.h"
 #include "wbtsflow.h"
 #include "westernblotexperimentdb.h"
 
 #include <QAtomicPointer>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -35,6 +42,8 @@
 #include <QMutexLocker>
 #include <QSettings>
 #include <QThread>
+
+#include <algorithm>
 
 IC_MainControl* IC_MainControl::getInstance()
 {
@@ -116,6 +125,7 @@ IC_MainControl::IC_MainControl(QObject* parent, ASyncSerialPortThread* link)
     connect(ctx, &FlowContext::focusMoved, this, &IC_MainControl::focusMoved);
     connect(ctx, &FlowContext::sig_FocusMove, this, &IC_MainControl::sig_FocusMove);
     connect(ctx, &FlowContext::lensRefused, this, &IC_MainControl::lensRefused);
+    connect(ctx, &FlowContext::autofocusTooSlow, this, &IC_MainControl::autofocusTooSlow);
     BoardEchoes* echoes = &ctx->echoes();
     connect(echoes, &BoardEchoes::filterCommandUnanswered, this, &IC_MainControl::filterCommandUnanswered);
     connect(echoes, &BoardEchoes::doorCommandUnanswered, this, &IC_MainControl::doorCommandUnanswered);
@@ -317,6 +327,62 @@ void IC_MainControl::removeDirFiles(const QString& dir)
 void IC_MainControl::runWhenFinished(QThread* thread, std::function<void()> continuation)
 {
     FlowContext::runWhenFinished(thread, this, std::move(continuation));
+}
+
+void IC_MainControl::keepBringUpThread(QThread* thread)
+{
+    m_bringUpThreads.removeAll(QPointer<QThread>());
+    m_bringUpThreads.append(thread);
+}
+
+QList<QThread*> IC_MainControl::workerThreads() const
+{
+    QList<QThread*> threads {m_gel->preview.thread(), m_gel->captureThread, m_gel->atFocusThread,
+                             m_mult->preview.thread(), m_mult->captureThread, m_wbTS->preview.thread(),
+                             m_wbTS->estimateThread, m_wbTS->captureThread, m_wbQI->preview.thread(),
+                             m_wbQI->estimateThread, m_wbQI->captureThread, m_lens->atFocusThread,
+                             m_lens->focusMoveThread, m_autoExposure->thread()};
+    for (const QPointer<QThread>& thread : m_bringUpThreads)
+        threads << thread.data();
+    threads.removeAll(nullptr);
+    return threads;
+}
+
+bool IC_MainControl::stopWorkersForExit(int waitMs)
+{
+    // A search waiting for its turn sees the stop at once, whichever preview it pairs with.
+    if (m_gel->atFocusThread || m_lens->atFocusThread) {
+        h695ICECamCtrl->isFocusStop = true;
+        h695ICECamCtrl->sem1.release(1);
+        h695ICECamCtrl->sem2.release(1);
+    }
+    // Their continuations need the event loop, which has ended: only the threads are stopped.
+    const auto nothing = [] {};
+    m_gel->preview.stop(nothing);
+    m_mult->preview.stop(nothing);
+    m_wbTS->preview.stop(nothing);
+    m_wbQI->preview.stop(nothing);
+    const QList<QThread*> tucsenRuns {m_gel->captureThread, m_mult->captureThread, m_wbTS->captureThread,
+                                      m_wbTS->estimateThread};
+    if (std::any_of(tucsenRuns.begin(), tucsenRuns.end(), [](QThread* thread) { return thread != nullptr; })) {
+        h695ICECamCtrl->isAbort = true;
+        h695ICECamCtrl->abortWait();
+    }
+    if (m_wbQI->estimateThread)
+        kestrixCtrl->abortEstimate();
+    if (m_wbQI->captureThread)
+        kestrixCtrl->abortCapture();
+
+    const QList<QThread*> threads = workerThreads();
+    const QDeadlineTimer deadline(waitMs);
+    bool ended = true;
+    for (QThread* thread : threads) {
+        if (!thread->wait(deadline)) {
+            qWarning() << "worker thread still running at exit:" << thread->metaObject()->className();
+            ended = false;
+        }
+    }
+    return ended;
 }
 
 void IC_MainControl::slot_SerialPortErrorOccur()

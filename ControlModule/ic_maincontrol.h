@@ -27,6 +27,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -163,6 +164,13 @@ public:
 
     // Where a worker thread ends; runs at once when the thread has finished already.
     void runWhenFinished(QThread* thread, std::function<void()> continuation);
+    // The end of the process: stops every worker thread of the flows and the bring-up (previews,
+    // captures, estimates, searches, the auto-exposure setting, the camera and lens bring-up) and
+    // waits for them until waitMs has passed. False (each one still running logged) when one
+    // has not ended by then: what it uses must not be destroyed under it. After the event loop.
+    bool stopWorkersForExit(int waitMs);
+    // The worker threads stopWorkersForExit stops and waits for, those that exist now.
+    QList<QThread*> workerThreads() const;
 
     // The flows behind the invokables and what they share; owned by the controller.
     FlowContext* context() const { return m_context.get(); }
@@ -496,6 +504,9 @@ signals:
     // A lens move or autofocus the operator asked for was refused; nothing moved (notReady: the
     // lens bring-up has not finished).
     void lensRefused(bool notReady);
+    // An autofocus search stopped as the frames came too slowly to be rated (the lens answered);
+    // detail in Chinese and English. Not an error: errorCode stays.
+    void autofocusTooSlow(QString detail);
     void colorMarkerCaped(QString imageName, int bin, double expCap, int gain);
     void sig_exportCount(int curIndex, int totalNum);
     void sig_exportBreak();
@@ -516,6 +527,8 @@ private:
     bool bringUpBoard();
     void startLensThread();
     void cameraReady();
+    // A bring-up thread that deletes itself when done, kept for stopWorkersForExit.
+    void keepBringUpThread(QThread* thread);
     // The library and files flows' signals passed on as the controller's own.
     void wireLibrary();
     void wireFiles();
@@ -543,4 +556,6 @@ private:
     std::unique_ptr<HousekeepingFlow> m_housekeeping;
     std::unique_ptr<LibraryFlow> m_library;
     std::unique_ptr<FilesFlow> m_files;
+    // Null once deleted.
+    QList<QPointer<QThread>> m_bringUpThreads;
 };

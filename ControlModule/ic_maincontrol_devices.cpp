@@ -47,6 +47,7 @@ void IC_MainControl::startLensThread()
     auto* thread = new InitLensThread(nullptr);
     connect(thread, &InitLensThread::sig_LensErrorOccur, this, [this] { reportError(EnumOBJ::LensErr); });
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    keepBringUpThread(thread);
     thread->start(QThread::InheritPriority);
 }
 
@@ -60,6 +61,7 @@ bool IC_MainControl::initTSDevice()
         cameraThread->deleteLater();
         cameraReady();
     });
+    keepBringUpThread(cameraThread);
     cameraThread->start(QThread::InheritPriority);
 
     if (!bringUpBoard())

@@ -137,8 +137,10 @@ void IC_MainControl::readDataHandle(QByteArray data)
             // The preview thread of the serial-lens autofocus measures once per step, on the
             // report of that step's own move: a late report of another move would have it rate a
             // frame taken before the lens arrived, one step out from then on.
-            if (h695ICECamCtrl->isFocusMeasuring && m_lens->searchLensArrived(position))
+            if (h695ICECamCtrl->isFocusMeasuring && m_lens->searchLensArrived(position)) {
+                ++h695ICECamCtrl->lensReports;
                 h695ICECamCtrl->sem2.release();
+            }
             qDebug() << "读取聚焦成功:" << value;
         }
         emit readZoom();

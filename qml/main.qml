@@ -88,11 +88,31 @@ ApplicationWindow {
         function onAboutToQuit() { ATJS.dbFlushAtExit() }
     }
 
+    // A close by the window manager (or a termination signal) takes the exit button's way out
+    // once somebody has logged in: the experiment is left and its preview stopped, with the
+    // sequence's bounded wait, before the program ends. On the login page it is its Cancel.
+    Connections {
+        target: mainWindow
+        function onClosing(close) {
+            if (!mainPage.visible) {
+                MainCtrl._TSCloseCamAndUnInit();
+                return;
+            }
+            close.accepted = false;
+            if (!mainPage.head.quitClicked)
+                mainPage.head.runExitSequence();
+        }
+    }
+
     Connections {
         target: MainCtrl
         function onExportFinished(ok, document, reason) { mainWindow.reportFinished(ok, document, reason) }
         function onImageCopyFailed(detail) { mainWindow.imageCopyFailed(detail) }
         function onImageWriteFailed(detail) { mainWindow.imageWriteFailed(detail) }
+        // The lens answered: told as what happened, not as a lens fault.
+        function onAutofocusTooSlow(detail) {
+            Popups.message(overlay, "qrc:/Image/warning.png", qsTr("Warning"), FaultText.inLanguage(detail), false, 240);
+        }
     }
 
     LoginPage {

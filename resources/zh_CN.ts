@@ -1762,6 +1762,10 @@
             <translation>未给出文件名</translation>
         </message>
         <message>
+            <source>Autofocus stopped: the frames came too slowly</source>
+            <translation>自动对焦已停止：相机画面来得太慢</translation>
+        </message>
+        <message>
             <source>Files cannot be written into the folder: %1</source>
             <translation>无法写入文件夹：%1</translation>
         </message>

@@ -91,10 +91,12 @@ void AtFocusThread::run()
             qDebug() << "自动对焦至最大位置.";
         }
         // The lens is at rest: the preview may rate the next frame.
+        ++cam->lensReports;
         cam->sem2.release(1);
     }
 
-    lensTimedOut = turns.timedOut();
+    framesTooSlow = turns.framesTooSlow();
+    lensTimedOut = turns.timedOut() && !framesTooSlow;
     turns.finish();
     qDebug() << "AtFocusThread退出";
 }

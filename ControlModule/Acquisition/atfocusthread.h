@@ -32,6 +32,9 @@ public:
     std::atomic<bool> lensFailed {false};
     // A step was not answered in time: the search was given up, not ended.
     std::atomic<bool> lensTimedOut {false};
+    // The step ran out of time with the lens answered: the preview's frames came too slowly to
+    // be rated. The search was given up; no lens fault.
+    std::atomic<bool> framesTooSlow {false};
     // Why the run did not start: the lens was in use by another operation, or its bring-up had
     // not read its limits yet. The operator is told; nothing moved.
     enum class Refusal { None, Busy, NotReady };

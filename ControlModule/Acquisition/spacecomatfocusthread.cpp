@@ -71,7 +71,8 @@ void SpacecomAtFocusThread::run()
         // The board's position report gives the preview its turn (sem2), never this thread.
     }
 
-    lensTimedOut = turns.timedOut();
+    framesTooSlow = turns.framesTooSlow();
+    lensTimedOut = turns.timedOut() && !framesTooSlow;
     turns.finish();
     qDebug() << "SpacecomAtFocusThread退出.";
 }

@@ -28,6 +28,9 @@ public:
 
     // A step was not answered in time: the search was given up, not ended.
     std::atomic<bool> lensTimedOut {false};
+    // The step ran out of time with the lens answered: the preview's frames came too slowly to
+    // be rated. The search was given up; no lens fault.
+    std::atomic<bool> framesTooSlow {false};
 
 signals:
     void sig_FocusMove(int mValue);

@@ -169,6 +169,9 @@ signals:
     // A lens move or autofocus the operator asked for was refused and nothing moved: another
     // lens operation had the lens, or (notReady) its bring-up had not read its limits yet.
     void lensRefused(bool notReady);
+    // An autofocus search ran out of time with the lens answering: the preview's frames came too
+    // slowly to be rated. No fault of a device; detail in Chinese and English.
+    void autofocusTooSlow(QString detail);
     // The board let a command of that light pass unanswered; litLight is what it last confirmed.
     void lightCommandUnanswered(int lightType, bool on);
     // The board echoed a light command; litLight is up to date. Not for the pages.

@@ -65,8 +65,13 @@ void GelFlow::startPreview(bool restart)
         cam->gain = MachineModel::isGelFL9BW(m_ctx.authorityType()) ? camOpt->gelTSCurGainIndex() : camOpt->gelTSCurGain();
         cam->exposureTime = camOpt->gelTSCurExposurePre();
     }
-    if (preview.thread())
+    if (preview.thread()) {
+        // The page was entered again while the last preview stops (a slow frame on its way): the
+        // preview starts once that stop has ended.
+        if (preview.startAfterStop([this, restart] { startPreview(restart); }))
+            qDebug() << "gel preview starts when the stopping one has ended";
         return;
+    }
     auto* thread = new GelTSPreviewThread(nullptr);
     connect(thread, &GelTSPreviewThread::sig_CamErrorOccur, this, [this] { m_ctx.cameraError(); });
     connect(thread, &GelTSPreviewThread::updatePreviewImage, this, [this] { emit m_ctx.imageChanged(); });

@@ -28,6 +28,12 @@ QString autofocusTimedOutText()
     return QStringLiteral("自动对焦已停止：镜头无应答 / ") + QLatin1String(acq::LensTurns::kTimedOutText);
 }
 
+// The frames came too slowly for the search; the lens answered.
+QString autofocusTooSlowText()
+{
+    return QStringLiteral("自动对焦已停止：相机画面来得太慢 / ") + QLatin1String(acq::LensTurns::kTooSlowText);
+}
+
 void drainTurns(H695ICECamCtrl* cam)
 {
     cam->sem1.tryAcquire(cam->sem1.available());
@@ -168,6 +174,8 @@ void LensFlow::spacecomAtFocus(EnumOBJ::ExpMode mode, FocusPreview& preview)
     connect(thread, &QThread::finished, this, [this, thread, partner] {
         if (thread->lensTimedOut)
             m_ctx.reportError(EnumOBJ::LensErr, autofocusTimedOutText());
+        else if (thread->framesTooSlow)
+            emit m_ctx.autofocusTooSlow(autofocusTooSlowText());
         emit m_ctx.setAFFinished();
         thread->deleteLater();
         atFocusThread = nullptr;
@@ -215,6 +223,8 @@ void LensFlow::startSmbusAtFocus(FlowContext& ctx, FocusPreview& preview, QObjec
     QObject::connect(thread, &QThread::finished, owner, [&ctx, thread, slot, partner] {
         if (thread->lensTimedOut)
             ctx.reportError(EnumOBJ::LensErr, autofocusTimedOutText());
+        else if (thread->framesTooSlow)
+            emit ctx.autofocusTooSlow(autofocusTooSlowText());
         if (thread->refusal != AtFocusThread::Refusal::None)
             emit ctx.lensRefused(thread->refusal == AtFocusThread::Refusal::NotReady);
         const int reached = thread->reachedPosition;

@@ -55,8 +55,12 @@ void MultFlow::previewStart()
     cam->binningIndex = camOpt->multTSCurBinning();
     cam->gain = gainModes ? camOpt->multTSCurGainIndex() : camOpt->multTSCurGain();
     cam->exposureTime = camOpt->multTSCurExposurePre();
-    if (preview.thread())
+    if (preview.thread()) {
+        // Entered again while the last preview stops: the preview starts once that stop has ended.
+        if (preview.startAfterStop([this] { previewStart(); }))
+            qDebug() << "multi-fluorescence preview starts when the stopping one has ended";
         return;
+    }
     auto* thread = new MultTSPreviewThread(nullptr);
     connect(thread, &MultTSPreviewThread::sig_CamErrorOccur, this, [this] { m_ctx.cameraError(); });
     connect(thread, &MultTSPreviewThread::updatePreviewImage, this, [this] { emit m_ctx.imageChanged(); });

@@ -70,14 +70,26 @@ void TucsenPreviewRole::stop(std::function<void()> ended)
     QObject::disconnect(thread, nullptr, m_owner, nullptr);
     m_restarting = false;
     m_configures.clear();
+    // Leaving again drops the start asked for since the last stop.
+    m_startAfterStop = nullptr;
     whenFinished([this, thread, ended] {
         thread->deleteLater();
         m_thread = nullptr;
         m_stopping = false;
         ended();
+        if (std::function<void()> start = std::exchange(m_startAfterStop, nullptr))
+            start();
     });
     if (!m_stopping)
         stopCamera();
+}
+
+bool TucsenPreviewRole::startAfterStop(std::function<void()> start)
+{
+    if (!m_thread || !m_stopping || m_restarting)
+        return false;
+    m_startAfterStop = std::move(start);
+    return true;
 }
 
 void TucsenPreviewRole::whenFinished(std::function<void()> continuation)

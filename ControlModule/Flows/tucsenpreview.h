@@ -4,7 +4,9 @@
 // and breaks its frame wait; when the thread has finished, what the stop asked for runs. The
 // last request wins: a stop asked while another stop or a restart is under way takes over its
 // continuation, so nothing runs for a request that was overtaken; a restart asked while another
-// is under way joins it (its settings follow the first's). GUI thread only.
+// is under way joins it (its settings follow the first's). A start asked while a stop is under
+// way (a page left and entered again before a slow frame came) runs when that stop has ended,
+// unless a later stop drops it. GUI thread only.
 
 #include <QMetaObject>
 
@@ -43,6 +45,9 @@ public:
     // Stops the thread; once it has finished it is deleted, the role is empty and ended runs.
     // The thread's frame and error signals to the owner are cut at once. Nothing without a thread.
     void stop(std::function<void()> ended);
+    // While a stop (not a restart) is under way: start runs once it has ended, after its ended;
+    // a later call replaces it, a later stop drops it. False, with nothing kept, otherwise.
+    bool startAfterStop(std::function<void()> start);
 
 private:
     // Runs continuation once the thread has finished, unless a later request took over.
@@ -56,6 +61,7 @@ private:
     // A restart is under way; its settings, in the order asked.
     bool m_restarting = false;
     std::vector<std::function<void()>> m_configures;
+    std::function<void()> m_startAfterStop;
     QMetaObject::Connection m_end;
     // Counts requests: a continuation queued for an earlier one is stale.
     quint64 m_requestId = 0;

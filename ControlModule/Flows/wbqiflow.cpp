@@ -77,8 +77,13 @@ void WBQIFlow::previewStart()
     if (preview.thread()) {
         // The running preview takes the reloaded options: a new binning needs the camera set up
         // anew, exposure and gain go in between two frames.
-        if (preview.stopping())
+        // Entered again while the last preview stops: the preview starts once that stop has ended
+        // (a restart under way runs on by itself).
+        if (preview.stopping()) {
+            if (preview.startAfterStop([this] { previewStart(); }))
+                qDebug() << "Western-blot preview starts when the stopping one has ended";
             return;
+        }
         KestrixCameraContext* cam = m_ctx.kestrix()->context();
         if (int(cam->region.sbin) != s.binning) {
             m_pendingSettings = s;

@@ -64,8 +64,13 @@ void WBTSFlow::previewStart()
     if (preview.thread()) {
         // The running preview takes the reloaded options: a new binning needs the camera set up
         // anew, exposure and gain go in between two frames.
-        if (preview.stopping())
+        // Entered again while the last preview stops: the preview starts once that stop has ended
+        // (a restart under way runs on by itself).
+        if (preview.stopping()) {
+            if (preview.startAfterStop([this] { previewStart(); }))
+                qDebug() << "Western-blot preview starts when the stopping one has ended";
             return;
+        }
         if (runningBinning != cam->binningIndex.load()) {
             const int bin = cam->binningIndex.load();
             const double exposure = cam->exposureTime.load();

@@ -1,6 +1,7 @@
 #include "samplefile.h"
 
 #include "cabinetstate.h"
+#include "framedelays.h"
 
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@ struct Watch {
     std::filesystem::file_time_type stamp{};
     std::uintmax_t size = 0;
     bool seen = false;
+    FrameDelays delays;   // of the file as last read
 };
 
 Watch& watch()
@@ -44,6 +46,7 @@ void setSampleFileLocator(std::function<std::string()> locator)
     w.locator = std::move(locator);
     w.path.clear();
     w.seen = false;
+    w.delays = FrameDelays();
 }
 
 bool parseSampleSwitch(const std::string& text, bool& inPlace)
@@ -64,26 +67,34 @@ bool parseSampleSwitch(const std::string& text, bool& inPlace)
     return found;
 }
 
-void applySampleFile()
+namespace {
+
+// Reads the file again when it changed since the last look: the sample switch goes to the
+// cabinet, the cameras' delays are kept for fileFrameDelays().
+FrameDelays refresh()
 {
     Watch& w = watch();
     std::string text;
+    FrameDelays delays;
     {
         std::lock_guard<std::mutex> lock(w.mutex);
         if (w.path.empty()) {
             if (!w.locator)
-                return;
+                return w.delays;
             w.path = w.locator();
             if (w.path.empty())
-                return;
+                return w.delays;
         }
         std::error_code error;
         const auto stamp = std::filesystem::last_write_time(w.path, error);
-        if (error)
-            return;
+        if (error) {
+            w.seen = false;
+            w.delays = FrameDelays();
+            return w.delays;
+        }
         const std::uintmax_t size = std::filesystem::file_size(w.path, error);
         if (error || (w.seen && stamp == w.stamp && size == w.size))
-            return;
+            return w.delays;
         w.seen = true;
         w.stamp = stamp;
         w.size = size;
@@ -91,10 +102,26 @@ void applySampleFile()
         std::ostringstream all;
         all << in.rdbuf();
         text = all.str();
+        w.delays = FrameDelays();
+        parseFrameDelays(text, w.delays);
+        delays = w.delays;
     }
     bool inPlace = true;
     if (parseSampleSwitch(text, inPlace))
         CabinetState::instance().update([inPlace](CabinetSnapshot& s) { s.sampleInPlace = inPlace; });
+    return delays;
+}
+
+} // namespace
+
+void applySampleFile()
+{
+    refresh();
+}
+
+FrameDelays fileFrameDelays()
+{
+    return refresh();
 }
 
 } // namespace vcab

@@ -3,7 +3,8 @@
 // the gel out and lay the white plate alone, as a flat-field calibration asks. A small settings
 // file does it instead: the line "sample=out" empties the cabinet (the plate stays), "sample=in"
 // puts the sample back. The cameras look at the file before each frame and apply it when it has
-// changed since their last look; a file that is missing or says neither changes nothing.
+// changed since their last look; a file that is missing or says neither changes nothing. The
+// same file gives the cameras' frame delays (framedelays.h).
 
 #include <functional>
 #include <string>

@@ -23,7 +23,8 @@ var causes = [
     { zh: "仪器型号未知：\"%2\"（%1）", en: QT_TRANSLATE_NOOP("FaultText", "Unknown instrument model \"%2\" in %1") },
     { zh: "文件正被使用或无法替换：%1", en: QT_TRANSLATE_NOOP("FaultText", "The file is in use or cannot be replaced: %1") },
     { zh: "无法写入文件：%1（%2）", en: QT_TRANSLATE_NOOP("FaultText", "The file cannot be written: %1 (%2)") },
-    { zh: "未给出文件名", en: QT_TRANSLATE_NOOP("FaultText", "No file name was given") }
+    { zh: "未给出文件名", en: QT_TRANSLATE_NOOP("FaultText", "No file name was given") },
+    { zh: "自动对焦已停止：相机画面来得太慢", en: QT_TRANSLATE_NOOP("FaultText", "Autofocus stopped: the frames came too slowly") }
 ];
 
 function escaped(text) {

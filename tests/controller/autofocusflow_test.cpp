@@ -30,6 +30,8 @@
 
 namespace {
 constexpr int kDeadlineMs = 30000;
+// A whole search on a slow camera: some ten steps of up to two 3.6 s frames each.
+constexpr int kSlowSearchMs = 300000;
 constexpr int kBest = 2200;
 } // namespace
 
@@ -239,6 +241,62 @@ private slots:
         QCOMPARE(lensMoves()[before + 1], lensMoves()[before] - 15);
         ctrl()->stopAutoFocus();
         QVERIFY(again.wait(kDeadlineMs));
+    }
+
+    // A slow camera: every frame read out and transferred for 1.8 s each. A step waits for up to
+    // two frames after the lens has arrived; its bound follows the frame time the preview
+    // measured, so the search runs to its end and leaves no error.
+    void searchOnSlowFramesRunsToItsEnd()
+    {
+        vcab::FrameDelays slow;
+        slow.readoutMs = 90000;  // 1.8 s each at the tests' time scale
+        slow.transferMs = 90000;
+        tucamtest::setFrameDelays(slow);
+        setStoredOptions(kBest - 60, 0);
+        vcab::CabinetState::instance().update([&](vcab::CabinetSnapshot& s) {
+            s.bestFocus = kBest;
+            s.serialFocus = kBest - 60;
+        });
+        startPreview();
+        chooseBlueChannel();
+        QSignalSpy done(ctrl(), &IC_MainControl::setAFFinished);
+        QSignalSpy tooSlow(ctrl(), &IC_MainControl::autofocusTooSlow);
+        ctrl()->_MultTSSpacecomAtFocus();
+        QVERIFY(done.wait(kSlowSearchMs));
+        QVERIFY(logged("移动至最清晰位置."));
+        QVERIFY(logLines().filter("not answered").isEmpty());
+        QCOMPARE(tooSlow.size(), 0);
+        QCOMPARE(ctrl()->errorCode(), EnumOBJ::NoErr);
+        const int final = storedAutoFocusPosition();
+        QVERIFY2(std::abs(final - kBest) <= 15, qPrintable(QString::number(final)));
+        expectSearchOver();
+    }
+
+    // Frames that stop coming in time while the board answers every move: the search is given
+    // up as the frames' fault, told as such, and no lens error is left (the next login would
+    // take it for a device fault).
+    void framesTooSlowForTheSearchAreNoLensFault()
+    {
+        setStoredOptions(kBest, 0);
+        startPreview();
+        QSignalSpy done(ctrl(), &IC_MainControl::setAFFinished);
+        QSignalSpy tooSlow(ctrl(), &IC_MainControl::autofocusTooSlow);
+        ctrl()->_MultTSSpacecomAtFocus();
+        QVERIFY(waitFor([&] { return lensMoves().size() >= 2; }, kDeadlineMs));
+        // From the next frame on, each takes 20 s: far beyond any step's bound.
+        vcab::FrameDelays stalled;
+        stalled.readoutMs = 1000000;
+        tucamtest::setFrameDelays(stalled);
+        QVERIFY(done.wait(kDeadlineMs));
+        QCOMPARE(ctrl()->errorCode(), EnumOBJ::NoErr);
+        QCOMPARE(tooSlow.size(), 1);
+        QCOMPARE(tooSlow.first().first().toString(),
+                 QStringLiteral("自动对焦已停止：相机画面来得太慢 / Autofocus stopped: the frames came too slowly"));
+        QVERIFY(logged(QStringLiteral("Autofocus stopped: the frames came too slowly")));
+        QVERIFY(!logged(QStringLiteral("autofocus stopped: the lens did not answer")));
+        QVERIFY(!logged("移动至最清晰位置."));
+        QCOMPARE(storedAutoFocusPosition(), 1234);
+        expectSearchOver();
     }
 
     // The SMBus lens's run with the running preview as its partner: the end keeps the lens's

@@ -145,7 +145,9 @@ TestCase {
                 return true;
         return false;
     }
-    // Leaves a capture page by the head bar's back button and waits until it is left. A dialog of
+    // Leaves a capture page by the head bar's back button and waits until it is left and its
+    // threads have stopped (a window destroyed under a stopping preview ends the process under
+    // it). A dialog of
     // the page ("Camera Setting...") takes the clicks meant for the head bar while it shows: the
     // one click is made in the same turn of the event loop that sees none shown and the layouts
     // settled, and a page that stays after it has dropped the click.
@@ -157,6 +159,7 @@ TestCase {
         }, 20000, "the back button shows with no popup over the page");
         mouseClick(back);
         tryVerify(function() { return !page.entered }, 10000, "the capture page is left after one click on Back");
+        tryVerify(function() { return !testProbe.workersRunning() }, 20000, "the page's threads have stopped");
     }
 
     // The first item below root (root included) that accept takes, or null.

@@ -83,7 +83,15 @@ int main(int argc, char** argv)
     QTEST_SET_MAIN_SOURCE_PATH
     PageTestSetup setup;
     QApplication app(argc, argv);
-    return quick_test_main_with_setup(argc, argv, "qml", QUICK_TEST_SOURCE_DIR, &setup);
+    const int result = quick_test_main_with_setup(argc, argv, "qml", QUICK_TEST_SOURCE_DIR, &setup);
+    // As the program ends: no thread may still use the camera when the process's statics go.
+    if (!IC_MainControl::getInstance()->stopWorkersForExit(kExitThreadWaitMs)) {
+        std::fprintf(stderr, "FAIL!  : worker threads still running at the end of the run\n");
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    return result;
 }
 
 #include "qml_test_main.moc"

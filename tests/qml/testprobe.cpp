@@ -22,7 +22,9 @@
 #include <QMutexLocker>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QMouseEvent>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QtQuickTest/quicktest.h>
 #include <QSemaphore>
 #include <QSettings>
@@ -542,4 +544,33 @@ void TestProbe::answerOverwrite(const QVariantList& answers)
         asked->append(fileName);
         return answers.value(std::min(asked->size(), answers.size()) - 1).toInt();
     });
+}
+
+bool TestProbe::workersRunning() const
+{
+    return !IC_MainControl::getInstance()->workerThreads().isEmpty();
+}
+
+void TestProbe::postClicks(const QVariantList& items)
+{
+    for (const QVariant& entry : items) {
+        auto* item = qobject_cast<QQuickItem*>(entry.value<QObject*>());
+        if (!item || !item->window())
+            continue;
+        QQuickWindow* window = item->window();
+        const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        const QPointF global = window->mapToGlobal(at.toPoint());
+        QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonPress, at, at, global, Qt::LeftButton,
+                                                            Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonRelease, at, at, global, Qt::LeftButton,
+                                                            Qt::NoButton, Qt::NoModifier));
+    }
+}
+
+void TestProbe::scriptCamera(const QString& call, const QVariantList& statuses)
+{
+    std::vector<uint32_t> values;
+    for (const QVariant& status : statuses)
+        values.push_back(status.toUInt());
+    tucamtest::scriptResults(call.toStdString(), values);
 }

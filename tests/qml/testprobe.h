@@ -75,6 +75,14 @@ public:
     // Another thread has the SMBus lens (hold true) until it lets go (hold false), as a move or
     // the bring-up in flight has it; false when the lens could not be taken.
     Q_INVOKABLE bool holdLens(bool hold);
+    // The next calls of the Tucsen driver's `call` answer these statuses (tucamtest::scriptResults).
+    Q_INVOKABLE void scriptCamera(const QString& call, const QVariantList& statuses);
+    // Clicks each item's centre, the presses and releases all posted to the window at once: the
+    // later clicks arrive before anything the earlier ones set off reaches the event loop (an
+    // operator's clicks while the program is busy, or a thread's end still on its way).
+    Q_INVOKABLE void postClicks(const QVariantList& items);
+    // Whether a worker thread of the controller (a preview, capture, search, bring-up) still exists.
+    Q_INVOKABLE bool workersRunning() const;
     // The next count temperature readings of the Kestrix camera, in hundredths of a degree
     // (count 0 returns it to its cooling curve).
     Q_INVOKABLE void scriptKestrixTemperature(int hundredths, int count);

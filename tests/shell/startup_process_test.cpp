@@ -12,6 +12,8 @@
 
 #include <memory>
 
+#include <csignal>
+
 #include "readonlyfolder.h"
 
 namespace {
@@ -212,6 +214,29 @@ private slots:
         QFile::remove(cabinet.log());
         QProcess* again = cabinet.start();
         QVERIFY(cabinet.waitForWindow(again));
+    }
+
+    // A session that ends or a service stop (SIGTERM, SIGHUP) closes the window as the window
+    // manager does: the program ends by its own way out, with status 0, instead of being killed.
+    void terminationSignalEndsTheProgramCleanly_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void terminationSignalEndsTheProgramCleanly()
+    {
+        QFETCH(int, signalNumber);
+        Cabinet cabinet;
+        writeFile(cabinet.appFile(QStringLiteral("machine.ini")), "[Machine]\nMachineName=S60\n");
+        QProcess* process = cabinet.start();
+        QVERIFY(cabinet.waitForWindow(process));
+        QCOMPARE(::kill(pid_t(process->processId()), signalNumber), 0);
+        QVERIFY(process->waitForFinished(kStartTimeoutMs));
+        QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process->exitCode(), 0);
+        const QByteArray log = readAll(cabinet.log());
+        QVERIFY2(log.contains("signal " + QByteArray::number(signalNumber) + " received; closing the window"), log.constData());
     }
 
     void unknownModelStillShowsTheWindow_data()

@@ -16,6 +16,9 @@ namespace {
 // within this time.
 constexpr int kLensWaitSliceMs = 50;
 constexpr size_t kWindow = 5;
+// A frame may take this much longer than the last one measured (a busy machine, a slower
+// transfer) before a step is given up.
+constexpr double kFrameMargin = 1.5;
 } // namespace
 
 FocusStep focusDecision(const std::vector<double>& w, int reversals)
@@ -66,14 +69,24 @@ void FocusSearch::beforeFrameWait()
         m_lensArrived = true;
 }
 
+void FocusSearch::measureFrameTime(bool waitedForLens)
+{
+    if (m_sinceFrame.isValid() && !m_waitedForLens)
+        m_cam->previewFrameMs = int(m_sinceFrame.elapsed());
+    m_waitedForLens = waitedForLens;
+    m_sinceFrame.start();
+}
+
 void FocusSearch::onFrame(const TUCAM_FRAME* frame, const std::function<void()>& publish)
 {
     if (!m_cam->isFocusMeasuring) {
+        measureFrameTime(false);
         m_lensArrived = false;
         publish();
         return;
     }
     if (m_lensArrived) {
+        measureFrameTime(false);
         // Rated first, so that the lens side moves on while the views get the frame.
         m_lensArrived = false;
         rate(frame);
@@ -81,6 +94,8 @@ void FocusSearch::onFrame(const TUCAM_FRAME* frame, const std::function<void()>&
         return;
     }
     publish();
+    // The next frame's time includes the wait for the lens: it is not the camera's.
+    measureFrameTime(true);
     m_lensArrived = waitForLens();
 }
 
@@ -134,7 +149,8 @@ void FocusSearch::endWithPreview()
 
 LensTurns::LensTurns(H695ICECamCtrl* cam, int stepBoundMs)
     : m_cam(cam)
-    , m_boundMs(stepBoundMs > 0 ? stepBoundMs : LensTurns::stepBoundMs(cam))
+    , m_fixedBoundMs(stepBoundMs)
+    , m_reportsAtTurn(cam->lensReports.load())
 {
 }
 
@@ -143,11 +159,14 @@ int LensTurns::stepBoundMs(const H695ICECamCtrl* cam)
     // The board paces its replies in real time; travel and exposures run on cabinet time. Each
     // frame also has its read-out and the rating, which a busy machine stretches: a bound that
     // left them out stopped sound searches half-way.
+    // A slow camera's read-out and transfer are its own, in real time: the frame time measured
+    // by the preview holds them.
     constexpr int kLinkMs = 2000;
     constexpr int kReadOutMs = 1000;
     constexpr double kTravelMs = 10000;
     constexpr int kFrames = 3;
-    return kLinkMs + kFrames * kReadOutMs
+    const int frameMs = std::max(kReadOutMs, int(kFrameMargin * cam->previewFrameMs.load()));
+    return kLinkMs + kFrames * frameMs
         + pacing::scaledMs(kTravelMs + kFrames * std::max(0.0, cam->exposureTime.load()));
 }
 
@@ -159,11 +178,17 @@ LensTurns::Turn LensTurns::awaitTurn()
         const bool got = m_cam->sem1.tryAcquire(1, kLensWaitSliceMs);
         if (m_cam->isFocusStop || !m_cam->isRunning)
             return Turn::Stopped;
-        if (got)
+        if (got) {
+            m_reportsAtTurn = m_cam->lensReports.load();
             return Turn::Go;
-        if (waited.elapsed() >= m_boundMs) {
-            qWarning() << "autofocus step not answered within" << m_boundMs << "ms: search stopped";
-            qWarning().noquote() << kTimedOutText;
+        }
+        // Sized anew while it waits: the preview measures its frames meanwhile.
+        const int boundMs = m_fixedBoundMs > 0 ? m_fixedBoundMs : stepBoundMs(m_cam);
+        if (waited.elapsed() >= boundMs) {
+            qWarning() << "autofocus step not answered within" << boundMs << "ms: search stopped";
+            // The lens reported the position of this step: the preview had no frame to rate.
+            m_framesTooSlow = m_cam->lensReports.load() != m_reportsAtTurn;
+            qWarning().noquote() << (m_framesTooSlow ? kTooSlowText : kTimedOutText);
             m_timedOut = true;
             m_cam->isFocusStop = true;
             return Turn::TimedOut;

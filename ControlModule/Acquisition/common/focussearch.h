@@ -4,6 +4,8 @@
 // each measured frame, and the turns taken with the lens side through the controller's sem1
 // (the preview has rated a frame) and sem2 (the lens has reached its position).
 
+#include <QElapsedTimer>
+
 #include <atomic>
 #include <functional>
 #include <vector>
@@ -72,23 +74,29 @@ public:
 private:
     bool waitForLens();
     void rate(const TUCAM_FRAME* frame);
+    // Measures the time since the last frame, unless the preview waited for the lens between
+    // them; waitedForLens: it waits after this frame.
+    void measureFrameTime(bool waitedForLens);
 
     H695ICECamCtrl* m_cam;
     FocusWindow m_window;
     std::atomic<bool> m_stale {false};
     // The lens has reported its position and the next frame awaited shows it (preview thread only).
     bool m_lensArrived = false;
+    QElapsedTimer m_sinceFrame;
+    bool m_waitedForLens = false;
 };
 
 // The lens side of a search (the autofocus threads): its turns and its end.
 class LensTurns {
 public:
     // stepBoundMs: the longest wait for one turn (a lens that never reports its position, a
-    // preview that stops rating); 0 takes stepBoundMs(cam).
+    // preview that stops rating); 0 takes stepBoundMs(cam) at each turn.
     explicit LensTurns(H695ICECamCtrl* cam, int stepBoundMs = 0);
 
     // The bound of one step: the lens's travel and the board's reply (2 s, and 10 s of cabinet
-    // time) and three preview frames (each its exposure and 1 s for read-out and rating).
+    // time) and three preview frames, each its exposure and the frame time the preview measured
+    // with half again as margin (at least 1 s for read-out and rating).
     static int stepBoundMs(const H695ICECamCtrl* cam);
 
     enum class Turn { Go, Stopped, TimedOut };
@@ -99,7 +107,10 @@ public:
     Turn awaitTurn();
     // A turn timed out: the search did not end, it was given up.
     bool timedOut() const { return m_timedOut; }
+    // It timed out after the lens had reported the step's position: the frames came too slowly.
+    bool framesTooSlow() const { return m_framesTooSlow; }
     static constexpr const char* kTimedOutText = "autofocus stopped: the lens did not answer";
+    static constexpr const char* kTooSlowText = "Autofocus stopped: the frames came too slowly";
 
     // Ends the search: the preview stops rating first (so that no lens report lands after the
     // semaphores were emptied), then both semaphores are emptied with their counts logged, and
@@ -108,8 +119,11 @@ public:
 
 private:
     H695ICECamCtrl* m_cam;
-    int m_boundMs;
+    int m_fixedBoundMs;
     bool m_timedOut = false;
+    bool m_framesTooSlow = false;
+    // lensReports when the last turn was given.
+    quint64 m_reportsAtTurn = 0;
 };
 
 } // namespace acq

@@ -238,6 +238,11 @@ public:
     std::atomic<bool> isFocusDone {false};
     std::atomic<bool> focusDirection {false};
     std::atomic<bool> isFocusMeasuring {false};
+    // Lens positions reported to an autofocus search (each with its sem2 permit), counted: the
+    // search tells a lens that did not answer from frames that came too slowly.
+    std::atomic<quint64> lensReports {0};
+    // The time between two preview frames, as the preview last measured it (ms; 0 before).
+    std::atomic<int> previewFrameMs {0};
     std::atomic<int32_t> sum2BinIndex {0};
     std::atomic<bool> isWhiteBoard {false};
     // The ten references and the binned pair, under their own lock.

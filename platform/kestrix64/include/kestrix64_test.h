@@ -43,6 +43,11 @@ KX_API void kxtest_set_frame_metadata(uint32_t bytes);
 KX_API int32_t kxtest_call_log(char* buffer, int32_t size);
 KX_API int32_t kxtest_call_count(void);
 KX_API void kxtest_clear_call_log(void);
+/* How late every frame is handed over, in cabinet milliseconds scaled like the exposures: after
+ * its exposure and the sensor's own read-out, read_out_ms + transfer_ms + a share of jitter_ms
+ * drawn from seed for each frame. Until set, and again after kxtest_reset, the keys of
+ * virtualCabinet.ini rule; none by default. An abort during the delay ends the frame at once. */
+KX_API void kxtest_set_frame_delays(double read_out_ms, double transfer_ms, double jitter_ms, uint64_t seed);
 /* Frames finished since the library was initialised, over every camera. */
 KX_API uint32_t kxtest_frames_delivered(void);
 

@@ -180,6 +180,8 @@ void Library::reset()
         m_tempScript.clear();
         m_pp = defaultPpTable();
         m_log.clear();
+        m_delaysSet = false;
+        m_delays = vcab::FrameDelays();
     }
     for (auto& entry : open)
         entry.second->abort();
@@ -187,6 +189,23 @@ void Library::reset()
     m_failFrames = 0;
     m_metadata = 0;
     m_framesDelivered = 0;
+}
+
+void Library::setFrameDelays(const vcab::FrameDelays& delays)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_delaysSet = true;
+    m_delays = delays;
+}
+
+vcab::FrameDelays Library::frameDelays()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_delaysSet)
+            return m_delays;
+    }
+    return vcab::fileFrameDelays();
 }
 
 void Library::setCameraCount(int16_t count)

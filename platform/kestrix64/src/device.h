@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "framedelays.h"
 #include "kestrix64.h"
 
 namespace kx {
@@ -99,6 +100,7 @@ private:
     uint32_t m_bytesDone = 0;
     uint8_t* m_latest = nullptr;
     uint32_t m_frameNr = 0;
+    uint64_t m_framesBegun = 0;   // since the camera was opened: draws each frame's jitter
     kx_eof_callback m_callback = nullptr;
     void* m_context = nullptr;
     std::mutex m_joinMutex;   // guards m_producer; never taken while m_acqMutex is held
@@ -150,6 +152,9 @@ public:
     // Takes one scripted frame failure, if any is left.
     bool takeFrameFailure();
     void setMetadata(uint32_t bytes) { m_metadata = bytes; }
+    // How late frames are handed over: the test control's until reset, else virtualCabinet.ini's.
+    void setFrameDelays(const vcab::FrameDelays& delays);
+    vcab::FrameDelays frameDelays();
     uint32_t metadata() const { return m_metadata; }
     std::string callLog();
     int32_t callCount();
@@ -170,6 +175,8 @@ private:
     std::vector<int16_t> m_tempScript;
     std::vector<PpFeature> m_pp;
     std::vector<std::string> m_log;
+    bool m_delaysSet = false;
+    vcab::FrameDelays m_delays;
     std::atomic<bool> m_silent{false};
     std::atomic<uint32_t> m_metadata{0};
     std::atomic<int32_t> m_failFrames{0};

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cabinetstate.h"
+#include "framedelays.h"
 #include "samplefile.h"
 #include "device.h"
 #include "virtualscene.h"
@@ -461,8 +462,6 @@ void Camera::produce()
         return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
     };
     const double expMs = exposureMs(m_exposure);
-    const auto frameTime = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double, std::milli>((expMs + kReadoutMs) * vcab::timeScale()));
     int16_t gainIndex;
     {
         std::lock_guard<std::mutex> lock(m_paramMutex);
@@ -483,8 +482,13 @@ void Camera::produce()
     for (uint32_t i = 0;; ++i) {
         const int64_t begin = micros();
         {
+            // The sensor's own read-out, then the cabinet's read-out and transfer delays.
+            const vcab::FrameDelays delays = Library::instance().frameDelays();
             std::unique_lock<std::mutex> lock(m_acqMutex);
-            const auto deadline = std::chrono::steady_clock::now() + frameTime;
+            const double frameMs = expMs + kReadoutMs + delays.afterExposureMs(m_framesBegun++);
+            const auto deadline = std::chrono::steady_clock::now()
+                + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                    std::chrono::duration<double, std::milli>(frameMs * vcab::timeScale()));
             if (m_wake.wait_until(lock, deadline, [&] { return m_abort; }))
                 return;
             if (Library::instance().silent()) {

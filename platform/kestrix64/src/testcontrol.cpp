@@ -54,6 +54,16 @@ KX_API int32_t kxtest_call_log(char* buffer, int32_t size)
 
 KX_API int32_t kxtest_call_count(void) { return kx::Library::instance().callCount(); }
 KX_API void kxtest_clear_call_log(void) { kx::Library::instance().clearCallLog(); }
+KX_API void kxtest_set_frame_delays(double read_out_ms, double transfer_ms, double jitter_ms, uint64_t seed)
+{
+    vcab::FrameDelays delays;
+    delays.readoutMs = read_out_ms;
+    delays.transferMs = transfer_ms;
+    delays.jitterMs = jitter_ms;
+    delays.seed = seed;
+    kx::Library::instance().setFrameDelays(delays);
+}
+
 KX_API uint32_t kxtest_frames_delivered(void) { return kx::Library::instance().framesDelivered(); }
 
 } // extern "C"

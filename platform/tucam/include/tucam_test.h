@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framedelays.h"
 #include "tucam.h"
 
 namespace tucamtest {
@@ -39,6 +40,13 @@ bool setModel(Model model);
 // The sensor of every camera is at this temperature now (a cabinet left standing); the cooler
 // goes on from there towards its set-point.
 void setSensorTemperature(double celsius);
+
+// How late every camera hands its frames over (cabinet milliseconds, scaled like the exposures):
+// a frame begun at exposure E is handed over E + read-out + transfer (+ its seeded share of the
+// jitter) after it began, and the next frame begins then, so an exposure set while a frame is
+// on its way is taken by the frame after it. Until set, and again after reset(), the keys of
+// virtualCabinet.ini rule (framedelays.h); none by default.
+void setFrameDelays(const vcab::FrameDelays& delays);
 
 // Statuses for the next calls of `call`, consumed in order; 1 (TUCAMRET_SUCCESS) lets that call
 // run normally. `call` is a function name ("TUCAM_Cap_Start") or a function name and id
@@ -74,6 +82,7 @@ struct DeviceState {
     double temperature = 0;      // current sensor temperature
     uint32_t framesDelivered = 0;
     double longestExposureMs = 0;  // of the frames delivered since clearLongestExposure()
+    double frameExposureMs = 0;    // of the frame begun last (on its way now while capturing)
 };
 DeviceState state();
 void clearLongestExposure();

@@ -365,7 +365,7 @@ TUCAMRET TUCAM_Buf_WaitForFrame(HDTUCAM handle, TUCAM_FRAME* frame, int32_t time
     dev->longestExposureMs = std::max(dev->longestExposureMs, req.exposureMs);
     fillRecord(*dev, frame);
     std::memcpy(dev->buffer.data(), frame, sizeof(TUCAM_FRAME));
-    // The next frame begins as this one is read out, before the camera has judged this one:
+    // The next frame begins as this one is handed over, before the camera has judged this one:
     // what its auto-exposure finds here is taken by the frame after.
     beginFrame(*dev);
     autoExposeStep(*dev, pixels, req.exposureMs);

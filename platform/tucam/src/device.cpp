@@ -207,8 +207,11 @@ double framePeriodMs(double exposureMs)
 
 void beginFrame(Device& dev)
 {
+    Driver& d = driver();
+    const vcab::FrameDelays delays = d.delaysSet ? d.delays : vcab::fileFrameDelays();
     dev.exposingMs = dev.prop.at(TUIDP_EXPOSURETM);
-    dev.nextFrameAt = Clock::now() + msDuration(framePeriodMs(dev.exposingMs));
+    const double handOverMs = scaled(delays.afterExposureMs(dev.framesBegun++));
+    dev.nextFrameAt = Clock::now() + msDuration(framePeriodMs(dev.exposingMs) + handOverMs);
 }
 
 void stopCaptureLocked(Driver& d, Device& dev)
@@ -236,6 +239,7 @@ void fillRecord(const Device& dev, TUCAM_FRAME* frame)
     frame->uiIndex = dev.frameIndex;
     frame->uiImgSize = uint32_t(dev.width) * uint32_t(dev.height) * uint32_t(dev.elemBytes);
     frame->uiHstSize = 0;
+    frame->uiExposureUs = uint32_t(std::lround(dev.exposingMs * 1000.0));
     frame->pBuffer = const_cast<uint8_t*>(dev.buffer.data());
 }
 

@@ -4,6 +4,7 @@
 // frame per exposure, times the cabinet's time scale), the camera's own auto-exposure, sensor
 // cooling, defect pixels, and the scripts and call log of tucam_test.h.
 
+#include "framedelays.h"
 #include "tucam.h"
 #include "tucam_test.h"
 
@@ -63,6 +64,7 @@ struct Device {
     uint64_t abortSeq = 0;
     int pendingWaits = 0;
     uint32_t frameIndex = 0;
+    uint64_t framesBegun = 0;      // since the camera was opened: draws each frame's jitter
     uint32_t framesDelivered = 0;
     double longestExposureMs = 0;  // of the frames delivered since a test last cleared it
     double temperature = 25.0;
@@ -85,6 +87,9 @@ struct Driver {
     std::map<std::string, Script> scripts;
     std::vector<tucamtest::CallRecord> log;
     uint64_t seed = 1;
+    // The test control's frame delays; until set, those of virtualCabinet.ini.
+    bool delaysSet = false;
+    vcab::FrameDelays delays;
 };
 
 Driver& driver();
@@ -117,7 +122,8 @@ double gainFactor(const Device& dev);
 
 // The camera's frame period at that exposure (time-scaled).
 double framePeriodMs(double exposureMs);
-// A frame begins now at the exposure set now (dev.exposingMs), due one period later.
+// A frame begins now at the exposure set now (dev.exposingMs), due one period and its read-out
+// and transfer later. Driver lock held.
 void beginFrame(Device& dev);
 
 void stopCaptureLocked(Driver& d, Device& dev);

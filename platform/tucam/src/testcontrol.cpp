@@ -24,6 +24,8 @@ void reset(const Config& config)
     d.scripts.clear();
     d.log.clear();
     d.seed = config.seed;
+    d.delaysSet = false;
+    d.delays = vcab::FrameDelays();
     // Devices are only ever added, so a handle held by a stuck thread never dangles.
     while (d.devices.size() < size_t(std::max(1, config.cameraCount)))
         d.devices.push_back(std::make_unique<Device>());
@@ -53,6 +55,14 @@ void setSensorTemperature(double celsius)
         dev->temperature = celsius;
         dev->temperatureAt = Clock::now();
     }
+}
+
+void setFrameDelays(const vcab::FrameDelays& delays)
+{
+    Driver& d = driver();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    d.delaysSet = true;
+    d.delays = delays;
 }
 
 void scriptResults(const std::string& call, const std::vector<uint32_t>& statuses)
@@ -125,6 +135,7 @@ DeviceState state()
     s.temperature = dev.temperature;
     s.framesDelivered = dev.framesDelivered;
     s.longestExposureMs = dev.longestExposureMs;
+    s.frameExposureMs = dev.exposingMs;
     return s;
 }
 

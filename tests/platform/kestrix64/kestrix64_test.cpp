@@ -502,3 +502,85 @@ TEST_F(Kestrix64, CallbackMayAbortButNotClose)
     EXPECT_EQ(meddler.calls, 1);
     EXPECT_EQ(kx_cam_close(h), KX_SUCCESS);
 }
+
+namespace {
+
+// Every end-of-frame callback's information, in order.
+struct Frames {
+    std::mutex mutex;
+    std::condition_variable cond;
+    std::vector<kx_frame_info> infos;
+
+    static void callback(const kx_frame_info* info, void* context)
+    {
+        auto* self = static_cast<Frames*>(context);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->infos.push_back(*info);
+        self->cond.notify_all();
+    }
+    bool wait(size_t n, int timeoutMs = 5000)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return cond.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return infos.size() >= n; });
+    }
+};
+
+} // namespace
+
+// A slow camera: each frame ends its exposure, the sensor's read-out and the cabinet's read-out
+// and transfer delays (jittered by the seed) before its callback, at the exposure of the setup.
+TEST_F(Kestrix64, FramesComeNoEarlierThanTheirExposureAndDelays)
+{
+    struct Case {
+        const char* name;
+        double readoutMs, transferMs, jitterMs;
+        uint64_t seed;
+    };
+    const Case cases[] = {{"fixed", 1000, 1500, 0, 1}, {"jittered", 500, 500, 2000, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kxtest_reset();
+        kxtest_set_frame_delays(c.readoutMs, c.transferMs, c.jitterMs, c.seed);
+        const int16_t h = openCamera();
+        Frames frames;
+        ASSERT_EQ(kx_cam_register_callback_ex3(h, KX_EVENT_EOF, &Frames::callback, &frames), KX_SUCCESS);
+        const rgn_type region{0, 2687, 8, 0, 2199, 8};
+        uint32_t bytes = 0;
+        // 500 ms at the tests' time scale of 0.02: 10 ms, the delays 40 to 60 ms more.
+        ASSERT_EQ(kx_exp_setup_seq(h, 3, 1, &region, KX_EXP_MODE_TIMED_OUT, 500, &bytes), KX_SUCCESS);
+        std::vector<uint8_t> buffer(bytes);
+        ASSERT_EQ(kx_exp_start_seq(h, buffer.data()), KX_SUCCESS);
+        ASSERT_TRUE(frames.wait(3));
+        std::lock_guard<std::mutex> lock(frames.mutex);
+        for (const kx_frame_info& info : frames.infos) {
+            // The sensor's own read-out is 20 ms; the cabinet's delays come on top.
+            const double leastMs = (500.0 + 20.0 + c.readoutMs + c.transferMs) * vcab::timeScale();
+            EXPECT_GE(double(info.timestamp_eof - info.timestamp_bof) / 1000.0, leastMs - 0.5) << info.frame_nr;
+            EXPECT_EQ(info.exposure_time, 500u);
+        }
+    }
+}
+
+// An abort or a close while a slow frame is on its way returns at once, and no callback follows.
+TEST_F(Kestrix64, AnAbortOrCloseDuringTheDelayReturnsAtOnce)
+{
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close ? "close" : "abort");
+        kxtest_reset();
+        // A short exposure, then an hour on the way.
+        kxtest_set_frame_delays(1800000, 1800000, 0, 1);
+        const int16_t h = openCamera();
+        Frames frames;
+        ASSERT_EQ(kx_cam_register_callback_ex3(h, KX_EVENT_EOF, &Frames::callback, &frames), KX_SUCCESS);
+        const rgn_type region{0, 2687, 8, 0, 2199, 8};
+        uint32_t bytes = 0;
+        ASSERT_EQ(kx_exp_setup_seq(h, 1, 1, &region, KX_EXP_MODE_TIMED_OUT, 1, &bytes), KX_SUCCESS);
+        std::vector<uint8_t> buffer(bytes);
+        ASSERT_EQ(kx_exp_start_seq(h, buffer.data()), KX_SUCCESS);
+        const auto ended = std::chrono::steady_clock::now();
+        EXPECT_EQ(close ? kx_cam_close(h) : kx_exp_abort(h, KX_ABORT_HALT), KX_SUCCESS);
+        EXPECT_LT(std::chrono::steady_clock::now() - ended, std::chrono::milliseconds(500));
+        EXPECT_FALSE(frames.wait(1, 50));
+        EXPECT_EQ(kxtest_frames_delivered(), 0u);
+    }
+}

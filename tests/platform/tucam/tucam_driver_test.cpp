@@ -1,5 +1,6 @@
-// The virtual camera driver: frame sizes per model, the frame clock and its abort, the
-// refusals of its interface, and the camera's own auto-exposure, cooling and defect pixels.
+// The virtual camera driver: frame sizes per model, the frame clock and its abort, frames handed
+// over late like a real camera's, the refusals of its interface, and the camera's own
+// auto-exposure, cooling and defect pixels.
 
 #include <gtest/gtest.h>
 
@@ -7,10 +8,16 @@
 #include "tucam_test.h"
 
 #include "cabinetstate.h"
+#include "framedelays.h"
+#include "samplefile.h"
 #include "testappdir.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -159,6 +166,174 @@ TEST(TucamDriver, AnExposureSetDuringAFrameIsTakenByTheNextFrame)
     ASSERT_EQ(TUCAM_Buf_WaitForFrame(cam.handle, &cam.frame, 5000), TUCAMRET_SUCCESS);
     EXPECT_EQ(tucamtest::state().longestExposureMs, 25.0);
     EXPECT_LT(cam.mean(), 0.2 * atFirst);
+}
+
+namespace {
+
+double elapsedMs(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+}
+
+vcab::FrameDelays delaysOf(double readoutMs, double transferMs, double jitterMs = 0, uint64_t seed = 1)
+{
+    vcab::FrameDelays d;
+    d.readoutMs = readoutMs;
+    d.transferMs = transferMs;
+    d.jitterMs = jitterMs;
+    d.seed = seed;
+    return d;
+}
+
+} // namespace
+
+// A slow camera: every frame is handed over its exposure, read-out and transfer (and its share
+// of the jitter) after it began, given by the test control or by virtualCabinet.ini, and its
+// record tells the exposure it was taken at.
+TEST(TucamFrameDelays, AFrameComesNoEarlierThanItsExposureAndDelays)
+{
+    struct Case {
+        const char* name;
+        vcab::FrameDelays delays;
+        const char* file;   // virtualCabinet.ini instead of the test control, when set
+    };
+    const Case cases[] = {
+        {"fixed", delaysOf(1000, 1500), nullptr},
+        {"jittered", delaysOf(500, 500, 2000, 7), nullptr},
+        {"from the file", delaysOf(1200, 800, 1000, 3),
+         "[Cabinet]\ncameraReadoutMs=1200\ncameraTransferMs = 800\ncameraJitterMs=1000\ncameraJitterSeed=3\n"},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("virtualCabinet.ini"));
+    vcab::setSampleFileLocator([path] { return path.toStdString(); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Camera cam(Model::Cam695);
+        QFile::remove(path);
+        if (c.file) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.file);
+        } else {
+            tucamtest::setFrameDelays(c.delays);
+        }
+        TUCAM_Capa_SetValue(cam.handle, TUIDC_RESOLUTION, 7);
+        // 500 ms at the tests' time scale of 0.02: 10 ms, the delays 40 to 60 ms more.
+        TUCAM_Prop_SetValue(cam.handle, TUIDP_EXPOSURETM, 500.0, 0);
+        auto begun = std::chrono::steady_clock::now();
+        ASSERT_EQ(cam.start(), TUCAMRET_SUCCESS);
+        for (uint64_t k = 0; k < 4; ++k) {
+            ASSERT_EQ(TUCAM_Buf_WaitForFrame(cam.handle, &cam.frame, 5000), TUCAMRET_SUCCESS);
+            const double least = (500.0 + c.delays.afterExposureMs(k)) * vcab::timeScale();
+            EXPECT_GE(elapsedMs(begun), least - 0.5) << "frame " << k;
+            // The next frame begins as this one is handed over.
+            begun = std::chrono::steady_clock::now();
+            EXPECT_EQ(cam.frame.uiExposureUs, 500000u);
+        }
+    }
+    QFile::remove(path);
+    EXPECT_FALSE(vcab::fileFrameDelays().any()) << "no file, no delay";
+    vcab::setSampleFileLocator({});
+}
+
+// The jitter is drawn from the seed alone: the same seed gives the same delays frame by frame,
+// spread over the whole allowance and never below read-out and transfer.
+TEST(TucamFrameDelays, JitterIsSeededAndStaysWithinItsAllowance)
+{
+    const vcab::FrameDelays a = delaysOf(300, 300, 100, 11), b = delaysOf(300, 300, 100, 12);
+    double least = 1e9, most = 0;
+    int sameAsOtherSeed = 0;
+    for (uint64_t k = 0; k < 400; ++k) {
+        const double ms = a.afterExposureMs(k);
+        EXPECT_EQ(ms, delaysOf(300, 300, 100, 11).afterExposureMs(k));
+        least = std::min(least, ms);
+        most = std::max(most, ms);
+        sameAsOtherSeed += ms == b.afterExposureMs(k);
+    }
+    EXPECT_GE(least, 600.0);
+    EXPECT_LT(most, 700.0);
+    EXPECT_LT(least, 610.0);
+    EXPECT_GT(most, 690.0);
+    EXPECT_EQ(sameAsOtherSeed, 0);
+    EXPECT_EQ(delaysOf(300, 300).afterExposureMs(5), 600.0);
+
+    struct Case {
+        const char* text;
+        bool found;
+        double readout, transfer, jitter;
+        uint64_t seed;
+    };
+    const Case cases[] = {
+        {"cameraReadoutMs=300\ncameraTransferMs=250\n", true, 300, 250, 0, 1},
+        {"[Cabinet]\r\nsample=out\r\ncameraJitterMs = 40\r\ncameraJitterSeed=9\r\n", true, 0, 0, 40, 9},
+        {"cameraReadoutMs=-5\ncameraTransferMs=fast\ncameraJitterMs=\n", false, 0, 0, 0, 1},
+        {"sample=in\n", false, 0, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        vcab::FrameDelays d;
+        EXPECT_EQ(vcab::parseFrameDelays(c.text, d), c.found) << c.text;
+        EXPECT_EQ(d.readoutMs, c.readout) << c.text;
+        EXPECT_EQ(d.transferMs, c.transfer) << c.text;
+        EXPECT_EQ(d.jitterMs, c.jitter) << c.text;
+        EXPECT_EQ(d.seed, c.seed) << c.text;
+    }
+}
+
+// An exposure set while a frame is on its way, in its exposure or in its read-out and
+// transfer, is taken by the frame after it; the camera's records say so frame by frame.
+TEST(TucamFrameDelays, EachFrameIsTakenAtTheExposureSetBeforeItBegan)
+{
+    Camera cam(Model::Cam695);
+    tucamtest::setFrameDelays(delaysOf(1000, 1000));
+    TUCAM_Capa_SetValue(cam.handle, TUIDC_RESOLUTION, 7);
+    TUCAM_Prop_SetValue(cam.handle, TUIDP_EXPOSURETM, 2500.0, 0);
+    ASSERT_EQ(cam.start(), TUCAMRET_SUCCESS);
+    ASSERT_EQ(TUCAM_Buf_WaitForFrame(cam.handle, &cam.frame, 5000), TUCAMRET_SUCCESS);
+    EXPECT_EQ(cam.frame.uiExposureUs, 2500000u);
+    // Frame 2 began at 2500 ms as frame 1 was handed over; it is past its exposure and in its
+    // read-out when 25 ms is set.
+    const auto begun = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitFor([&] { return elapsedMs(begun) > 2600 * vcab::timeScale(); }, 5000));
+    ASSERT_EQ(TUCAM_Prop_SetValue(cam.handle, TUIDP_EXPOSURETM, 25.0, 0), TUCAMRET_SUCCESS);
+    EXPECT_EQ(tucamtest::state().frameExposureMs, 2500.0) << "the frame on its way keeps its exposure";
+    ASSERT_EQ(TUCAM_Buf_WaitForFrame(cam.handle, &cam.frame, 5000), TUCAMRET_SUCCESS);
+    EXPECT_EQ(cam.frame.uiExposureUs, 2500000u);
+    ASSERT_EQ(TUCAM_Buf_WaitForFrame(cam.handle, &cam.frame, 5000), TUCAMRET_SUCCESS);
+    EXPECT_EQ(cam.frame.uiExposureUs, 25000u);
+    EXPECT_EQ(cam.frame.uiIndex, 3u);
+}
+
+// A stop, an abort or a close while a slow frame is being read out or sent ends the wait at
+// once: nothing waits out the delay.
+TEST(TucamFrameDelays, AWaitInTheDelayEndsAtOnceOnAnAbortStopOrClose)
+{
+    struct Case {
+        const char* name;
+        std::function<uint32_t(HDTUCAM)> end;
+    };
+    const Case cases[] = {
+        {"abort", [](HDTUCAM h) { return TUCAM_Buf_AbortWait(h); }},
+        {"stop", [](HDTUCAM h) { return TUCAM_Cap_Stop(h); }},
+        {"close", [](HDTUCAM h) { return TUCAM_Dev_Close(h); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Camera cam(Model::Cam695);
+        // A short exposure, then an hour on the way.
+        tucamtest::setFrameDelays(delaysOf(1800000, 1800000));
+        TUCAM_Capa_SetValue(cam.handle, TUIDC_RESOLUTION, 7);
+        TUCAM_Prop_SetValue(cam.handle, TUIDP_EXPOSURETM, 1.0, 0);
+        ASSERT_EQ(cam.start(), TUCAMRET_SUCCESS);
+        auto waiter = std::async(std::launch::async, [&] { return TUCAM_Buf_WaitForFrame(cam.handle, &cam.frame, 3600000); });
+        ASSERT_TRUE(waitFor([] { return tucamtest::state().pendingWaits == 1; }, 5000));
+        const auto ended = std::chrono::steady_clock::now();
+        EXPECT_EQ(c.end(cam.handle), TUCAMRET_SUCCESS);
+        ASSERT_EQ(waiter.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+        EXPECT_EQ(waiter.get(), uint32_t(TUCAMRET_ABORT));
+        EXPECT_LT(elapsedMs(ended), 500.0);
+        EXPECT_EQ(tucamtest::state().framesDelivered, 0u);
+    }
 }
 
 // A program left previewing waits for frames for hours: the call log keeps a run of good frame
