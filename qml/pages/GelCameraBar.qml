@@ -218,6 +218,7 @@ Column {
         Text { anchors.verticalCenter: parent.verticalCenter; text: "ms"; font.family: Style.fontFamily; font.pixelSize: Style.fontSmall; color: Style.textGrey }
     }
     MySlider {
+        objectName: "exposureSlider"
         visible: bar.shown && !bar.multMode
         width: bar.width
         enabled: !aeButton.checked

@@ -83,6 +83,8 @@ ShellTestCase {
     function test_refusedEditKeepsTheStoredSettings_data() {
         return [
             { tag: "exposure", box: "exposureBox", typed: "30" },
+            // Told when the slider is let go, once.
+            { tag: "exposure slider", slider: "exposureSlider" },
             { tag: "gain", box: "gainBox", typed: "60" },
             { tag: "binning", button: "binning_0" },
         ];
@@ -94,9 +96,11 @@ ShellTestCase {
         var logged = refusal.exposureLogged(stored.exposure);
         if (row.box)
             refusal.type(box(row.box), row.typed);
+        else if (row.slider)
+            click(box(row.slider), function(slider) { return slider.width * 0.03 });
         else
             click(box(row.button));
-        refusal.toldOnce("en_1.0_gel_camera_refused_" + row.tag);
+        refusal.toldOnce("en_1.0_gel_camera_refused_" + row.tag.replace(" ", "_"));
 
         compare(part(page.cameraBar, "exposureBox").realValue, stored.exposure, "the exposure box");
         compare(part(page.cameraBar, "gainBox").value, stored.gain, "the gain box");
