@@ -4,6 +4,7 @@ import an.qt.MainCtrl 1.0
 import an.qt.CamOpts 1.0
 import an.qt.EnumOBJ 1.0
 import "../components"
+import "../js/OptionSave.js" as OptionSave
 
 // Exposure of the single-gel cabinet: automatic ("AE") or binning mode, exposure and gain by
 // hand. Only the single-gel configuration drives the camera from here; the gain acts on every
@@ -56,26 +57,53 @@ Dialog {
         loading = false;
         var gain = gainBox.value;
         var binning = i === 0 ? 0 : MainCtrl.sum2BinIndex;
-        MainCtrl._GelTSBinChanged(binning, exposure, gain);
         CamOpts.gelTSCurBinning = binning;
         CamOpts.gelTSCurExposurePre = exposure;
         CamOpts.gelTSCurGain = gain;
-        CamOpts.saveCurGelTSCamOpts();
+        if (!OptionSave.storeCamera([CamOpts.GelTS_CurBinning, CamOpts.GelTS_CurExposurePre, CamOpts.GelTS_CurGain,
+                                     CamOpts.GelTS_CurGainIndex])) {
+            refused();
+            return;
+        }
+        MainCtrl._GelTSBinChanged(binning, exposure, gain);
         sig_ShowCameraSettingDialog();
     }
+    // Stored first and sent only when stored, so the capture and its audit row name the value
+    // the boxes, the camera and the file hold. An edit the settings file refused is told, and
+    // shows the stored value again, once it ends (typing ends at Enter or when the focus leaves).
+    property bool exposureRefused: false
+    property bool gainRefused: false
     function exposureChosen(value) {
         if (loading || !singleGel)
             return;
-        MainCtrl._GelTSPreExpChanged(value);
         CamOpts.gelTSCurExposurePre = value;
-        CamOpts.saveCamOptsByName(CamOpts.GelTS_CurExposurePre);
+        exposureRefused = !OptionSave.storeCamera(CamOpts.GelTS_CurExposurePre);
+        if (!exposureRefused)
+            MainCtrl._GelTSPreExpChanged(value);
     }
     function gainChosen(value) {
         if (loading)
             return;
-        MainCtrl._GelTSGainChanged(value);
         CamOpts.gelTSCurGain = value;
-        CamOpts.saveCamOptsByName(CamOpts.GelTS_CurGain);
+        gainRefused = !OptionSave.storeCamera(CamOpts.GelTS_CurGain);
+        if (!gainRefused)
+            MainCtrl._GelTSGainChanged(value);
+    }
+    function editEnded() {
+        if (!exposureRefused && !gainRefused)
+            return;
+        exposureRefused = false;
+        gainRefused = false;
+        refused();
+    }
+    function refused() {
+        loading = true;
+        standardButton.checked = CamOpts.gelTSCurBinning === MainCtrl.sum2BinIndex;
+        hiResButton.checked = !standardButton.checked;
+        exposureBox.value = Math.round(CamOpts.gelTSCurExposurePre);
+        gainBox.value = CamOpts.gelTSCurGain;
+        loading = false;
+        OptionSave.failed();
     }
     function reset() {
         if (!singleGel)
@@ -189,6 +217,7 @@ Dialog {
                     exposureSlider.value = value;
                     dialog.exposureChosen(value);
                 }
+                onValueEdited: dialog.editEnded()
                 onValueChanged: exposureSlider.value = value
             }
             Text {
@@ -211,6 +240,7 @@ Dialog {
                 exposureBox.value = Math.round(value);
                 dialog.exposureChosen(Math.round(value));
             }
+            onPressedChanged: if (!pressed) dialog.editEnded()
         }
         Row {
             visible: !dialog.isAuto
@@ -222,6 +252,7 @@ Dialog {
                 from: 1
                 to: 255
                 onValueModified: dialog.gainChosen(value)
+                onValueEdited: dialog.editEnded()
                 onValueChanged: gainSlider.value = value
             }
             NormalBlueRectButton {
@@ -244,6 +275,7 @@ Dialog {
                 gainBox.value = Math.round(value);
                 dialog.gainChosen(Math.round(value));
             }
+            onPressedChanged: if (!pressed) dialog.editEnded()
         }
     }
 }

@@ -3,6 +3,7 @@ import QtQuick.Controls 2.15
 import an.qt.MainCtrl 1.0
 import an.qt.CamOpts 1.0
 import "../components"
+import "../js/OptionSave.js" as OptionSave
 
 // Camera settings of a capture page's preview: automatic exposure, exposure, gain and binning.
 // The gel page and the multi-fluorescence page (multMode) keep their own camera options;
@@ -21,10 +22,16 @@ Column {
     readonly property string optPrefix: multMode ? "multTS" : "gelTS"
     readonly property string indexPrefix: multMode ? "MultTS_" : "GelTS_"
     function camOpt(name) { return CamOpts[optPrefix + name] }
+    function camIndex(name) { return CamOpts[indexPrefix + name] }
+    // False when the settings file refused it: the option is back at its stored value.
     function setCamOpt(name, value) {
         CamOpts[optPrefix + name] = value;
-        CamOpts.saveCamOptsByName(CamOpts[indexPrefix + name]);
+        return OptionSave.storeCamera(camIndex(name));
     }
+    // An edit the settings file refused: the camera kept the stored value, and the box shows it
+    // again, with the message, once the edit ends (typing ends at Enter or when the focus leaves).
+    property bool exposureRefused: false
+    property bool gainRefused: false
     // The bar is opened by "Camera Setting".
     property bool shown: false
     property bool showMoreResolution: false
@@ -56,11 +63,14 @@ Column {
         return language ? gainWords[language][level] : gainLevels[level];
     }
     function load() {
-        loading = true;
         if (multMode)
             CamOpts.loadCurMultTSCamOpts();
         else
             CamOpts.loadCurGelTSCamOpts();
+        showStored();
+    }
+    function showStored() {
+        loading = true;
         binningIndex = camOpt("CurBinning");
         exposureBox.setRealValue(camOpt("CurExposurePre"));
         gainBox.value = camOpt("CurGain");
@@ -74,30 +84,50 @@ Column {
             gainBox.value = gain;
         loading = false;
     }
+    // Stored first and sent only when stored: the capture and its audit row then name the one
+    // value the box, the camera and the file hold.
     function exposureChosen(value) {
         if (loading)
             return;
-        MainCtrl._GelTSPreExpChanged(value);
-        setCamOpt("CurExposurePre", value);
+        exposureRefused = !setCamOpt("CurExposurePre", value);
+        if (!exposureRefused)
+            MainCtrl._GelTSPreExpChanged(value);
+    }
+    function exposureEditEnded() {
+        if (!exposureRefused)
+            return;
+        exposureRefused = false;
+        showStored();
+        OptionSave.failed();
     }
     function gainChosen(value) {
         if (loading)
+            return;
+        gainRefused = !setCamOpt(fl9bw ? "CurGainIndex" : "CurGain", value);
+        if (gainRefused)
             return;
         if (multMode)
             MainCtrl._MultTSGainChanged(value);
         else
             MainCtrl._GelTSGainChanged(value);
-        setCamOpt(fl9bw ? "CurGainIndex" : "CurGain", value);
+    }
+    function gainEditEnded() {
+        if (!gainRefused)
+            return;
+        gainRefused = false;
+        showStored();
+        OptionSave.failed();
     }
     function chooseGainLevel(i) {
         loading = true;
         gainLevel.currentIndex = i;
         loading = false;
         gainChosen(i);
+        gainEditEnded();
     }
+    // False when the settings file refused the binning: camera, buttons and boxes keep the
+    // stored one.
     function chooseBinning(i) {
-        binningChanging(i);
-        binningIndex = i;
         // The defaults are in the file from the first run on; memory holds them only once read.
         CamOpts.loadCamOptsByName(multMode ? (fl9bw ? CamOpts.MultTS_DefExposurePre6Para : CamOpts.MultTS_DefExposurePre)
                                            : (fl9bw ? CamOpts.GelTS_DefExposurePre6Para : CamOpts.GelTS_DefExposurePre));
@@ -108,17 +138,26 @@ Column {
         var gain = fl9bw ? gainLevel.currentIndex : gainBox.value;
         CamOpts[optPrefix + "CurBinning"] = i;
         CamOpts[optPrefix + "CurExposurePre"] = exposure;
+        // The gain the camera is set up with (a reset shows the default one).
+        CamOpts[optPrefix + (fl9bw ? "CurGainIndex" : "CurGain")] = gain;
+        if (!OptionSave.storeCamera([camIndex("CurBinning"), camIndex("CurExposurePre"), camIndex("CurGain"),
+                                     camIndex("CurGainIndex")])) {
+            showStored();
+            OptionSave.failed();
+            return false;
+        }
+        binningChanging(i);
+        binningIndex = i;
         if (multMode) {
             MainCtrl._MultTSBinChanged(i, exposure, gain);
-            CamOpts.saveCurMultTSCamOpts();
             auditRequested("像素合并: " + binningLabel(i, "zh"), "Binning" + binningLabel(i, "en"));
             previewExposureShown(exposure);
         } else {
             MainCtrl._GelTSBinChanged(i, exposure, gain);
-            CamOpts.saveCurGelTSCamOpts();
         }
         showExposure(exposure, gain);
         autoExposureRequested(true);
+        return true;
     }
     function reset() {
         if (multMode)
@@ -129,8 +168,8 @@ Column {
         gainBox.value = camOpt("DefGain");
         gainLevel.currentIndex = camOpt("DefGainIndex");
         loading = false;
-        chooseBinning(camOpt("DefBinning"));
-        auditRequested("重置相机设置", "Reset camera settings");
+        if (chooseBinning(camOpt("DefBinning")))
+            auditRequested("重置相机设置", "Reset camera settings");
     }
 
     Component.onCompleted: load()
@@ -174,10 +213,12 @@ Column {
             from: 0
             to: 7000 * factor
             onValueModified: bar.exposureChosen(realValue)
+            onValueEdited: bar.exposureEditEnded()
         }
         Text { anchors.verticalCenter: parent.verticalCenter; text: "ms"; font.family: Style.fontFamily; font.pixelSize: Style.fontSmall; color: Style.textGrey }
     }
     MySlider {
+        objectName: "exposureSlider"
         visible: bar.shown && !bar.multMode
         width: bar.width
         enabled: !aeButton.checked
@@ -186,6 +227,7 @@ Column {
         value: exposureBox.realValue
         mColor: Style.blue
         onMoved: { exposureBox.setRealValue(Math.round(value)); bar.exposureChosen(Math.round(value)) }
+        onPressedChanged: if (!pressed) bar.exposureEditEnded()
     }
     Row {
         visible: bar.shown
@@ -198,13 +240,14 @@ Column {
             from: 1
             to: 255
             onValueModified: bar.gainChosen(value)
+            onValueEdited: bar.gainEditEnded()
         }
         ComboBox {
             id: gainLevel
             objectName: "gainLevel"
             visible: bar.fl9bw
             model: bar.gainLevels
-            onActivated: bar.gainChosen(index)
+            onActivated: { bar.gainChosen(index); bar.gainEditEnded() }
         }
     }
     Flow {

@@ -3,7 +3,7 @@ import QtQuick.Controls 2.15
 import an.qt.MainCtrl 1.0
 import an.qt.CamOpts 1.0
 import "../js/MultCapture.js" as Mult
-import "../js/Popups.js" as Popups
+import "../js/OptionSave.js" as OptionSave
 
 // The multi-fluorescence preview exposure in its three boxes: shown, edited, stored, audited.
 QtObject {
@@ -33,19 +33,23 @@ QtObject {
     }
     function exposureEdited() {
         if (!loadingExposure && exposureTotal() !== CamOpts.multTSCurExposurePre)
-            storePreviewExposure();
+            storePreviewExposure(true);
     }
     // Once per edited value, not per keystroke. A button press reports the edit before the
     // change: the value is stored first, and one refused is not audited.
     function exposureAudit() {
-        // A value refused while it was typed put the stored one back: nothing was set.
+        // A value refused while it was typed put the stored one back: nothing was set, unless
+        // the boxes still show another value and it is stored now.
         var refused = exposureRefusedInEdit;
         exposureRefusedInEdit = false;
         if (loadingExposure)
             return;
-        if (exposureTotal() !== CamOpts.multTSCurExposurePre && !storePreviewExposure()) {
-            exposureRefusedInEdit = false;
-            return;
+        if (exposureTotal() !== CamOpts.multTSCurExposurePre) {
+            if (!storePreviewExposure(false)) {
+                exposureRefusedInEdit = false;
+                return;
+            }
+            refused = false;
         }
         if (refused)
             return;
@@ -53,8 +57,10 @@ QtObject {
         audited(texts[0], texts[1]);
     }
     // False when the exposure was refused: the camera would not take it, or it could not be
-    // stored. The operator is told, and the boxes show the stored exposure again.
-    function storePreviewExposure() {
+    // stored. The operator is told, and the boxes show the stored exposure again; a value the
+    // settings file refused while it is typed is told once the typing ends. The camera is sent
+    // only a stored exposure, so the capture and its audit row name the one the boxes show.
+    function storePreviewExposure(typing) {
         var total = exposureTotal();
         exposureRefusedInEdit = true;
         if (Mult.exposureRefused(total)) {
@@ -62,13 +68,12 @@ QtObject {
             showPreviewExposure(CamOpts.multTSCurExposurePre);
             return false;
         }
-        var before = CamOpts.multTSCurExposurePre;
         CamOpts.multTSCurExposurePre = total;
-        if (!CamOpts.saveCamOptsByName(CamOpts.MultTS_CurExposurePre)) {
-            CamOpts.multTSCurExposurePre = before;
-            showPreviewExposure(before);
-            Popups.message(overlayItem, "qrc:/Image/error.png", qsTr("Error"),
-                           qsTr("The exposure could not be saved."), false);
+        if (!OptionSave.storeCamera(CamOpts.MultTS_CurExposurePre)) {
+            if (typing !== true) {
+                showPreviewExposure(CamOpts.multTSCurExposurePre);
+                OptionSave.failed();
+            }
             return false;
         }
         exposureRefusedInEdit = false;

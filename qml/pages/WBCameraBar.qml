@@ -44,22 +44,37 @@ Column {
     spacing: Style.s(6)
 
     function load() {
+        if (kestrix)
+            CamOpts.loadCurWBQICamOpts();
+        else
+            CamOpts.loadCurWBTSCamOpts();
+        showStored();
+        UserOpts.loadUserOptsByName(UserOpts.OPT_ColorMarker);
+        colorBox.checked = UserOpts.colorMarker;
+    }
+    function showStored() {
         loading = true;
         if (kestrix) {
-            CamOpts.loadCurWBQICamOpts();
             qiBinning = CamOpts.wBQICurBinning;
             gainIndex = CamOpts.wBQICurGainIndex;
             exposureBox.setRealValue(CamOpts.wBQICurExposurePre);
         } else {
-            CamOpts.loadCurWBTSCamOpts();
             tsBinning = CamOpts.wBTSCurBinning;
             gainIndex = CamOpts.wBTSCurGainIndex;
             gainBox.value = CamOpts.wBTSCurGain;
             exposureBox.setRealValue(CamOpts.wBTSCurExposurePre);
         }
-        UserOpts.loadUserOptsByName(UserOpts.OPT_ColorMarker);
-        colorBox.checked = UserOpts.colorMarker;
         loading = false;
+    }
+    // A binning, gain or exposure is stored first and sent only when stored, so the camera, the
+    // boxes, the capture and its audit row hold one value. An edit the settings file refused is
+    // told, and shows the stored value again, once it ends (typing ends at Enter or when the
+    // focus leaves).
+    property bool exposureRefused: false
+    property bool gainRefused: false
+    function refused() {
+        showStored();
+        OptionSave.failed();
     }
     // The Tucsen preview starts at gain 45 (the FL9BW cameras at their second level).
     function presetGain() {
@@ -81,36 +96,51 @@ Column {
     }
     function isChecked(i) { return kestrix ? binnings[i] === qiBinning : i === tsBinning }
 
+    // False when the settings file refused the binning.
     function chooseBinning(i) {
-        refitRequested();
         // The defaults are in the file from the first run on; memory holds them only once read.
         CamOpts.loadCamOptsByName(kestrix ? CamOpts.WBQI_DefExposurePre
                                           : fl9bw ? CamOpts.WBTS_DefExposurePre6Para : CamOpts.WBTS_DefExposurePre);
         if (kestrix) {
             var n = WB.binningOfText(label(i));
             var exposure = Math.round(WB.listValue(CamOpts.wBQIDefExposurePre, i, exposureBox.realValue));
-            MainCtrl._WBQIBinChanged(n, exposure, gainIndex);
-            qiBinning = n + "*" + n;
-            CamOpts.wBQICurBinning = qiBinning;
+            CamOpts.wBQICurBinning = n + "*" + n;
             CamOpts.wBQICurExposurePre = exposure;
             CamOpts.wBQICurGainIndex = gainIndex;
-            CamOpts.saveCurWBQICamOpts();
+            if (!OptionSave.storeCamera([CamOpts.WBQI_CurBinning, CamOpts.WBQI_CurExposurePre, CamOpts.WBQI_CurGainIndex])) {
+                refused();
+                return false;
+            }
+            refitRequested();
+            MainCtrl._WBQIBinChanged(n, exposure, gainIndex);
+            qiBinning = n + "*" + n;
             showExposure(exposure);
-            return;
+            return true;
         }
         var defaults = fl9bw ? CamOpts.wBTSDefExposurePre6Para : CamOpts.wBTSDefExposurePre;
         var tsExposure = WB.listValue(defaults, i, exposureBox.realValue);
+        CamOpts.wBTSCurBinning = i;
+        CamOpts.wBTSCurExposurePre = tsExposure;
+        // The gain the camera is set up with (a reset shows the default one).
+        if (fl9bw)
+            CamOpts.wBTSCurGainIndex = gainIndex;
+        else
+            CamOpts.wBTSCurGain = gainBox.value;
+        if (!OptionSave.storeCamera([CamOpts.WBTS_CurBinning, CamOpts.WBTS_CurExposurePre, CamOpts.WBTS_CurGain,
+                                     CamOpts.WBTS_CurGainIndex])) {
+            refused();
+            return false;
+        }
+        refitRequested();
         MainCtrl._WBTSBinChanged(i, tsExposure, fl9bw ? gainIndex : gainBox.value);
         rangeDropRequested();
         tsBinning = i;
-        CamOpts.wBTSCurBinning = i;
-        CamOpts.wBTSCurExposurePre = tsExposure;
-        CamOpts.saveCurWBTSCamOpts();
         showExposure(tsExposure);
         // The camera is set up anew: its first frame closes the dialog and automatic exposure
         // follows.
         if (previewing && !captureFinished)
             cameraDialogRequested();
+        return true;
     }
     function showExposure(value) {
         loading = true;
@@ -118,35 +148,52 @@ Column {
         loading = false;
     }
     function chooseGain(index) {
-        gainIndex = index;
         if (kestrix) {
-            MainCtrl._WBQIGainChanged(index);
             CamOpts.wBQICurGainIndex = index;
-            CamOpts.saveCamOptsByName(CamOpts.WBQI_CurGainIndex);
+            if (!OptionSave.storeCamera(CamOpts.WBQI_CurGainIndex))
+                return refused();
+            MainCtrl._WBQIGainChanged(index);
         } else {
-            MainCtrl._WBTSGainChanged(index);
             CamOpts.wBTSCurGainIndex = index;
-            CamOpts.saveCamOptsByName(CamOpts.WBTS_CurGainIndex);
+            if (!OptionSave.storeCamera(CamOpts.WBTS_CurGainIndex))
+                return refused();
+            MainCtrl._WBTSGainChanged(index);
         }
+        gainIndex = index;
     }
     function gainValueChosen(value) {
         if (loading)
             return;
-        MainCtrl._WBTSGainChanged(value);
         CamOpts.wBTSCurGain = value;
-        CamOpts.saveCamOptsByName(CamOpts.WBTS_CurGain);
+        gainRefused = !OptionSave.storeCamera(CamOpts.WBTS_CurGain);
+        if (!gainRefused)
+            MainCtrl._WBTSGainChanged(value);
+    }
+    function gainEditEnded() {
+        if (gainRefused) {
+            gainRefused = false;
+            refused();
+        }
     }
     function exposureChosen(value) {
         if (loading)
             return;
         if (kestrix) {
-            MainCtrl._WBQIPreExpChanged(value);
             CamOpts.wBQICurExposurePre = value;
-            CamOpts.saveCamOptsByName(CamOpts.WBQI_CurExposurePre);
+            exposureRefused = !OptionSave.storeCamera(CamOpts.WBQI_CurExposurePre);
+            if (!exposureRefused)
+                MainCtrl._WBQIPreExpChanged(value);
         } else {
-            MainCtrl._WBTSPreExpChanged(value, true);
             CamOpts.wBTSCurExposurePre = value;
-            CamOpts.saveCamOptsByName(CamOpts.WBTS_CurExposurePre);
+            exposureRefused = !OptionSave.storeCamera(CamOpts.WBTS_CurExposurePre);
+            if (!exposureRefused)
+                MainCtrl._WBTSPreExpChanged(value, true);
+        }
+    }
+    function exposureEditEnded() {
+        if (exposureRefused) {
+            exposureRefused = false;
+            refused();
         }
     }
     function reset() {
@@ -353,6 +400,7 @@ Column {
             from: 1
             to: 255
             onValueModified: bar.gainValueChosen(value)
+            onValueEdited: bar.gainEditEnded()
         }
     }
     // ---- preview exposure ----
@@ -367,6 +415,7 @@ Column {
             from: 0
             to: (bar.kestrix ? 2000 : 7000) * factor
             onValueModified: bar.exposureChosen(realValue)
+            onValueEdited: bar.exposureEditEnded()
         }
         Text { anchors.verticalCenter: parent.verticalCenter; text: "ms"; font.family: Style.fontFamily; font.pixelSize: Style.fontSmall; color: Style.textGrey }
         NormalButton {
@@ -384,6 +433,7 @@ Column {
         value: exposureBox.realValue
         mColor: Style.blue
         onMoved: { exposureBox.setRealValue(Math.round(value)); bar.exposureChosen(Math.round(value)) }
+        onPressedChanged: if (!pressed) bar.exposureEditEnded()
     }
     // ---- lens (Tucsen) ----
     Row {
