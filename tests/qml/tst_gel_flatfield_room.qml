@@ -147,6 +147,8 @@ ShellTestCase {
             answer("yesButton");
             var dialog = message();
             compare(dialog.bodyText, qsTranslate("FlatFieldWizard", row.text));
+            // Told in the operator's language.
+            compare(dialog.bodyText === row.text, languages[i].language === UserOpts.English);
             verify(!wizard().active, "the run does not begin");
             shoot(languages[i].prefix + row.shot);
             answer("okButton");
