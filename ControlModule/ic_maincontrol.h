@@ -331,7 +331,9 @@ public:
     Q_INVOKABLE void setPercent(int percent);
     Q_INVOKABLE bool isAlreadyFFC();
     Q_INVOKABLE void reloadFFC();
-    Q_INVOKABLE bool keepCalibration();
+    // 0 kept, 1 nothing to keep, 2 no room, 3 cannot write (FlatFieldReferences::SetAside).
+    Q_INVOKABLE int keepCalibration();
+    Q_INVOKABLE void dropCalibrationSettings();
     Q_INVOKABLE bool restoreCalibration();
     Q_INVOKABLE void dropKeptCalibration();
     // The picture item found references that do not cover the live frame (see HousekeepingFlow).

@@ -98,9 +98,14 @@ void IC_MainControl::reloadFFC()
     m_housekeeping->reloadFFC();
 }
 
-bool IC_MainControl::keepCalibration()
+int IC_MainControl::keepCalibration()
 {
     return m_housekeeping->keepCalibration();
+}
+
+void IC_MainControl::dropCalibrationSettings()
+{
+    m_housekeeping->dropCalibrationSettings();
 }
 
 bool IC_MainControl::restoreCalibration()

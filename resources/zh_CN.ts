@@ -3088,6 +3088,14 @@ Time:</source>
             <translation>请切换到无滤光片！</translation>
         </message>
         <message>
+            <source>There is not enough room on the disk to set the current calibration aside, so the calibration does not start. The previous calibration is kept; free some space and calibrate again.</source>
+            <translation>磁盘空间不足，无法备份当前校准，校准未开始。已保留之前的校准；请释放磁盘空间后重新校准。</translation>
+        </message>
+        <message>
+            <source>The current calibration cannot be set aside (its folder cannot be written), so the calibration does not start. The previous calibration is kept.</source>
+            <translation>无法备份当前校准（其文件夹无法写入），校准未开始。已保留之前的校准。</translation>
+        </message>
+        <message>
             <source>Tips</source>
             <translation>提示</translation>
         </message>

@@ -1,6 +1,8 @@
 #include "housekeepingflow.h"
 
 #include "apppaths.h"
+#include "calibrationsettings.h"
+#include "camopts.h"
 #include "flowcontext.h"
 #include "h695icecamctrl.h"
 #include "useropts.h"
@@ -13,6 +15,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <cerrno>
 #include <iterator>
 
 namespace {
@@ -117,9 +120,21 @@ void HousekeepingFlow::reloadFFC()
     m_ctx.tucsen()->references.reloadStored();
 }
 
-bool HousekeepingFlow::keepCalibration()
+int HousekeepingFlow::keepCalibration()
 {
-    return m_ctx.tucsen()->references.keepForRun();
+    using SetAside = FlatFieldReferences::SetAside;
+    const QString note = calibrationsettings::notePath();
+    if (const int error = calibrationsettings::keep(*m_ctx.camOpts(), note))
+        return int(error == ENOSPC || error == EDQUOT ? SetAside::NoRoom : SetAside::CannotWrite);
+    const SetAside result = m_ctx.tucsen()->references.setAsideForRun();
+    if (result == SetAside::NoRoom || result == SetAside::CannotWrite)
+        calibrationsettings::drop(note); // the run does not begin
+    return int(result);
+}
+
+void HousekeepingFlow::dropCalibrationSettings()
+{
+    calibrationsettings::drop(calibrationsettings::notePath());
 }
 
 bool HousekeepingFlow::restoreCalibration()

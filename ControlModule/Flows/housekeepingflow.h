@@ -38,8 +38,12 @@ public:
     // reference had cleared them).
     void reloadFFC();
     // A calibration run: the references of before set aside at its start, put back (and in
-    // memory again) when it ends early, dropped when it completes.
-    bool keepCalibration();
+    // memory again) when it ends early, dropped when it completes. keepCalibration also notes
+    // the operator's camera settings first (calibrationsettings.h) and answers with a
+    // FlatFieldReferences::SetAside; a run begins only on Kept or NothingToKeep.
+    // dropCalibrationSettings: the run has put the operator's settings back.
+    int keepCalibration();
+    void dropCalibrationSettings();
     bool restoreCalibration();
     void dropKeptCalibration();
     // The references do not cover the live frame (missing, or smaller than it): correction off,

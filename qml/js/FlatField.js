@@ -79,6 +79,22 @@ function pairAfterExposure(position) {
 var freshFrames = 2;
 function frameIsFresh(framesSinceChange) { return framesSinceChange >= freshFrames }
 
+// What MainCtrl.keepCalibration() answers: the calibration of before set aside, none there
+// (and no room even for an empty folder), no room on the disk, or the folder cannot be written.
+var Kept = 0;
+var NothingToKeep = 1;
+var NoRoom = 2;
+var CannotWrite = 3;
+// "" when a run may begin after setting aside came to kept, else the warning it shows: without
+// the calibration of before aside, a run cut short would leave old and new references mixed.
+function keepRefusal(kept) {
+    if (kept === NoRoom)
+        return "There is not enough room on the disk to set the current calibration aside, so the calibration does not start. The previous calibration is kept; free some space and calibrate again.";
+    if (kept === CannotWrite)
+        return "The current calibration cannot be set aside (its folder cannot be written), so the calibration does not start. The previous calibration is kept.";
+    return "";
+}
+
 // The whole run as the step timer walks it, for a configuration: the steps in order.
 function sequence(opts) {
     var steps = [];

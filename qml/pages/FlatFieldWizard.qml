@@ -15,6 +15,7 @@ import "../js/OptionSave.js" as OptionSave
 // on the cabinets that need them, pairs behind further filters) and lets the camera compute the
 // correction. The switch turns the correction on and off. However the run ends (success, a
 // refused reference, "Cancel") the page's binning, exposure, gain, wheel and light are put back.
+// A run begins only once the calibration of before is set aside and those settings are noted.
 Column {
     id: wizard
     objectName: "flatFieldWizard"
@@ -76,7 +77,7 @@ Column {
     // recorded since.
     property bool referencesCleared: false
     property bool referenceTaken: false
-    // The calibration of before was set aside at the run's first step.
+    // The calibration of before was set aside when the run began.
     property bool calibrationKept: false
     // 2 s between steps; a test may shorten it.
     property int stepInterval: 2000
@@ -116,6 +117,15 @@ Column {
         return dialog;
     }
     function begin() {
+        // Before the run changes anything: the operator's camera settings are noted and the
+        // calibration of before is set aside, or the run does not begin (a run that could not
+        // go back to it would leave a mix of old and new references).
+        var kept = MainCtrl.keepCalibration();
+        var refusal = FFC.keepRefusal(kept);
+        if (refusal !== "") {
+            message(qsTr("Warning"), qsTr(refusal));
+            return;
+        }
         barMax = FFC.barMax(UserOpts.colorMarkerVisible);
         saved = { light: curLightType, filter: curFilterPos, binning: CamOpts.gelTSCurBinning,
                   exposure: CamOpts.gelTSCurExposurePre, gain: CamOpts.gelTSCurGain, gainIndex: CamOpts.gelTSCurGainIndex };
@@ -123,7 +133,7 @@ Column {
         halfPair = false;
         referencesCleared = false;
         referenceTaken = false;
-        calibrationKept = false;
+        calibrationKept = kept === FFC.Kept;
         noFilterExposure = null;
         wantedLight = -2;
         lightNeeded = true;
@@ -214,6 +224,8 @@ Column {
         CamOpts.gelTSCurGain = saved.gain;
         CamOpts.gelTSCurGainIndex = saved.gainIndex;
         CamOpts.saveCurGelTSCamOpts();
+        // The operator's settings are stored again: a start no longer needs the note.
+        MainCtrl.dropCalibrationSettings();
         cameraBar.load();
         if (curFilterPos !== saved.filter)
             turnFilter(saved.filter);
@@ -250,8 +262,12 @@ Column {
             // Nothing new was recorded: the stored calibration applies again, not only after a
             // restart.
             MainCtrl.reloadFFC();
+        } else if (!referencesCleared && calibrationKept) {
+            // Ended before its first step: the references in place are those set aside.
+            MainCtrl.dropKeptCalibration();
         }
         referencesCleared = false;
+        calibrationKept = false;
         MainCtrl.setFFC(UserOpts.isFFCOpen);
         step = 0;
         bar = 0;
@@ -335,7 +351,6 @@ Column {
             status = plan.text;
         bar = plan.bar;
         if (plan.reset) {
-            calibrationKept = MainCtrl.keepCalibration();
             MainCtrl.resetFFC();
             referencesCleared = true;
         }

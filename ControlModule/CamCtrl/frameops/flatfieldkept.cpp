@@ -2,11 +2,17 @@
 // ever carries the kept folder's name: it is filled under another name and renamed into place,
 // it stays whole while its files are put back, and it is renamed away before it is removed. A
 // kill at any step thus leaves either the whole calibration of before under that name or a
-// leftover ("beforeCalibration.<what>-<tag>") that the next start removes.
+// leftover ("beforeCalibration.<what>-<tag>") that the next start removes. Its files and the
+// folder itself are synced before the rename that names it whole: a power cut must not leave
+// that name on files whose data never reached the disk.
 
+#include "durablefile.h"
 #include "flatfieldkeptfaults.h"
 #include "flatfieldreferences.h"
+#include "regularfile.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -57,6 +63,17 @@ QString leftoverName(const QString& kept, const char* what)
            + QString::number(QRandomGenerator::global()->generate(), 16);
 }
 
+// A sync (durable::) of path behind the hook; the errno of a failure, else 0.
+int syncStep(const QString& path, int (*sync)(const QString&))
+{
+    if (!hookAllows(flatfieldkepttest::Step::Sync, path))
+        return EIO;
+    const int error = sync(path);
+    if (error != 0)
+        qWarning() << "sync failed" << path << std::strerror(error);
+    return error;
+}
+
 // rename(2): a folder takes its new name in one step, or keeps its old one.
 bool renamePath(const QString& from, const QString& to)
 {
@@ -99,13 +116,27 @@ bool putBackFile(const QString& before, const QString& path)
 {
     const QString copy = before + QStringLiteral(".back");
     QFile::remove(copy); // left by a put-back cut short
-    if (!hookAllows(flatfieldkepttest::Step::Copy, path) || !QFile::copy(before, copy))
+    if (!hookAllows(flatfieldkepttest::Step::Copy, path) || durable::copyFile(before, copy) != 0)
         return false;
-    if (!renamePath(copy, path)) {
+    // On the disk before it replaces the run's file: the kept folder goes once all are back.
+    if (syncStep(copy, durable::syncFile) != 0 || !renamePath(copy, path)) {
         QFile::remove(copy);
         return false;
     }
     return true;
+}
+
+bool readsWhole(QFile& file, qint64 size)
+{
+    char buffer[1 << 16];
+    qint64 left = size;
+    while (left > 0) {
+        const qint64 n = file.read(buffer, std::min<qint64>(left, qint64(sizeof buffer)));
+        if (n <= 0)
+            return false;
+        left -= n;
+    }
+    return file.read(buffer, 1) == 0;
 }
 
 } // namespace
@@ -143,34 +174,100 @@ void FlatFieldReferences::removeKeptLeftoversLocked()
 
 bool FlatFieldReferences::keepForRun()
 {
+    return setAsideForRun() == SetAside::Kept;
+}
+
+FlatFieldReferences::SetAside FlatFieldReferences::setAsideForRun()
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     // Files of an earlier run still aside are the calibration of before: they stay. (A put-back
-    // that failed leaves them whole.)
-    if (QFileInfo(keptFolder()).isDir())
-        return true;
+    // that failed leaves them whole.) Broken ones a start could not move away serve no run.
+    if (QFileInfo(keptFolder()).isDir()) {
+        QString refused;
+        if (keptIsPlausibleLocked(refused))
+            return SetAside::Kept;
+        qWarning() << "flat-field references set aside are not whole:" << refused;
+        return SetAside::CannotWrite;
+    }
     removeKeptLeftoversLocked();
+    QStringList present;
+    for (const QString& name : referenceNames()) {
+        if (QFileInfo::exists(m_folder + QLatin1Char('/') + name))
+            present << name;
+    }
     const QString kept = keptFolder();
     const QString filling = leftoverName(kept, "filling");
+    int error = 0;
+    errno = 0;
     if (!QDir().mkpath(filling)) {
-        qWarning() << "flat-field references of before cannot be set aside:" << kept;
-        return false;
-    }
-    bool ok = true;
-    for (const QString& name : referenceNames()) {
-        const QString from = m_folder + QLatin1Char('/') + name;
-        const QString to = filling + QLatin1Char('/') + name;
-        if (QFileInfo::exists(from) && (!hookAllows(flatfieldkepttest::Step::Copy, to) || !QFile::copy(from, to))) {
-            qWarning() << "flat-field reference cannot be set aside:" << from;
-            ok = false;
+        error = errno != 0 ? errno : EIO;
+    } else {
+        for (const QString& name : present) {
+            const QString from = m_folder + QLatin1Char('/') + name;
+            const QString to = filling + QLatin1Char('/') + name;
+            error = hookAllows(flatfieldkepttest::Step::Copy, to) ? durable::copyFile(from, to) : EIO;
+            if (error == 0)
+                error = syncStep(to, durable::syncFile);
+            if (error != 0) {
+                qWarning() << "flat-field reference cannot be set aside:" << from << std::strerror(error);
+                break;
+            }
+        }
+        // The name that means "whole" only once every file and the folder's entries are on the
+        // disk, and the name itself before the run replaces anything.
+        if (error == 0)
+            error = syncStep(filling, durable::syncFolder);
+        if (error == 0 && !renamePath(filling, kept))
+            error = EIO;
+        if (error == 0) {
+            error = syncStep(m_folder, durable::syncFolder);
+            if (error != 0 && !retireKept(kept))
+                return SetAside::CannotWrite; // whole, and kept for the next run
         }
     }
-    if (ok && !renamePath(filling, kept)) {
-        qWarning() << "flat-field references of before cannot be set aside:" << kept;
-        ok = false;
-    }
-    if (!ok)
+    if (error == 0)
+        return SetAside::Kept;
+    qWarning() << "flat-field references of before cannot be set aside:" << kept << std::strerror(error);
+    if (QFileInfo(filling).isDir())
         removeTree(filling);
-    return ok;
+    if (present.isEmpty())
+        return SetAside::NothingToKeep;
+    return error == ENOSPC || error == EDQUOT ? SetAside::NoRoom : SetAside::CannotWrite;
+}
+
+bool FlatFieldReferences::keptIsPlausibleLocked(QString& refused) const
+{
+    const QDir kept(keptFolder());
+    for (int type = 0; type < TypeCount; ++type) {
+        const QString recordPath = kept.filePath(recordFileName(type));
+        const QString pixelPath = kept.filePath(pixelFileName(type));
+        const bool hasRecord = QFileInfo::exists(recordPath);
+        const bool hasPixels = QFileInfo::exists(pixelPath);
+        if (!hasRecord && !hasPixels)
+            continue; // no such reference before the run
+        refused = hasRecord ? pixelPath : recordPath;
+        if (!hasRecord || !hasPixels)
+            return false;
+        refused = recordPath;
+        QFile record;
+        std::array<uint8_t, framerecord::kSize> bytes{};
+        if (!openRegularFile(record, recordPath) || record.size() != qint64(bytes.size())
+            || record.read(reinterpret_cast<char*>(bytes.data()), qint64(bytes.size())) != qint64(bytes.size()))
+            return false;
+        const uint16_t width = framerecord::u16(bytes.data(), framerecord::kWidthAt);
+        const uint16_t height = framerecord::u16(bytes.data(), framerecord::kHeightAt);
+        const uint32_t imageSize = framerecord::u32(bytes.data(), framerecord::kImageSizeAt);
+        if (width == 0 || height == 0 || width > kMaxWidth || height > kMaxHeight
+            || uint64_t(width) * height * 2 != imageSize)
+            return false;
+        refused = pixelPath;
+        QFile pixels;
+        const qint64 expected = qint64(framerecord::u16(bytes.data(), framerecord::kHeaderSizeAt)) + imageSize;
+        if (!openRegularFile(pixels, pixelPath) || pixels.size() != expected || !readsWhole(pixels, expected))
+            return false;
+    }
+    refused.clear();
+    return true;
 }
 
 bool FlatFieldReferences::restoreKept()
@@ -195,9 +292,10 @@ bool FlatFieldReferences::restoreKept()
             ok = false;
         }
     }
-    // Kept until every file is back: a later start tries again.
+    // The names put back on the disk before the kept folder goes. Kept until every file is
+    // back: a later start tries again.
     if (ok)
-        ok = retireKept(kept.path());
+        ok = syncStep(m_folder, durable::syncFolder) == 0 && retireKept(kept.path());
     reloadStoredLocked();
     qDebug() << "flat-field references of before put back" << ok;
     return ok;

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -120,8 +121,26 @@ bool FlatFieldReferences::loadAtStart(bool colorMarkerVisible)
         removeKeptLeftoversLocked();
     }
     if (QFileInfo(keptFolder()).isDir()) {
-        qWarning() << "flat-field calibration did not end: the references of before are put back";
-        restoreKept();
+        QString refused;
+        bool plausible;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            plausible = keptIsPlausibleLocked(refused);
+        }
+        if (plausible) {
+            qWarning() << "flat-field calibration did not end: the references of before are put back";
+            restoreKept();
+        } else {
+            // Files a power cut left empty or short would replace a good calibration: both stay,
+            // the set-aside under a name no run or start takes for the calibration of before.
+            const QString aside = m_folder + QStringLiteral("/refusedCalibration-")
+                                  + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+            qWarning() << "flat-field references set aside are not whole, the references in place stay:" << refused;
+            if (QDir().rename(keptFolder(), aside))
+                qWarning() << "flat-field references set aside kept as" << aside;
+            else
+                qWarning() << "flat-field references set aside cannot be moved:" << keptFolder();
+        }
     }
     if (dir.exists()) {
         for (int type : {0, 1, 8, 9})

@@ -83,6 +83,14 @@ public:
     // the program did not live to end are put back. keptFolder() exists only while it holds
     // every file of before (flatfieldkept.cpp): a kill at any step leaves either that or a
     // leftover that the next start removes.
+    // What setting aside came to. Kept: the folder holds every file of before (none when there
+    // were none). NothingToKeep: there were no files of before and not even an empty folder
+    // could be made. NoRoom, CannotWrite: the files of before could not all be set aside (the
+    // disk is full / any other fault, a failed sync included); nothing is named keptFolder() and
+    // the references in place are untouched.
+    enum class SetAside { Kept, NothingToKeep, NoRoom, CannotWrite };
+    SetAside setAsideForRun();
+    // setAsideForRun() came to Kept.
     bool keepForRun();
     bool restoreKept();
     void dropKept();
@@ -118,6 +126,9 @@ public:
 private:
     // Removes the folders a setting-aside or a drop cut short left beside keptFolder().
     void removeKeptLeftoversLocked();
+    // Every file in keptFolder() can serve as a reference (a record and its pixels, of sizes
+    // that agree, wholly readable); else the first that cannot, for the log.
+    bool keptIsPlausibleLocked(QString& refused) const;
     bool prepareLocked(const FrameView& frame, bool second);
     // Forgets the binned pair: the next prepare builds it from the references in place.
     void dropBinnedLocked();

@@ -4,6 +4,8 @@
 #include "h695icecamctrl_drive.h"
 
 #include "apppaths.h"
+#include "calibrationsettings.h"
+#include "camopts.h"
 #include "imagesaver.h"
 #include "machinemodel.h"
 #include "useropts.h"
@@ -52,6 +54,9 @@ H695ICECamCtrl::H695ICECamCtrl(QObject* parent)
 {
     if (!references.loadAtStart(userOpts->colorMarkerVisible()))
         isFFC = false;
+    // A calibration cut short left its own binning and exposure stored: the operator's go back
+    // before any preview reads them.
+    calibrationsettings::putBack(*CamOpts::getInstance(), calibrationsettings::notePath());
     userOpts->loadUserOptsByName(UserOpts::OPT_HISTLEVELPERCENT);
     histLevelPercent = userOpts->histLevelPercent();
     qDebug() << "Percent: " << histLevelPercent.load();

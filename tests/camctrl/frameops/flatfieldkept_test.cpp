@@ -1,18 +1,26 @@
 // The calibration of before a flat-field calibration run when the program is killed (a real
 // SIGKILL of a child process) while setting it aside or putting it back, and when dropping it
 // fails: the next start leaves every reference file as the calibration in force had it, byte for
-// byte, and nothing else in the folder.
+// byte, and nothing else in the folder. A set-aside that cannot be whole (a full volume, a failed
+// sync) refuses the run; one a power cut left unfinished is never put back over the references.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <map>
+#include <sched.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "cameraframe.h"
 #include "flatfieldkeptfaults.h"
@@ -72,7 +80,8 @@ protected:
         return QDir(folder()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).join(' ').toStdString();
     }
 
-    // The child process runs the operation and is killed just before the step.
+    // The child process runs the operation and is killed just before the step (for "run": once
+    // kill.step references of the run are stored).
     void killDuring(const Kill& kill)
     {
         SCOPED_TRACE(std::string(kill.operation) + " killed at " + kill.step + " " + kill.at);
@@ -206,5 +215,207 @@ TEST_F(KeptCalibration, ACompletedRunStaysWhenItsDropFails)
             EXPECT_EQ(stored(), completed);
         }
         startKeeps(completed);
+    }
+}
+
+// Setting aside names the folder whole only once each file's data and the folder's entries are
+// on the disk, and the name itself is synced before the run goes on; a sync that fails is a
+// set-aside that failed: the run is refused and the references stay as they were.
+TEST_F(KeptCalibration, TheSetAsideIsOnTheDiskBeforeItIsNamedWhole)
+{
+    using flatfieldkepttest::Step;
+    const Files before = calibrate();
+    std::vector<std::pair<Step, QString>> steps;
+    flatfieldkepttest::setHook([&steps](Step step, const QString& path) {
+        steps.emplace_back(step, path);
+        return true;
+    });
+    FlatFieldReferences refs(folder());
+    ASSERT_EQ(refs.setAsideForRun(), FlatFieldReferences::SetAside::Kept);
+    flatfieldkepttest::setHook({});
+    auto at = [&steps](Step step, const QString& path) {
+        for (size_t i = 0; i < steps.size(); ++i)
+            if (steps[i].first == step && steps[i].second == path)
+                return int(i);
+        return -1;
+    };
+    const int named = at(Step::Rename, refs.keptFolder());
+    ASSERT_GE(named, 0);
+    QString filling;
+    for (const auto& step : steps)
+        if (step.first == Step::Copy)
+            filling = QFileInfo(step.second).path();
+    for (const auto& file : before) {
+        const QString copy = filling + "/" + QString::fromStdString(file.first);
+        SCOPED_TRACE(copy.toStdString());
+        const int copied = at(Step::Copy, copy), synced = at(Step::Sync, copy);
+        EXPECT_GE(copied, 0);
+        EXPECT_GT(synced, copied);
+        EXPECT_LT(synced, named);
+    }
+    const int folderSynced = at(Step::Sync, filling);
+    EXPECT_GE(folderSynced, 0);
+    EXPECT_LT(folderSynced, named);
+    EXPECT_GT(at(Step::Sync, folder()), named);
+    refs.dropKept();
+
+    struct Case {
+        const char* name;
+        const char* failing; // the end of the synced path whose sync fails
+    };
+    const Case cases[] = {
+        {"a file's data", "/pBufferDark590\\.data$"},
+        {"the filled folder", "/beforeCalibration\\.filling-[0-9a-f]+$"},
+        {"the folder holding the new name", "/CorrectionData$"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRegularExpression failing(QString::fromLatin1(c.failing));
+        flatfieldkepttest::setHook([failing](Step step, const QString& path) {
+            return !(step == Step::Sync && failing.match(path).hasMatch());
+        });
+        EXPECT_EQ(refs.setAsideForRun(), FlatFieldReferences::SetAside::CannotWrite);
+        flatfieldkepttest::setHook({});
+        EXPECT_EQ(stored(), before);
+        EXPECT_EQ(folders(), "");
+    }
+}
+
+// A start after a power cut that left the set-aside named whole but its files empty, short or
+// unreadable: those are not put back over the references in place, which stay in force; the
+// set-aside is kept under another name for a look, and the log says so.
+TEST_F(KeptCalibration, AStartPutsBackNoSetAsideOfBrokenFiles)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString& kept)> damage;
+    };
+    auto truncate = [](const QString& path, qint64 size) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(size));
+    };
+    const Case cases[] = {
+        {"every file empty",
+         [&](const QString& kept) {
+             for (const QFileInfo& info : QDir(kept).entryInfoList(QDir::Files))
+                 truncate(info.absoluteFilePath(), 0);
+         }},
+        {"a pixel file short", [&](const QString& kept) { truncate(kept + "/pBufferDark.data", 10); }},
+        {"a record of another size",
+         [&](const QString& kept) {
+             QFile record(kept + "/LightFrameData590.data");
+             ASSERT_TRUE(record.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(record.seek(12));
+             ASSERT_EQ(record.write("\x08\x00", 2), 2); // width 8 for the same pixels
+         }},
+        {"a pixel file without its record", [&](const QString& kept) { ASSERT_TRUE(QFile::remove(kept + "/DarkFrameData535.data")); }},
+        {"a pixel file unreadable (a folder in its place)",
+         [&](const QString& kept) {
+             ASSERT_TRUE(QFile::remove(kept + "/pBufferLight.data"));
+             ASSERT_TRUE(QDir().mkpath(kept + "/pBufferLight.data"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder()).removeRecursively();
+        calibrate();
+        Files current;
+        {
+            FlatFieldReferences refs(folder());
+            refs.loadAtStart(false);
+            ASSERT_TRUE(refs.keepForRun());
+            refs.resetFFC();
+            take(refs, {Type::Light, Type::Dark, Type::Light590, Type::Dark590}, 500);
+            current = stored();
+            c.damage(refs.keptFolder());
+        }
+        log.clear();
+        FlatFieldReferences refs(folder());
+        refs.loadAtStart(false);
+        EXPECT_EQ(stored(), current);
+        const auto light = refs.reference(Type::Light);
+        ASSERT_TRUE(light);
+        EXPECT_EQ(light->pixels()[0], 500);
+        EXPECT_TRUE(log.contains("flat-field references set aside are not whole, the references in place stay:"));
+        EXPECT_FALSE(QFileInfo::exists(refs.keptFolder()));
+        EXPECT_TRUE(QString::fromStdString(folders()).startsWith("refusedCalibration-")) << folders();
+        // A later run sets the references in place aside, not the broken ones.
+        ASSERT_TRUE(refs.keepForRun());
+        EXPECT_EQ(filesIn(refs.keptFolder()), current);
+        refs.dropKept();
+    }
+}
+
+// On a volume with room for the run's writes but not for a copy of the calibration of before, the
+// run is refused with "no room" and every reference stays byte for byte. With room made, a run
+// killed after any number of its references leaves, after the next start, the calibration of
+// before whole: never a new base pair beside an old 590 nm one. The volume is a small tmpfs in a
+// mount namespace of this test's own process (run again for it), so nothing outlives the test.
+TEST_F(KeptCalibration, ASmallVolumeRefusesTheRunAndAKillLeavesNoMix)
+{
+    if (!std::getenv("TAVRILL_OWN_MOUNTS")) {
+        const std::string filter = "--gtest_filter=KeptCalibration.ASmallVolumeRefusesTheRunAndAKillLeavesNoMix";
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            env.emplace_back(*e);
+        env.emplace_back("TAVRILL_OWN_MOUNTS=1");
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        char self[] = "/proc/self/exe";
+        char* argv[] = {self, const_cast<char*>(filter.c_str()), nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, self, nullptr, nullptr, argv, envp.data()), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run in its own mount namespace failed";
+        return;
+    }
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        GTEST_SKIP() << "no mount namespace of its own here (" << std::strerror(errno) << "): a volume cannot be mounted";
+    const QByteArray volume = QFile::encodeName(dir.path());
+    if (mount("tmpfs", volume.constData(), "tmpfs", 0, "size=256k") != 0)
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here: " << std::strerror(errno);
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() { umount2(at.constData(), MNT_DETACH); }
+    } unmount{volume};
+
+    const Files before = calibrate();
+    ASSERT_EQ(before.size(), 12u);
+    // The rest of the volume filled, then three pages given back: room for the run's writes one
+    // at a time (each goes through a file of its own first), not for twelve copies.
+    const QString fillerPath = dir.path() + "/filler";
+    {
+        QFile filler(fillerPath);
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray page(4096, 'f');
+        while (filler.write(page) == page.size() && filler.flush()) {
+        }
+        filler.close();
+        ASSERT_TRUE(QFile::resize(fillerPath, QFileInfo(fillerPath).size() - 3 * 4096));
+    }
+    {
+        FlatFieldReferences refs(folder());
+        refs.loadAtStart(false);
+        log.clear();
+        EXPECT_EQ(refs.setAsideForRun(), FlatFieldReferences::SetAside::NoRoom);
+        EXPECT_TRUE(log.contains("flat-field references of before cannot be set aside:"));
+        EXPECT_EQ(stored(), before);
+        EXPECT_EQ(folders(), "");
+        // The run's writes would have fitted: it is the copy of before that does not.
+        CameraFrame frame(4, 3, ramp(12, 800));
+        EXPECT_TRUE(refs.copyFromCurrent(Type::Light, frame.record.data()));
+    }
+    // Room made: the run goes on, and is killed.
+    ASSERT_TRUE(QFile::remove(fillerPath));
+    QDir(folder()).removeRecursively();
+    const Files again = calibrate();
+    for (const char* taken : {"0", "1", "2", "3", "4"}) {
+        SCOPED_TRACE(std::string(taken) + " references of the run stored");
+        killDuring({"run", taken, "-"});
+        startKeeps(again);
     }
 }
