@@ -1,0 +1,27 @@
+import QtQuick 2.15
+import QtTest 1.15
+import an.qt.MainCtrl 1.0
+
+// Keys typed one by one into the preview exposure box of the Western-blot page (Tucsen cabinet):
+// a comma is the decimal point; a letter or a minus is refused where the operator sees it, and the
+// box, the camera and the stored exposure keep the value the box had.
+WBPageCase {
+    id: test
+    name: "WBTypedKeys"
+    NumberBoxTyping { id: typing; test: test }
+
+    function setUpFile() { setUpPage() }
+    function tearDownFile() { tearDownPage() }
+
+    function test_typedKeys_data() { return typing.rows(3) }
+    function test_typedKeys(row) {
+        verify(!page.kestrix);
+        var box = function() { return part(page, "exposureBox") };
+        var camera = function() { return MainCtrl._WBTSGetExposure() };
+        var stored = function() { return testProbe.iniValue("Ini/camOption.ini", "CamOption/WBTSCurExposurePre") };
+        typing.type(box, "80");
+        tryVerify(function() { return Math.abs(camera() - 80) < 0.001 }, 10000, "the camera takes 80 ms");
+        var typed = typing.type(box, row.keys, row.tag === "letter" ? function() { shoot("en_1.0", "wb_exposure_refused_key") } : null);
+        typing.check(row, typed, 80, box, camera, stored);
+    }
+}
