@@ -5,7 +5,9 @@ import "."
 import "../js/NumberRules.js" as Rules
 
 // Editable spin box with arrows left and right; reports valueModified on Tab, Return or Enter.
-// A typed point is taken and the number rounded.
+// A typed point (or comma) is taken and the number rounded. A key the box cannot take is refused
+// as MySpinBox refuses it: a shake, a red frame, the value before the typing shown again, and
+// the characters after it refused as well.
 SpinBox {
     id: control
     property int mBorderWidth: 0
@@ -19,12 +21,25 @@ SpinBox {
     leftPadding: Style.s(28)
     rightPadding: Style.s(28)
     valueFromText: function(text) { var v = Rules.typedSteps(text, 0); return isNaN(v) ? control.value : v }
+    readonly property bool refused: input.refused
+    transform: Translate { id: shift }
+    SequentialAnimation {
+        id: shake
+        NumberAnimation { target: shift; property: "x"; to: -Style.s(4); duration: 40 }
+        NumberAnimation { target: shift; property: "x"; to: Style.s(4); duration: 60 }
+        NumberAnimation { target: shift; property: "x"; to: -Style.s(2); duration: 50 }
+        NumberAnimation { target: shift; property: "x"; to: 0; duration: 40 }
+    }
     validator: RegularExpressionValidator {
         regularExpression: new RegExp(Rules.typedPattern(Math.min(control.from, control.to), Math.max(control.from, control.to), 0))
     }
 
     contentItem: TextInput {
         id: input
+        property bool typing: false
+        property bool refused: false
+        // The value before the typing, put back when a key is refused.
+        property int typedFrom: 0
         z: 2
         text: control.displayText
         font.family: Style.fontFamily
@@ -37,15 +52,70 @@ SpinBox {
         inputMethodHints: Qt.ImhFormattedNumbersOnly
         selectByMouse: true
         // A value is taken once it lies in the range: "14" typed into 7..60 passes "1" on its way.
-        onTextEdited: {
-            var typed = Rules.typedSteps(text, 0);
-            if (!isNaN(typed) && typed >= Math.min(control.from, control.to) && typed <= Math.max(control.from, control.to))
-                control.value = typed;
+        function startTyping() {
+            if (!typing) {
+                typedFrom = control.value;
+                typing = true;
+            }
         }
-        // The box shows the value taken ("7.6" typed shows 8).
+        onTextEdited: typed()
+        function typed() {
+            startTyping();
+            // A deletion after a refusal goes on from the kept value.
+            refused = false;
+            var steps = Rules.typedSteps(text, 0);
+            if (!isNaN(steps) && steps >= Math.min(control.from, control.to) && steps <= Math.max(control.from, control.to))
+                control.value = steps;
+        }
+        function refuse() {
+            startTyping();
+            refused = true;
+            shake.restart();
+            control.value = typedFrom;
+            text = Qt.binding(function() { return control.displayText });
+        }
+        // The box shows the value taken ("7.6" typed shows 8); a refused typing is not taken.
         function taken() {
             text = Qt.binding(function() { return control.displayText });
-            control.valueModified();
+            var wasRefused = refused;
+            typing = false;
+            refused = false;
+            if (!wasRefused)
+                control.valueModified();
+        }
+        // Leaving a refused typing shows the value kept.
+        onActiveFocusChanged: {
+            if (!activeFocus && refused) {
+                text = Qt.binding(function() { return control.displayText });
+                typing = false;
+                refused = false;
+            }
+        }
+        // A character key is refused, or a comma typed as the point, before the text takes it.
+        Keys.onPressed: {
+            var key = event.text;
+            if (readOnly || !Rules.isCharacterKey(key, event.modifiers))
+                return;
+            // After a refusal the box shows the kept value and takes no character until a
+            // deletion, Enter or the focus leaving: the keys after it would make another number.
+            if (refused) {
+                event.accepted = true;
+                refuse();
+                return;
+            }
+            var start = selectedText.length > 0 ? selectionStart : cursorPosition;
+            var end = selectedText.length > 0 ? selectionEnd : cursorPosition;
+            var after = Rules.typedText(text, start, end, key, Math.min(control.from, control.to),
+                                        Math.max(control.from, control.to), 0, maximumLength);
+            if (after === null) {
+                event.accepted = true;
+                refuse();
+            } else if (key === ",") {
+                event.accepted = true;
+                remove(start, end);
+                insert(start, ".");
+                typed();
+            }
         }
         Keys.onReturnPressed: { MainCtrl.showScreenKeyboard(false); taken(); }
         Keys.onEnterPressed: { MainCtrl.showScreenKeyboard(false); taken(); }
@@ -75,8 +145,8 @@ SpinBox {
     }
     background: Rectangle {
         color: control.enabled ? control.mBckColor : Style.disabledFill
-        border.width: control.mBorderWidth
-        border.color: Style.border
+        border.width: control.refused ? Style.s(2) : control.mBorderWidth
+        border.color: control.refused ? Style.refusedFrame : Style.border
         radius: 4
     }
 }

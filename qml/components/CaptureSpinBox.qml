@@ -7,8 +7,9 @@ import "../js/NumberRules.js" as Rules
 // Capture-time spin box with arrows up and down; at most mMaximumLength typed characters;
 // reports valueModified on every edit.
 // valueEdited comes once per edited value: per button press, or for typing when it ends
-// (Enter or the focus leaving). Values show without a thousands separator. A typed point is
-// taken and the number rounded.
+// (Enter or the focus leaving). Values show without a thousands separator. A typed point (or
+// comma) is taken and the number rounded. A key the box cannot take is refused as MySpinBox
+// refuses it: a shake, a red frame, the value before the typing put back.
 SpinBox {
     id: control
     property int mMaximumLength: 2
@@ -23,6 +24,15 @@ SpinBox {
     textFromValue: function(value) { return String(value) }
     valueFromText: function(text) { var v = Rules.typedSteps(text, 0); return isNaN(v) ? control.value : v }
     onValueModified: if (!input.typing) valueEdited()
+    readonly property bool refused: input.refused
+    transform: Translate { id: shift }
+    SequentialAnimation {
+        id: shake
+        NumberAnimation { target: shift; property: "x"; to: -Style.s(4); duration: 40 }
+        NumberAnimation { target: shift; property: "x"; to: Style.s(4); duration: 60 }
+        NumberAnimation { target: shift; property: "x"; to: -Style.s(2); duration: 50 }
+        NumberAnimation { target: shift; property: "x"; to: 0; duration: 40 }
+    }
     validator: RegularExpressionValidator {
         regularExpression: new RegExp(Rules.typedPattern(Math.min(control.from, control.to), Math.max(control.from, control.to), 0))
     }
@@ -30,6 +40,22 @@ SpinBox {
     contentItem: TextInput {
         id: input
         property bool typing: false
+        property bool refused: false
+        // Set while the box tells valueModified: a message the page opens then takes the focus,
+        // and the typing ends only once the page has done with the value (it may put another).
+        property bool telling: false
+        property bool finishWanted: false
+        function tellModified() {
+            telling = true;
+            control.valueModified();
+            telling = false;
+            if (finishWanted) {
+                finishWanted = false;
+                finishTyping();
+            }
+        }
+        // The value before the typing, put back when a key is refused.
+        property int typedFrom: 0
         z: 2
         text: control.displayText
         // Room for a point and the digits it rounds away.
@@ -42,20 +68,74 @@ SpinBox {
         validator: control.validator
         inputMethodHints: Qt.ImhFormattedNumbersOnly
         selectByMouse: true
-        onTextEdited: {
-            typing = true;
-            var typed = Rules.typedSteps(text, 0);
-            if (!isNaN(typed))
-                control.value = typed;
-            control.valueModified();
+        function startTyping() {
+            if (!typing) {
+                typedFrom = control.value;
+                typing = true;
+            }
+        }
+        onTextEdited: typed()
+        function typed() {
+            startTyping();
+            // A deletion after a refusal goes on from the kept value.
+            refused = false;
+            var steps = Rules.typedSteps(text, 0);
+            if (!isNaN(steps))
+                control.value = steps;
+            tellModified();
+        }
+        function refuse() {
+            startTyping();
+            refused = true;
+            shake.restart();
+            if (control.value !== typedFrom) {
+                control.value = typedFrom;
+                tellModified();
+            }
+            text = Qt.binding(function() { return control.displayText });
         }
         function finishTyping() {
             if (!typing)
                 return;
+            if (telling) {
+                finishWanted = true;
+                return;
+            }
             typing = false;
             text = Qt.binding(function() { return control.displayText });
+            if (refused) {
+                refused = false;
+                return;
+            }
             control.valueEdited();
         }
+        // A character key is refused, or a comma typed as the point, before the text takes it.
+        Keys.onPressed: {
+            var key = event.text;
+            if (!Rules.isCharacterKey(key, event.modifiers))
+                return;
+            // After a refusal the box shows the kept value and takes no character until a
+            // deletion, Enter or the focus leaving: the keys after it would make another number.
+            if (refused) {
+                event.accepted = true;
+                refuse();
+                return;
+            }
+            var start = selectedText.length > 0 ? selectionStart : cursorPosition;
+            var end = selectedText.length > 0 ? selectionEnd : cursorPosition;
+            var after = Rules.typedText(text, start, end, key, Math.min(control.from, control.to),
+                                        Math.max(control.from, control.to), 0, maximumLength);
+            if (after === null) {
+                event.accepted = true;
+                refuse();
+            } else if (key === ",") {
+                event.accepted = true;
+                remove(start, end);
+                insert(start, ".");
+                typed();
+            }
+        }
+        onActiveFocusChanged: if (!activeFocus) finishTyping()
         onEditingFinished: finishTyping()
         Keys.onReturnPressed: { MainCtrl.showScreenKeyboard(false); finishTyping() }
         Keys.onEnterPressed: { MainCtrl.showScreenKeyboard(false); finishTyping() }
@@ -84,7 +164,8 @@ SpinBox {
     }
     background: Rectangle {
         color: control.enabled ? Style.white : Style.disabledFill
-        border.color: Style.border
+        border.color: control.refused ? Style.refusedFrame : Style.border
+        border.width: control.refused ? Style.s(2) : 1
         radius: 4
     }
 }

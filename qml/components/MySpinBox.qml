@@ -9,8 +9,11 @@ import "../js/NumberRules.js" as Rules
 // valueEdited comes once per edited value: per button press, or for typing when it ends
 // (Enter or the focus leaving). Values show without a thousands separator.
 // With decimals > 0 the box holds real numbers: value, from and to count in steps of
-// 10^-decimals (realValue is the number shown), a button or arrow key moves by 1, and "." is
-// the decimal point whatever the locale. A whole-number box takes a typed point and rounds.
+// 10^-decimals (realValue is the number shown), a button or arrow key moves by 1, and "." (or
+// ",") is the decimal point whatever the locale. A whole-number box takes a typed point and rounds.
+// A key the box cannot take is refused where the operator sees it: the box shakes, its frame
+// turns red and it shows again the value it had before the typing; characters typed after it are
+// refused as well until a deletion, Enter or the focus leaving.
 SpinBox {
     id: control
     property int decimals: 0
@@ -36,6 +39,16 @@ SpinBox {
     // Typed text as a value in steps, NaN when it holds no number.
     function parsed(text) { return Rules.typedSteps(text, decimals) }
     onValueModified: if (!input.typing) valueEdited()
+    // The typing in hand had a refused key.
+    readonly property bool refused: input.refused
+    transform: Translate { id: shift }
+    SequentialAnimation {
+        id: shake
+        NumberAnimation { target: shift; property: "x"; to: -Style.s(4); duration: 40 }
+        NumberAnimation { target: shift; property: "x"; to: Style.s(4); duration: 60 }
+        NumberAnimation { target: shift; property: "x"; to: -Style.s(2); duration: 50 }
+        NumberAnimation { target: shift; property: "x"; to: 0; duration: 40 }
+    }
     readonly property real shownLow: Math.min(from, to) / factor
     readonly property real shownHigh: Math.max(from, to) / factor
     validator: RegularExpressionValidator {
@@ -45,6 +58,22 @@ SpinBox {
     contentItem: TextInput {
         id: input
         property bool typing: false
+        property bool refused: false
+        // Set while the box tells valueModified: a message the page opens then takes the focus,
+        // and the typing ends only once the page has done with the value (it may put another).
+        property bool telling: false
+        property bool finishWanted: false
+        function tellModified() {
+            telling = true;
+            control.valueModified();
+            telling = false;
+            if (finishWanted) {
+                finishWanted = false;
+                finishTyping();
+            }
+        }
+        // The value before the typing, put back when a key is refused.
+        property int typedFrom: 0
         z: 2
         text: control.displayText
         maximumLength: Rules.typedLength(control.shownLow, control.shownHigh, control.decimals)
@@ -55,21 +84,74 @@ SpinBox {
         verticalAlignment: Qt.AlignVCenter
         validator: control.validator
         selectByMouse: true
-        onTextEdited: {
-            typing = true;
-            var typed = control.parsed(text);
-            if (!isNaN(typed))
-                control.value = Math.max(Math.min(control.from, control.to), Math.min(Math.max(control.from, control.to), typed));
-            control.valueModified();
+        function startTyping() {
+            if (!typing) {
+                typedFrom = control.value;
+                typing = true;
+            }
+        }
+        onTextEdited: typed()
+        function typed() {
+            startTyping();
+            // A deletion after a refusal goes on from the kept value.
+            refused = false;
+            var steps = control.parsed(text);
+            if (!isNaN(steps))
+                control.value = Math.max(Math.min(control.from, control.to), Math.min(Math.max(control.from, control.to), steps));
+            tellModified();
+        }
+        function refuse() {
+            startTyping();
+            refused = true;
+            shake.restart();
+            if (control.value !== typedFrom) {
+                control.value = typedFrom;
+                tellModified();
+            }
+            text = Qt.binding(function() { return control.displayText });
         }
         function finishTyping() {
             if (!typing)
                 return;
+            if (telling) {
+                finishWanted = true;
+                return;
+            }
             typing = false;
             // The box shows the value taken ("155.4" typed shows 155).
             text = Qt.binding(function() { return control.displayText });
+            if (refused) {
+                refused = false;
+                return;
+            }
             control.valueEdited();
         }
+        // A character key is refused, or a comma typed as the point, before the text takes it.
+        Keys.onPressed: {
+            var key = event.text;
+            if (!Rules.isCharacterKey(key, event.modifiers))
+                return;
+            // After a refusal the box shows the kept value and takes no character until a
+            // deletion, Enter or the focus leaving: the keys after it would make another number.
+            if (refused) {
+                event.accepted = true;
+                refuse();
+                return;
+            }
+            var start = selectedText.length > 0 ? selectionStart : cursorPosition;
+            var end = selectedText.length > 0 ? selectionEnd : cursorPosition;
+            var after = Rules.typedText(text, start, end, key, control.shownLow, control.shownHigh, control.decimals, maximumLength);
+            if (after === null) {
+                event.accepted = true;
+                refuse();
+            } else if (key === ",") {
+                event.accepted = true;
+                remove(start, end);
+                insert(start, ".");
+                typed();
+            }
+        }
+        onActiveFocusChanged: if (!activeFocus) finishTyping()
         onEditingFinished: finishTyping()
         Keys.onReturnPressed: { MainCtrl.showScreenKeyboard(false); finishTyping() }
         Keys.onEnterPressed: { MainCtrl.showScreenKeyboard(false); finishTyping() }
@@ -112,7 +194,8 @@ SpinBox {
     }
     background: Rectangle {
         color: control.enabled ? control.bckColor : Style.disabledFill
-        border.color: control.borderColor
+        border.color: control.refused ? Style.refusedFrame : control.borderColor
+        border.width: control.refused ? Style.s(2) : 1
         radius: 4
     }
 }

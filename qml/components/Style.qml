@@ -21,6 +21,8 @@ QtObject {
     readonly property color textLight: "#AAAAAA"
     readonly property color textDisabled: "#CCCCCC"
     readonly property color border: "#CCCCCC"
+    // The frame of a box that refused a typed key.
+    readonly property color refusedFrame: "#E03C31"
     readonly property color disabledFill: "#e6e6e6"
 
     // Head bar

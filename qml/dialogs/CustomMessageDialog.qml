@@ -1,10 +1,14 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import QtQuick.Window 2.15
 import "../components"
 
 // Message or question: icon, title and a body that wraps at words. With cancelVisible it asks
 // with "Yes" (accept) and "No" (reject), otherwise it has one "Ok" (accept). The dialog grows
 // with its body, up to the window's height; a body longer still scrolls: a message is never cut.
+// While it is open the message has the keys, so that keys meant for the box behind it (the one
+// whose value it warns about) go nowhere: Enter or Escape closes it (a question answers "No":
+// only a click says "Yes"), other keys are dropped. The focus goes back where it was after.
 Dialog {
     id: dialog
     objectName: "customMessageDialog"
@@ -29,7 +33,19 @@ Dialog {
                                          + Style.s(6) + buttons.height
 
     modal: true
+    // The keys are the message's from the moment it opens, not from a later turn of the event
+    // loop: keys already on their way would still reach the box behind it.
+    focus: true
     closePolicy: Popup.NoAutoClose
+    // Where the focus was when the message opened.
+    property Item focusBefore: null
+    onAboutToShow: focusBefore = parent ? parent.Window.activeFocusItem : null
+    onOpened: keyCatcher.forceActiveFocus()
+    onClosed: {
+        if (focusBefore && focusBefore.visible && focusBefore.enabled)
+            focusBefore.forceActiveFocus();
+        focusBefore = null;
+    }
     width: Style.s(405)
     height: Math.min(maximumHeight, Math.max(minimumHeight, wantedHeight))
     x: parent ? (parent.width - width) / 2 : 0
@@ -40,6 +56,20 @@ Dialog {
     background: Rectangle { radius: Style.s(8); color: Style.white; border.color: Style.border }
 
     contentItem: Item {
+        Item {
+            id: keyCatcher
+            objectName: "messageKeys"
+            focus: true
+            Keys.onPressed: {
+                event.accepted = true;
+                if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Escape) {
+                    if (dialog.cancelVisible)
+                        dialog.reject();
+                    else
+                        dialog.accept();
+                }
+            }
+        }
         Row {
             id: titleRow
             spacing: Style.s(10)

@@ -48,9 +48,9 @@ function clockText(ms) {
 
 // A number typed into a spin box, in the box's steps of 10^-decimals; NaN while the text holds
 // no number ("", "-", "."). A whole-number box rounds a typed fraction ("155.9" is 156): a point
-// it lost would multiply the value by ten at the next digit.
+// it lost would multiply the value by ten at the next digit. A comma is a decimal point too.
 function typedSteps(text, decimals) {
-    var t = String(text).trim();
+    var t = String(text).trim().replace(",", ".");
     if (!/^-?[0-9]*\.?[0-9]*$/.test(t) || !/[0-9]/.test(t))
         return NaN;
     return Math.round(Number(t) * Math.pow(10, decimals));
@@ -69,4 +69,25 @@ function typedPattern(low, high, decimals) {
 function typedLength(low, high, decimals) {
     var widest = Math.max(Math.abs(Math.trunc(low)), Math.abs(Math.trunc(high)));
     return (low < 0 ? 1 : 0) + 1 + String(widest).length + 1 + (decimals > 0 ? decimals : 3);
+}
+
+// The text of a spin box once the character key is typed over its selection start..end (the
+// cursor when nothing is selected), or null when the box refuses it: a letter, a minus the range
+// has no room for, a second point, a digit too many. A comma is taken as the decimal point.
+function typedText(before, start, end, key, low, high, decimals, maxLength) {
+    var text = String(before);
+    var typed = key === "," ? "." : String(key);
+    var after = text.slice(0, Math.min(start, end)) + typed + text.slice(Math.max(start, end));
+    if (maxLength !== undefined && after.length > maxLength)
+        return null;
+    return new RegExp(typedPattern(low, high, decimals)).test(after) ? after : null;
+}
+
+// A key that types a character (not Enter, Backspace, Delete, Escape or a shortcut).
+function isCharacterKey(text, modifiers) {
+    var t = String(text);
+    if (t.length !== 1 || (modifiers & (Qt.ControlModifier | Qt.AltModifier)))
+        return false;
+    var code = t.charCodeAt(0);
+    return code >= 32 && code !== 127;
 }

@@ -338,6 +338,15 @@ void TestProbe::clearLongestCameraExposure()
     tucamtest::clearLongestExposure();
 }
 
+QVariantList TestProbe::cameraExposuresSet()
+{
+    QVariantList out;
+    for (const auto& c : tucamtest::calls("TUCAM_Prop_SetValue", TUIDP_EXPOSURETM))
+        if (c.status == TUCAMRET_SUCCESS && c.args.size() > 1)
+            out.append(c.args[1]);
+    return out;
+}
+
 QString TestProbe::iniValue(const QString& file, const QString& key)
 {
     QSettings settings(QDir(appDir()).filePath(file), QSettings::IniFormat);

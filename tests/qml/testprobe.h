@@ -91,6 +91,9 @@ public:
     // The longest exposure of a frame the Tucsen camera delivered since the last clear.
     Q_INVOKABLE double longestCameraExposure();
     Q_INVOKABLE void clearLongestCameraExposure();
+    // Every exposure (ms) the Tucsen camera took, in order; a test compares the ones after a mark
+    // (the length before).
+    Q_INVOKABLE QVariantList cameraExposuresSet();
     // One value of an option file below the application folder ("" when missing).
     Q_INVOKABLE QString iniValue(const QString& file, const QString& key);
     Q_INVOKABLE void setIniValue(const QString& file, const QString& key, const QString& value);

@@ -9,12 +9,14 @@ import "qrc:/js/NumberRules.js" as Rules
 
 // Exposures typed into the single-gel cabinet's exposure pop-up: one typed while a result shows
 // is the one the retake and the next capture are taken at (log, list, experiment row, picture),
-// and the whole-millisecond box rounds a typed fraction instead of losing its point.
+// and the whole-millisecond box rounds a typed fraction instead of losing its point; a typed comma
+// is the point and a key the box refuses never changes the exposure.
 ShellTestCase {
     id: test
     name: "GelTypedS20Mini"
     property var window: null
     property var page: null
+    NumberBoxTyping { id: typing; test: test }
 
     function setUpFile() {
         UserOpts.colorMarker = false;
@@ -132,6 +134,9 @@ ShellTestCase {
             { tag: "letters", text: "15a", decimals: 0, steps: NaN },
             { tag: "fraction", text: "23.375", decimals: 3, steps: 23375 },
             { tag: "small fraction", text: "0.145", decimals: 3, steps: 145 },
+            { tag: "comma whole", text: "1,5", decimals: 0, steps: 2 },
+            { tag: "comma fraction", text: "23,375", decimals: 3, steps: 23375 },
+            { tag: "comma last", text: "15,", decimals: 0, steps: 15 },
         ];
     }
     function test_typedRules(row) {
@@ -176,6 +181,27 @@ ShellTestCase {
         compare(CamOpts.gelTSCurExposurePre, 156);
         tryVerify(function() { return Math.abs(MainCtrl._GelTSGetExposure() - 156) < 0.01 }, 10000,
                   "the camera exposes 156 ms, not " + MainCtrl._GelTSGetExposure());
+    }
+
+    // The typed-keys table on the pop-up's whole-millisecond box: "1,5" is 2 ms, never 15; "1e3"
+    // and "-5" are refused where the operator sees it and 13 or 5 never reaches the camera.
+    function test_typedKeys_data() { return typing.rows(0) }
+    function test_typedKeys(row) {
+        if (page.captureFinished)
+            click(part(page, "backButton"));
+        idle();
+        openPopup("exposureButton", "exposureSettingDialog");
+        var box = function() {
+            var popup = overlayDialog(window, "exposureSettingDialog");
+            return popup ? findChild(popup.contentItem, "exposureBox") : null;
+        };
+        var camera = function() { return MainCtrl._GelTSGetExposure() };
+        var stored = function() { return testProbe.iniValue("Ini/camOption.ini", "CamOption/GelTSCurExposurePre") };
+        typing.type(box, "80");
+        tryVerify(function() { return Math.abs(camera() - 80) < 0.01 }, 10000, "the camera takes 80 ms");
+        var typed = typing.type(box, row.keys, row.tag === "minus" ? function() { shoot("en_1.0_gel_s20mini_exposure_refused_key") } : null);
+        typing.check(row, typed, 80, box, camera, stored);
+        closePopup("exposureSettingDialog");
     }
 
     // Typed while a result shows: the retake and the next capture are taken at it.

@@ -117,6 +117,45 @@ ShellTestCase {
     }
 
     // A short message keeps the usual size; a caller's height stays the least one.
+    // While a message is open it has the keys: what is typed reaches no field behind it; Enter or
+    // Escape closes it (a question answers "No": only a click says "Yes"), and the keys are the
+    // field's again.
+    function test_messageTakesTheKeys_data() {
+        return [
+            { tag: "message Return", question: false, key: Qt.Key_Return, answer: "accepted" },
+            { tag: "message Enter", question: false, key: Qt.Key_Enter, answer: "accepted" },
+            { tag: "message Escape", question: false, key: Qt.Key_Escape, answer: "accepted" },
+            { tag: "question Return", question: true, key: Qt.Key_Return, answer: "rejected" },
+            { tag: "question Escape", question: true, key: Qt.Key_Escape, answer: "rejected" },
+        ];
+    }
+    function test_messageTakesTheKeys(row) {
+        var field = function() { return part(window.loginPage, "passwordField") };
+        var message = function() { var d = overlayDialog(window, "customMessageDialog"); return d && d.opened ? d : null };
+        field().text = "";
+        click(field);
+        keyClick("a");
+        compare(field().text, "a");
+        verify(Popups.message(window.overlay, "qrc:/Image/warning.png", "Warning", "The camera cannot expose for 0 ms.",
+                              row.question) !== null);
+        tryVerify(function() { return message() !== null }, 5000, "the message opens");
+        var answers = [];
+        message().accepted.connect(function() { answers.push("accepted") });
+        message().rejected.connect(function() { answers.push("rejected") });
+        ["x", "5", " "].forEach(function(k) { keyClick(k) });
+        keyClick(Qt.Key_Backspace);
+        keyClick(Qt.Key_Tab);
+        compare(field().text, "a", "nothing typed reached the field");
+        verify(message() !== null, "the message stays open");
+        compare(answers, []);
+        keyClick(row.key);
+        tryVerify(function() { return overlayDialog(window, "customMessageDialog") === null }, 5000, "the key closes the message");
+        compare(answers, [row.answer]);
+        verify(field().activeFocus, "the focus is back in the field");
+        keyClick("b");
+        compare(field().text, "ab");
+    }
+
     function test_shortMessageKeepsItsSize() {
         var dialog = show("Export success!");
         verifyLaidOut(dialog);

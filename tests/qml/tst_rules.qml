@@ -181,6 +181,53 @@ ShellTestCase {
         compare(Rules.clockText(row.ms), row.text);
     }
 
+    // A key typed into a number box: the text it makes, or refused (null). A comma is the point;
+    // a letter, a minus without negatives, a second point or a digit too many is refused.
+    function test_typedKey_data() {
+        var exposure = { low: 1, high: 7000, decimals: 0, max: 9 };
+        var real = { low: 0, high: 7000, decimals: 3, max: 10 };
+        var offset = { low: -201, high: 200, decimals: 0, max: 8 };
+        var rows = [
+            { tag: "digit", box: exposure, before: "2", start: 1, end: 1, key: "5", after: "25" },
+            { tag: "comma is the point", box: exposure, before: "1", start: 1, end: 1, key: ",", after: "1." },
+            { tag: "comma in a real box", box: real, before: "23", start: 2, end: 2, key: ",", after: "23." },
+            { tag: "second comma", box: real, before: "2.3", start: 3, end: 3, key: ",", after: null },
+            { tag: "letter e", box: exposure, before: "1", start: 1, end: 1, key: "e", after: null },
+            { tag: "minus without negatives", box: exposure, before: "", start: 0, end: 0, key: "-", after: null },
+            { tag: "minus with negatives", box: offset, before: "", start: 0, end: 0, key: "-", after: "-" },
+            { tag: "minus inside", box: offset, before: "12", start: 1, end: 1, key: "-", after: null },
+            { tag: "plus", box: exposure, before: "", start: 0, end: 0, key: "+", after: null },
+            { tag: "blank", box: exposure, before: "1", start: 1, end: 1, key: " ", after: null },
+            { tag: "digit too many", box: exposure, before: "7000", start: 4, end: 4, key: "1", after: null },
+            { tag: "over the selection", box: exposure, before: "7000", start: 0, end: 4, key: "3", after: "3" },
+            { tag: "into the middle", box: exposure, before: "15", start: 1, end: 1, key: "2", after: "125" },
+            { tag: "letter over the selection", box: exposure, before: "77", start: 0, end: 2, key: "x", after: null },
+            { tag: "longer than the box", box: { low: 0, high: 999, decimals: 0, max: 4 }, before: "0.12", start: 4, end: 4, key: "3", after: null },
+            { tag: "fraction too fine", box: real, before: "0.001", start: 5, end: 5, key: "1", after: null },
+        ];
+        return rows;
+    }
+    function test_typedKey(row) {
+        compare(Rules.typedText(row.before, row.start, row.end, row.key, row.box.low, row.box.high,
+                                row.box.decimals, row.box.max), row.after);
+    }
+    function test_characterKeys_data() {
+        return [
+            { tag: "digit", text: "7", modifiers: Qt.NoModifier, character: true },
+            { tag: "comma", text: ",", modifiers: Qt.NoModifier, character: true },
+            { tag: "letter with shift", text: "E", modifiers: Qt.ShiftModifier, character: true },
+            { tag: "enter", text: "\r", modifiers: Qt.NoModifier, character: false },
+            { tag: "backspace", text: "\b", modifiers: Qt.NoModifier, character: false },
+            { tag: "delete", text: "\u007f", modifiers: Qt.NoModifier, character: false },
+            { tag: "escape", text: "\u001b", modifiers: Qt.NoModifier, character: false },
+            { tag: "arrow", text: "", modifiers: Qt.NoModifier, character: false },
+            { tag: "select all", text: "a", modifiers: Qt.ControlModifier, character: false },
+        ];
+    }
+    function test_characterKeys(row) {
+        compare(Rules.isCharacterKey(row.text, row.modifiers), row.character);
+    }
+
     // The library pages read experiment folders through the controller's one parser: the name,
     // and the folder beside it under a new name ("" where either is not an experiment folder).
     function test_experimentFolders_data() {

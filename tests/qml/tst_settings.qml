@@ -10,12 +10,14 @@ import "qrc:/js/ATDatabase.js" as ATJS
 // The settings page: tabs, and each option's way from the page into Ini/userOption.ini and back
 // onto a page made anew.
 ShellTestCase {
+    id: test
     name: "Settings"
     property var window: null
     property var settings: null
     property var device: null
     property int auditBefore: 0
     readonly property string userFile: "Ini/userOption.ini"
+    NumberBoxTyping { id: typing; test: test }
 
     function setUpFile() {
         window = makeWindow(true);
@@ -239,6 +241,42 @@ ShellTestCase {
         compare(stored("afOffset"), "0");
         click(box, function(item) { return item.width - 5 }, function(item) { return item.height / 2 });
         compare(stored("afOffset"), "1");
+    }
+
+    // Keys typed into the page's number boxes, then Enter: a comma is the point (the box rounds);
+    // a letter or a misplaced minus is refused where the operator sees it, and the box and the
+    // stored option keep the value they had.
+    function test_typedKeysOnNumberBoxes_data() {
+        var clean = { box: "imageCleanBox", option: "imageCleanTime", before: 30 };
+        var offset = { box: "afOffsetBox", option: "afOffset", before: 20 };
+        return [
+            { tag: "clean days", on: clean, keys: "14", value: 14 },
+            { tag: "clean days comma", on: clean, keys: "14,6", value: 15 },
+            { tag: "clean days letter", on: clean, keys: "2x0", value: null },
+            { tag: "clean days minus", on: clean, keys: "-9", value: null },
+            { tag: "offset negative", on: offset, keys: "-12", value: -12 },
+            { tag: "offset comma", on: offset, keys: "-4,6", value: -5 },
+            { tag: "offset minus inside", on: offset, keys: "5-", value: null },
+        ];
+    }
+    function test_typedKeysOnNumberBoxes(row) {
+        MainCtrl.authorityType = EnumOBJ.GelTS20BW;
+        if (!part(device, "imageCleanPair").yes)
+            click(pairButton(device, "imageCleanPair", true));
+        settle(window.contentItem);
+        var box = function() { return part(device, row.on.box) };
+        typing.type(box, String(row.on.before));
+        compare(stored(row.on.option), String(row.on.before));
+        var typed = typing.type(box, row.keys);
+        var expected = row.value === null ? row.on.before : row.value;
+        compare(box().value, expected, "the box");
+        compare(typed.shown, String(expected));
+        compare(stored(row.on.option), String(expected), "the stored option");
+        if (row.value === null)
+            verify(typed.red > 20, "the box shows the refusal (" + typed.red + " red pixels)");
+        else
+            compare(typed.red, 0, "no refusal shown");
+        compare(typed.redAfter, 0, "the frame is plain again after Enter");
     }
 
     function test_imagePathFromFolderUrl() {
