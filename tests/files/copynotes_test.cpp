@@ -41,6 +41,12 @@ void write(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
+// Lists as text, so that a failure reads.
+std::string text(const QStringList& paths)
+{
+    return paths.join('\n').toStdString();
+}
+
 QStringList notesIn(const QString& appDir)
 {
     return QDir(copyNotesFolder(appDir)).entryList(QDir::Files | QDir::Hidden);
@@ -189,7 +195,7 @@ TEST(CopyNotes, AStartMakesTheCopiesKillsCutShortAndOnlyWhereTheyStillBelong)
 
         LogCapture log;
         const QStringList made = makeNotedCopies(app.path(), chosenOf(app));
-        EXPECT_EQ(made, c.made ? QStringList{p.to} : QStringList());
+        EXPECT_EQ(text(made), text(c.made ? QStringList{p.to} : QStringList()));
         if (c.made)
             EXPECT_EQ(contents(p.to), p.bytes);
         else if (!c.standing.isNull())
@@ -294,10 +300,10 @@ TEST(CopyNotes, AStartCopiesOnlyAPictureOfTheProgramIntoItsPlaceInTheImageFolder
     const std::map<QString, QByteArray> before = filesBelow(app);
 
     LogCapture log;
-    EXPECT_EQ(makeNotedCopies(app.path(), chosen), QStringList{right.to});
-    EXPECT_EQ(changed(before, filesBelow(app)), QStringList{right.to});
+    EXPECT_EQ(text(makeNotedCopies(app.path(), chosen)), text({right.to}));
+    EXPECT_EQ(text(changed(before, filesBelow(app))), text({right.to}));
     EXPECT_EQ(contents(right.to), right.bytes);
-    EXPECT_TRUE(notesIn(app.path()).isEmpty()) << notesIn(app.path()).join(' ').toStdString();
+    EXPECT_TRUE(notesIn(app.path()).isEmpty()) << text(notesIn(app.path()));
     for (const Case& c : cases) {
         const QStringList told = log.lines().filter(c.to);
         EXPECT_EQ(told.size(), 1) << c.what;
@@ -332,8 +338,7 @@ TEST(CopyNotes, MangledNotesMakeNothingButTheirOwnCopy)
 
     makeNotedCopies(app.path(), chosenOf(app));
     const QStringList differ = changed(before, filesBelow(app));
-    EXPECT_TRUE(differ.isEmpty() || differ == QStringList{right.to}) << "seed " << seed << ": "
-                                                                       << differ.join(' ').toStdString();
+    EXPECT_TRUE(differ.isEmpty() || differ == QStringList{right.to}) << "seed " << seed << ": " << text(differ);
     if (!differ.isEmpty()) {
         EXPECT_EQ(contents(right.to), right.bytes);
     }
