@@ -130,9 +130,10 @@ void FilesFlow::startRegularRemove()
         return;
     const QStringList roots = imageRoots();
     const QString appDir = AppPaths::appDir();
-    QThread* startUp = QThread::create([roots, appDir] {
+    const QString imageFolder = userImageFolder();
+    QThread* startUp = QThread::create([roots, appDir, imageFolder] {
         removeInterruptedWrites(roots);
-        makeNotedCopies(appDir);
+        makeNotedCopies(appDir, imageFolder);
     });
     m_startUpFiles = startUp;
     connect(startUp, &QThread::finished, this, [this, startUp] {

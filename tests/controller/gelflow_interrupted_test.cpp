@@ -5,7 +5,8 @@
 // in the experiment folder is already in its row; killed during the picture's own write, nothing
 // but the temporary file is there. The next start removes the temporary files of both folders,
 // naming each in the log, and leaves every other file alone. And a capture of a child process
-// really killed in the middle of its image-folder copy: the next start makes the copy.
+// really killed in the middle of its image-folder copy: the next start makes the copy, unless
+// the operator has put a file of their own under its name since.
 #include "controllertest.h"
 #include "gelrig.h"
 
@@ -24,6 +25,9 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutex>
 #include <QProcess>
 #include <QSignalSpy>
@@ -51,9 +55,25 @@ QStringList tempsIn(const QString& folder)
     return temps;
 }
 
-// An operator's own hidden files beside the pictures; none is of the writer's making.
+// An operator's own hidden files beside the pictures; none is of the writer's making (the hidden
+// pictures carry names an earlier build gave its temporary files).
 const QStringList kOperatorFiles = {QStringLiteral(".notes.txt"), QStringLiteral(".notes.1.txt"),
-                                    QStringLiteral(".plan.b.docx"), QStringLiteral(".lab.2024.csv")};
+                                    QStringLiteral(".plan.b.docx"), QStringLiteral(".lab.2024.csv"),
+                                    QStringLiteral(".scan.1.tif"), QStringLiteral(".gel.2a.tiff"),
+                                    QStringLiteral(".scan.2024.png"), QStringLiteral(".blot.0a.jpg")};
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
 
 bool makeOperatorFiles(const QString& folder)
 {
@@ -197,6 +217,9 @@ private slots:
         const QString killedIn = inCopy ? folderB : folderA;
         QCOMPARE(tempsIn(killedIn).size(), 1);
         const QString leftover = killedIn + tempsIn(killedIn).first();
+        // One an earlier kill left in the other folder.
+        const QString otherLeftover = (inCopy ? folderA : folderB) + QStringLiteral(".12-00-00-000.tavrill-0a1b2c3d.tif");
+        QVERIFY(writeFile(otherLeftover, "half"));
 
         // The next start.
         clearLog();
@@ -204,11 +227,12 @@ private slots:
         QCOMPARE(tempsIn(folderA), QStringList());
         QCOMPARE(tempsIn(folderB), QStringList());
         const QStringList told = logLines().filter(QStringLiteral("removed the temporary file of an interrupted write:"));
-        QCOMPARE(told.size(), 1);
-        QVERIFY2(told.first().contains(leftover), qPrintable(told.first()));
+        QCOMPARE(told.size(), 2);
+        for (const QString& gone : {leftover, otherLeftover})
+            QVERIFY2(told.filter(gone).size() == 1, qPrintable(told.join(QLatin1Char('\n'))));
         for (const QString& folder : {folderA, folderB})
             for (const QString& own : kOperatorFiles)
-                QVERIFY2(QFile::exists(folder + own), qPrintable(folder + own));
+                QCOMPARE(contents(folder + own), QByteArray("kept"));
         QCOMPARE(tifsIn(folderA).size(), pictures);
         std::unique_ptr<GelExperimentRecord> row(GelExperimentDB::getInstance()->selectExperimentByName(name));
         QVERIFY(row);
@@ -218,12 +242,14 @@ private slots:
         QVERIFY2(gel.finish(), qPrintable(gel.failure));
     }
 
-    void killedInTheImageFolderCopyTheNextStartMakesTheCopy()
+private:
+    // A child's capture killed in the middle of its image-folder copy; temp: the copy's
+    // temporary file it left.
+    void killChildInItsCopy(QString* temp)
     {
         appDir.writeMachine(QStringLiteral("S60"));
         QVERIFY(setOperator());
-        const QString notes = copyNotesFolder(AppPaths::appDir());
-        QDir(notes).removeRecursively();
+        QDir(copyNotesFolder(AppPaths::appDir())).removeRecursively();
 
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -240,12 +266,22 @@ private slots:
                  "the child's capture did not reach its image-folder copy");
         const int at = said.indexOf(kCopying);
         QVERIFY2(at >= 0, said.constData());
-        const QString temp = QString::fromLocal8Bit(said.mid(at + kCopying.size()).split('\n').first());
+        *temp = QString::fromLocal8Bit(said.mid(at + kCopying.size()).split('\n').first());
         // Killed there, in the middle of the copy.
-        QVERIFY(QFileInfo::exists(temp));
+        QVERIFY(QFileInfo::exists(*temp));
         child.kill();
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    }
+
+private slots:
+    void killedInTheImageFolderCopyTheNextStartMakesTheCopy()
+    {
+        QString temp;
+        killChildInItsCopy(&temp);
+        if (QTest::currentTestFailed())
+            return;
+        const QString notes = copyNotesFolder(AppPaths::appDir());
 
         const QString folderB = QFileInfo(temp).absolutePath() + QLatin1Char('/');
         const ExperimentPath experiment = parseExperimentPath(folderB);
@@ -281,6 +317,67 @@ private slots:
         QVERIFY(QFile::remove(folderB + pictures.first()));
         QVERIFY(startUp(rig.ctrl.get()));
         QCOMPARE(tifsIn(folderB), QStringList());
+    }
+
+    // After the kill the operator puts a picture of their own under the copy's name, and notes no
+    // run of the program wrote lie beside the killed copy's: the start keeps the operator's
+    // picture and every file those notes name, logs each note and removes it, and makes the one
+    // right copy.
+    void killedInTheImageFolderCopyTheOperatorsFileInItsPlaceIsKept()
+    {
+        QString temp;
+        killChildInItsCopy(&temp);
+        if (QTest::currentTestFailed())
+            return;
+        const QString notes = copyNotesFolder(AppPaths::appDir());
+        const QString folderB = QFileInfo(temp).absolutePath() + QLatin1Char('/');
+        const ExperimentPath experiment = parseExperimentPath(folderB);
+        QVERIFY(experiment.isValid());
+        const QString folderA = experimentFolder(imagesRoot(AppPaths::appDir()), experiment.day, experiment.name);
+        // The picture whose copy was cut short: ".<name>.tavrill-<tag>.tif".
+        const QString tempName = QFileInfo(temp).fileName();
+        const QStringList pictures{tempName.mid(1, tempName.indexOf(QLatin1String(".tavrill-")) - 1) + QStringLiteral(".tif")};
+        QVERIFY2(tifsIn(folderA).contains(pictures.first()), qPrintable(tempName));
+        const QString copy = folderB + pictures.first();
+        QVERIFY(writeFile(copy, "the operator's own picture"));
+
+        const QString home = AppPaths::appDir() + QStringLiteral("/home/");
+        QVERIFY(writeFile(home + QStringLiteral(".profile"), "the operator's profile"));
+        QVERIFY(writeFile(folderA + QStringLiteral(".profile"), "not a profile"));
+        QVERIFY(writeFile(home + QStringLiteral("diary.txt"), "the operator's diary"));
+        const QString dayName = folderB.mid(chosenFolder().size());
+        QVERIFY(writeFile(home + dayName + pictures.first(), "a picture outside the image folder"));
+        QVERIFY(QFile::copy(folderA + pictures.first(), folderA + QStringLiteral("12-00-00-000.tif")));
+        const QByteArray picture = contents(folderA + pictures.first());
+        const struct {
+            QString from;
+            QString to;
+        } written[] = {
+            {folderA + QStringLiteral(".profile"), home + QStringLiteral(".profile")},
+            {folderA + pictures.first(), folderB + QStringLiteral("../../../home/") + dayName + pictures.first()},
+            {home + QStringLiteral("diary.txt"), folderB + QStringLiteral("diary.txt")},
+            {folderA + QStringLiteral("12-00-00-000.tif"), folderB + QStringLiteral("12-00-00-000.tif")},
+        };
+        int n = 0;
+        for (const auto& entry : written) {
+            const QJsonArray note{QJsonObject{{QStringLiteral("from"), entry.from}, {QStringLiteral("to"), entry.to}}};
+            QVERIFY(writeFile(notes + QStringLiteral("/1-%1.json").arg(n++), QJsonDocument(note).toJson()));
+        }
+
+        clearLog();
+        ControllerRig rig;
+        QVERIFY(startUp(rig.ctrl.get()));
+        QCOMPARE(contents(copy), QByteArray("the operator's own picture"));
+        QCOMPARE(contents(home + QStringLiteral(".profile")), QByteArray("the operator's profile"));
+        QCOMPARE(contents(home + dayName + pictures.first()), QByteArray("a picture outside the image folder"));
+        QVERIFY(!QFileInfo::exists(folderB + QStringLiteral("diary.txt")));
+        QCOMPARE(contents(folderB + QStringLiteral("12-00-00-000.tif")), picture);
+        QCOMPARE(tempsIn(folderB), QStringList());
+        QCOMPARE(QDir(notes).entryList(QDir::Files | QDir::Hidden), QStringList());
+        const QStringList log = logLines();
+        QCOMPARE(log.filter(QStringLiteral("a file stands in its place and is kept:")).filter(copy).size(), 1);
+        QCOMPARE(log.filter(QStringLiteral("copy note refused")).size(), 3);
+        QCOMPARE(log.filter(QStringLiteral("interrupted image-folder copy made again:")).size(), 1);
     }
 };
 

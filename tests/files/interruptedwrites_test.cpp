@@ -23,12 +23,17 @@ TEST(InterruptedWrites, TheWritersTemporaryNamesAreKnownAndNoOthers)
         {".12-30-05-123.tavrill-ffffffff.data", true},
         {".report.tavrill-00000000.docx", true},      // the writer's tag, whatever the suffix
         {".no-suffix.tavrill-0000abcd.", true},
-        {".12-30-05-123_UV302.a1b2c3.tif", true},     // an earlier build's, of the program's suffixes
-        {".12-30-05-123.data.f.data", true},
-        {".export.1f.PNG", true},
-        {".export.1f.jpg", true},
-        {".export.1f.bmp", true},
         {"12-30-05-123_UV302.tif", false},            // a picture
+        // An earlier build's untagged names are an operator's hidden pictures as well.
+        {".12-30-05-123_UV302.a1b2c3.tif", false},
+        {".12-30-05-123.data.f.data", false},
+        {".export.1f.PNG", false},
+        {".export.1f.jpg", false},
+        {".export.1f.bmp", false},
+        {".scan.1.tif", false},
+        {".gel.2a.tiff", false},
+        {".scan.2024.png", false},
+        {".blot.0a.jpg", false},
         {".notes.txt", false},                        // an operator's hidden files
         {".notes.1.txt", false},
         {".plan.b.docx", false},
@@ -77,13 +82,16 @@ TEST(InterruptedWrites, StartUpRemovesOnlyTheWritersFilesInExperimentFolders)
     const QString other = images + "/notadate/Gel-1/";
     for (const QString& folder : {a, b, other})
         ASSERT_TRUE(QDir().mkpath(folder));
-    QStringList removed = {a + ".12-30-05-123_UV302.a1b2c3.tif", b + ".12-30-05-123_UV302.4d5e.tif",
-                                 a + ".12-30-05-123.77.data"};
-    // An operator's own hidden files (or another computer's, sharing the image folder).
-    const QStringList kept = {a + "12-30-05-123_UV302.tif", a + ".notes.txt", b + "12-30-05-123_UV302.tif",
-                              a + ".notes.1.txt", a + ".plan.b.docx", a + ".lab.2024.csv",
-                              b + ".notes.1.txt", b + ".plan.b.docx", b + ".lab.2024.csv",
-                              other + ".x.abc.tif", images + "/.x.abc.tif", images + "/2026-12-01/.x.abc.tif"};
+    QStringList removed = {a + ".12-30-05-123_UV302.tavrill-0a1b2c3d.tif", b + ".12-30-05-123.tavrill-00c0ffee.data"};
+    // An operator's own hidden files (or another computer's, sharing the image folder), and the
+    // untagged names earlier builds gave their temporary files, which are the same.
+    QStringList kept = {a + "12-30-05-123_UV302.tif", b + "12-30-05-123_UV302.tif",
+                        other + ".x.abc.tif", images + "/.x.abc.tif", images + "/2026-12-01/.x.abc.tif"};
+    for (const QString& folder : {a, b})
+        for (const char* name : {".notes.txt", ".notes.1.txt", ".plan.b.docx", ".lab.2024.csv", ".scan.1.tif",
+                                 ".gel.2a.tiff", ".scan.2024.png", ".blot.0a.jpg", ".12-30-05-123_UV302.a1b2c3.tif",
+                                 ".12-30-05-123.77.data"})
+            kept << folder + name;
     for (const QString& path : removed + kept)
         touch(path);
     // The temporary file a write stopped where a kill would stop it left.
@@ -96,7 +104,7 @@ TEST(InterruptedWrites, StartUpRemovesOnlyTheWritersFilesInExperimentFolders)
     // A link of the pattern to a file elsewhere: neither it nor its target goes.
     const QString outside = dir.path() + "/outside.tif";
     touch(outside);
-    ASSERT_TRUE(QFile::link(outside, a + ".link.abc.tif"));
+    ASSERT_TRUE(QFile::link(outside, a + ".link.tavrill-0a1b2c3d.tif"));
 
     QStringList gone = removeInterruptedWrites({images, chosen, QString()});
     gone.sort();
@@ -107,7 +115,7 @@ TEST(InterruptedWrites, StartUpRemovesOnlyTheWritersFilesInExperimentFolders)
         EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
     for (const QString& path : kept + QStringList{outside})
         EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
-    EXPECT_TRUE(QFileInfo(a + ".link.abc.tif").isSymLink());
+    EXPECT_TRUE(QFileInfo(a + ".link.tavrill-0a1b2c3d.tif").isSymLink());
     // Nothing found the second time; a root that does not exist is passed over.
     EXPECT_TRUE(removeInterruptedWrites({images, chosen, dir.path() + "/missing"}).isEmpty());
 }

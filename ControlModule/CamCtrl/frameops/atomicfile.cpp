@@ -26,8 +26,10 @@
 namespace {
 
 std::atomic<bool> g_hooked{false};
+std::atomic<bool> g_syncHooked{false};
 std::mutex g_hookLock;
 atomicfiletest::Hook g_hook;
+atomicfiletest::SyncHook g_syncHook;
 
 // False when a test's hook stops the write here.
 bool hookAllows(const QString& temp, const QString& target)
@@ -40,6 +42,56 @@ bool hookAllows(const QString& temp, const QString& target)
         hook = g_hook;
     }
     return !hook || hook(temp, target);
+}
+
+// False when a test's hook fails this sync (errno is then that of a disk error).
+bool syncAllows(const QString& synced, const QString& target)
+{
+    if (!g_syncHooked.load(std::memory_order_acquire))
+        return true;
+    atomicfiletest::SyncHook hook;
+    {
+        std::lock_guard<std::mutex> lock(g_hookLock);
+        hook = g_syncHook;
+    }
+    if (!hook || hook(synced, target))
+        return true;
+    errno = EIO;
+    return false;
+}
+
+bool fsyncAllowed(int fd, const QString& synced, const QString& target)
+{
+    if (!syncAllows(synced, target))
+        return false;
+    while (::fsync(fd) != 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
+// The target's name reaches the disk: without this a power cut may take back a rename that
+// readers already saw.
+bool syncFolderOf(const QString& target)
+{
+    const QString folder = QFileInfo(target).absolutePath();
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    bool ok = fd >= 0 && fsyncAllowed(fd, folder, target);
+    // A file system that cannot sync a folder (EINVAL) keeps its names by its own means.
+    if (!ok && fd >= 0 && errno == EINVAL)
+        ok = true;
+    if (!ok)
+        qWarning() << "file sync failed" << folder << std::strerror(errno);
+    if (fd >= 0)
+        ::close(fd);
+    return ok;
+}
+
+bool stands(const QString& path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
 // The writer's own tag: an operator's hidden file (".notes.1.txt") never carries it.
@@ -102,6 +154,19 @@ public:
     QString path() const { return m_path; }
     QString error() const { return m_error; }
 
+    // The bytes reach the disk before the name does. A writer that filled the file by its name
+    // closed it: it is opened again for the sync.
+    bool sync(const QString& target)
+    {
+        const int fd = m_fd >= 0 ? m_fd : ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
+        const bool ok = fd >= 0 && fsyncAllowed(fd, m_path, target);
+        if (!ok)
+            m_error = QString::fromLocal8Bit(std::strerror(errno));
+        if (fd >= 0 && fd != m_fd)
+            ::close(fd);
+        return ok;
+    }
+
     // All pieces in order, as few calls as the kernel allows; a short write goes on where it
     // stopped.
     bool write(std::vector<ByteSpan> parts)
@@ -146,10 +211,31 @@ public:
         m_fd = -1;
         return ok;
     }
-    // rename(2) replaces an existing target in one step, which QFile::rename does not.
-    bool renameTo(const QString& target)
+    // rename(2) replaces an existing target in one step, which QFile::rename does not. With
+    // KeepTarget a target that stands is left as it is (stood); a file system without the
+    // kernel's no-replace rename is asked first.
+    bool renameTo(const QString& target, AtTarget atTarget = AtTarget::Replace, bool* stood = nullptr)
     {
-        if (std::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(target).constData()) != 0) {
+        const QByteArray from = QFile::encodeName(m_path);
+        const QByteArray to = QFile::encodeName(target);
+        int result = -1;
+        if (atTarget == AtTarget::KeepTarget) {
+            result = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+            if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+                if (stands(target))
+                    errno = EEXIST;
+                else
+                    result = std::rename(from.constData(), to.constData());
+            }
+            if (result != 0 && errno == EEXIST) {
+                if (stood)
+                    *stood = true;
+                return false;
+            }
+        } else {
+            result = std::rename(from.constData(), to.constData());
+        }
+        if (result != 0) {
             qWarning() << "file rename failed" << m_path << target << std::strerror(errno);
             return false;
         }
@@ -171,67 +257,49 @@ private:
     bool m_kept = false;
 };
 
-} // namespace
-
-// No fsync: a capture writes several large pictures per frame and must stay within its time
-// budget; the rename alone already keeps readers from ever seeing a partial file.
-bool writeFileAtomically(const QString& path, const char* data, qint64 size)
+// A filled temporary file into place: its bytes synced, renamed, the folder synced.
+CopyEnd finish(TempFile& temp, const QString& path, AtTarget atTarget)
 {
-    return writeFileAtomically(path, std::vector<ByteSpan>{{data, size_t(std::max<qint64>(size, 0))}});
-}
-
-bool writeFileAtomically(const QString& path, const std::vector<ByteSpan>& parts)
-{
-    TempFile temp(path);
-    if (temp.isOpen() && !hookAllows(temp.path(), path)) {
-        temp.abandon();
-        return false;
+    if (!temp.sync(path)) {
+        qWarning() << "file sync failed" << path << temp.error();
+        return CopyEnd::NotSynced;
     }
-    if (!temp.isOpen() || !temp.write(parts) || !temp.close()) {
+    if (!temp.close()) {
         qWarning() << "file write failed" << path << temp.error();
-        return false;
+        return CopyEnd::Failed;
     }
-    return temp.renameTo(path);
+    bool stood = false;
+    if (!temp.renameTo(path, atTarget, &stood))
+        return stood ? CopyEnd::Stood : CopyEnd::Failed;
+    return syncFolderOf(path) ? CopyEnd::Done : CopyEnd::NotSynced;
 }
 
-bool writeFileAtomically(const QString& path, const std::function<bool(const QString& temp)>& write)
+CopyEnd writeWhole(const QString& path, const std::function<bool(const QString& temp)>& write, AtTarget atTarget)
 {
     TempFile temp(path);
     if (!temp.isOpen() || !temp.close()) {
         qWarning() << "file write failed" << path << temp.error();
-        return false;
+        return CopyEnd::Failed;
     }
     if (!hookAllows(temp.path(), path)) {
         temp.abandon();
-        return false;
+        return CopyEnd::Failed;
     }
     if (!write(temp.path()))
-        return false;
-    return temp.renameTo(path);
-}
-
-bool copyFileAtomically(const QString& source, const QString& path)
-{
-    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        qWarning() << "file copy failed" << source << std::strerror(errno);
-        return false;
-    }
-    const bool copied = copyFileAtomically(in, source, path);
-    ::close(in);
-    return copied;
+        return CopyEnd::Failed;
+    return finish(temp, path, atTarget);
 }
 
 // The kernel copies the bytes (copy_file_range, else sendfile on older kernels and other file
 // systems): a picture never passes through this process's memory.
-bool copyFileAtomically(int source, const QString& sourceName, const QString& path)
+CopyEnd copyWhole(int source, const QString& sourceName, const QString& path, AtTarget atTarget)
 {
     struct stat info;
     if (::fstat(source, &info) != 0) {
         qWarning() << "file copy failed" << sourceName << std::strerror(errno);
-        return false;
+        return CopyEnd::Failed;
     }
-    return writeFileAtomically(path, [&](const QString& temp) {
+    return writeWhole(path, [&](const QString& temp) {
         // The file was made empty a moment ago; truncating it again would have the file system
         // write it out at close.
         const int out = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CLOEXEC);
@@ -263,16 +331,67 @@ bool copyFileAtomically(int source, const QString& sourceName, const QString& pa
             return false;
         }
         return true;
-    });
+    }, atTarget);
+}
+
+} // namespace
+
+bool writeFileAtomically(const QString& path, const char* data, qint64 size)
+{
+    return writeFileAtomically(path, std::vector<ByteSpan>{{data, size_t(std::max<qint64>(size, 0))}});
+}
+
+bool writeFileAtomically(const QString& path, const std::vector<ByteSpan>& parts)
+{
+    TempFile temp(path);
+    if (temp.isOpen() && !hookAllows(temp.path(), path)) {
+        temp.abandon();
+        return false;
+    }
+    if (!temp.isOpen() || !temp.write(parts)) {
+        qWarning() << "file write failed" << path << temp.error();
+        return false;
+    }
+    return finish(temp, path, AtTarget::Replace) == CopyEnd::Done;
+}
+
+bool writeFileAtomically(const QString& path, const std::function<bool(const QString& temp)>& write)
+{
+    return writeWhole(path, write, AtTarget::Replace) == CopyEnd::Done;
+}
+
+CopyEnd copyFileChecked(const QString& source, const QString& path, AtTarget atTarget)
+{
+    // Nothing is read or written for a target that is to be kept.
+    if (atTarget == AtTarget::KeepTarget && stands(path))
+        return CopyEnd::Stood;
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        qWarning() << "file copy failed" << source << std::strerror(errno);
+        return CopyEnd::Failed;
+    }
+    const CopyEnd end = copyWhole(in, source, path, atTarget);
+    ::close(in);
+    return end;
+}
+
+bool copyFileAtomically(const QString& source, const QString& path)
+{
+    return copyFileChecked(source, path, AtTarget::Replace) == CopyEnd::Done;
+}
+
+bool copyFileAtomically(int source, const QString& sourceName, const QString& path)
+{
+    return copyWhole(source, sourceName, path, AtTarget::Replace) == CopyEnd::Done;
 }
 
 bool isAtomicTempName(const QString& fileName)
 {
+    // Only the tag makes a name the writer's: an earlier build's untagged temporary file
+    // (".<name>.<1-6 hex>.<suffix>") cannot be told from an operator's ".scan.1.tif", and a
+    // leftover kept costs less than a picture lost.
     static const QRegularExpression tagged(QStringLiteral("^\\.[^/]+\\.tavrill-[0-9a-f]{8}\\.[^./]*$"));
-    // Earlier builds tagged with up to six hex digits alone: only for what the program writes,
-    // as that tag is one an operator's own file may carry.
-    static const QRegularExpression earlier(QStringLiteral("^\\.[^/]+\\.[0-9a-f]{1,6}\\.(?i:tif|tiff|data|bmp|jpg|jpeg|png)$"));
-    return tagged.match(fileName).hasMatch() || earlier.match(fileName).hasMatch();
+    return tagged.match(fileName).hasMatch();
 }
 
 AtomicTempRemoval removeAtomicTemp(const QString& path)
@@ -294,4 +413,11 @@ void atomicfiletest::setHook(Hook hook)
     std::lock_guard<std::mutex> lock(g_hookLock);
     g_hook = std::move(hook);
     g_hooked.store(bool(g_hook), std::memory_order_release);
+}
+
+void atomicfiletest::setSyncHook(SyncHook hook)
+{
+    std::lock_guard<std::mutex> lock(g_hookLock);
+    g_syncHook = std::move(hook);
+    g_syncHooked.store(bool(g_syncHook), std::memory_order_release);
 }

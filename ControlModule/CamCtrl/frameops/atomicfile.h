@@ -1,6 +1,8 @@
 #pragma once
 // Whole-file writes that readers never see half done: the bytes go to a temporary file in the
-// target's folder, which is then renamed over the target.
+// target's folder, which is then renamed over the target. A write that succeeds is on the disk:
+// the temporary file is synced before the rename and the folder after it, so a name in place
+// after a power cut stands for the whole file.
 
 #include <QString>
 
@@ -14,7 +16,8 @@ struct ByteSpan {
     size_t size;
 };
 
-// Logs and returns false when any step fails; no temporary file is left behind.
+// Logs and returns false when any step fails; no temporary file is left behind. A folder sync
+// that fails after the rename leaves the file in place (the write still fails).
 bool writeFileAtomically(const QString& path, const char* data, qint64 size);
 // The same for a file made of several pieces, written in order without joining them first.
 bool writeFileAtomically(const QString& path, const std::vector<ByteSpan>& parts);
@@ -27,9 +30,21 @@ bool copyFileAtomically(const QString& source, const QString& path);
 // position: the descriptor's own position is left as it was.
 bool copyFileAtomically(int source, const QString& sourceName, const QString& path);
 
-// True for a name writeFileAtomically gives its temporary files (".<base>.tavrill-<8 hex>.<suffix>",
-// and ".<base>.<1-6 hex>.<suffix>" of earlier builds for the suffixes the program writes): such a
-// file still there when no write runs was left by an interrupted one (a kill, a power cut).
+// How a copy ended, for callers that keep a record of it until it is on the disk.
+enum class CopyEnd {
+    Done,
+    Failed,    // nothing is in place
+    NotSynced, // a sync failed: the copy may not survive a power cut (it may stand in place)
+    Stood,     // a file already stood at the target and was left as it is (KeepTarget)
+};
+enum class AtTarget { Replace, KeepTarget };
+// copyFileAtomically with the way it ended; with KeepTarget a file or link standing at path is
+// never replaced, not even one put there while the copy is made.
+CopyEnd copyFileChecked(const QString& source, const QString& path, AtTarget atTarget);
+
+// True for a name writeFileAtomically gives its temporary files (".<base>.tavrill-<8 hex>.<suffix>"):
+// such a file still there when no write runs was left by an interrupted one (a kill, a power
+// cut). An earlier build's untagged name is not known: it is an operator's hidden file as well.
 bool isAtomicTempName(const QString& fileName);
 
 enum class AtomicTempRemoval { Removed, NotTemporary, InUse, Gone, Failed };

@@ -13,4 +13,10 @@ using Hook = std::function<bool(const QString& temp, const QString& target)>;
 // An empty hook removes it. Taken by every thread's writes.
 void setHook(Hook hook);
 
+// Called before each sync of a write: of the temporary file's bytes (synced is that file, before
+// the rename) and of the target's folder (synced is the folder, after the rename). false fails
+// that sync as a disk error would.
+using SyncHook = std::function<bool(const QString& synced, const QString& target)>;
+void setSyncHook(SyncHook hook);
+
 } // namespace atomicfiletest

@@ -385,14 +385,21 @@ QString copyHeld(HeldCopies& copies)
         return QString();
     const QString note = noteCopies(AppPaths::appDir(), copies);
     QString failed;
+    bool unsynced = false;
     for (const HeldCopy& copy : copies) {
-        if (copyFileAtomically(copy.from, copy.to))
+        const CopyEnd end = copyFileChecked(copy.from, copy.to, AtTarget::Replace);
+        if (end == CopyEnd::Done)
             continue;
+        // A copy not known to be on the disk is not whole after a power cut: its note stays.
+        unsynced = unsynced || end == CopyEnd::NotSynced;
         qWarning() << "copy into the image folder failed" << copy.to;
         if (failed.isEmpty())
             failed = copy.to.left(copy.to.lastIndexOf(QLatin1Char('/')) + 1);
     }
-    endCopyNote(note);
+    if (unsynced)
+        keepCopyNote(note);
+    else
+        endCopyNote(note);
     copies.clear();
     return failed;
 }

@@ -28,7 +28,8 @@ struct SaveContext {
 
 // Copies the held pictures from folder A into folder B and empties the list, noted meanwhile
 // (copyjournal.h) so that a kill in the middle has them made at the next start; the folder B
-// of the first copy that could not be written, empty when all are there.
+// of the first copy that could not be written, empty when all are there. A copy not known to be
+// on the disk (a failed sync) is such a copy, and its note stays for the next start.
 QString copyHeld(HeldCopies& copies);
 
 struct WBSaveOptions {
