@@ -45,7 +45,8 @@ void setSensorTemperature(double celsius);
 // a frame begun at exposure E is handed over E + read-out + transfer (+ its seeded share of the
 // jitter) after it began, and the next frame begins then, so an exposure set while a frame is
 // on its way is taken by the frame after it. Until set, and again after reset(), the keys of
-// virtualCabinet.ini rule (framedelays.h); none by default.
+// virtualCabinet.ini rule (framedelays.h); none by default. Every frame record tells the
+// exposure that frame was taken at, in microseconds, in its spare word uiReserved.
 void setFrameDelays(const vcab::FrameDelays& delays);
 
 // Statuses for the next calls of `call`, consumed in order; 1 (TUCAMRET_SUCCESS) lets that call

@@ -239,7 +239,8 @@ void fillRecord(const Device& dev, TUCAM_FRAME* frame)
     frame->uiIndex = dev.frameIndex;
     frame->uiImgSize = uint32_t(dev.width) * uint32_t(dev.height) * uint32_t(dev.elemBytes);
     frame->uiHstSize = 0;
-    frame->uiExposureUs = uint32_t(std::lround(dev.exposingMs * 1000.0));
+    // The exposure this frame was taken at, in microseconds, in the record's spare word.
+    frame->uiReserved = uint32_t(std::lround(dev.exposingMs * 1000.0));
     frame->pBuffer = const_cast<uint8_t*>(dev.buffer.data());
 }
 

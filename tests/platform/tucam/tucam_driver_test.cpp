@@ -229,7 +229,7 @@ TEST(TucamFrameDelays, AFrameComesNoEarlierThanItsExposureAndDelays)
             EXPECT_GE(elapsedMs(begun), least - 0.5) << "frame " << k;
             // The next frame begins as this one is handed over.
             begun = std::chrono::steady_clock::now();
-            EXPECT_EQ(cam.frame.uiExposureUs, 500000u);
+            EXPECT_EQ(cam.frame.uiReserved, 500000u);
         }
     }
     QFile::remove(path);
@@ -290,7 +290,7 @@ TEST(TucamFrameDelays, EachFrameIsTakenAtTheExposureSetBeforeItBegan)
     TUCAM_Prop_SetValue(cam.handle, TUIDP_EXPOSURETM, 2500.0, 0);
     ASSERT_EQ(cam.start(), TUCAMRET_SUCCESS);
     ASSERT_EQ(TUCAM_Buf_WaitForFrame(cam.handle, &cam.frame, 5000), TUCAMRET_SUCCESS);
-    EXPECT_EQ(cam.frame.uiExposureUs, 2500000u);
+    EXPECT_EQ(cam.frame.uiReserved, 2500000u);
     // Frame 2 began at 2500 ms as frame 1 was handed over; it is past its exposure and in its
     // read-out when 25 ms is set.
     const auto begun = std::chrono::steady_clock::now();
@@ -298,9 +298,9 @@ TEST(TucamFrameDelays, EachFrameIsTakenAtTheExposureSetBeforeItBegan)
     ASSERT_EQ(TUCAM_Prop_SetValue(cam.handle, TUIDP_EXPOSURETM, 25.0, 0), TUCAMRET_SUCCESS);
     EXPECT_EQ(tucamtest::state().frameExposureMs, 2500.0) << "the frame on its way keeps its exposure";
     ASSERT_EQ(TUCAM_Buf_WaitForFrame(cam.handle, &cam.frame, 5000), TUCAMRET_SUCCESS);
-    EXPECT_EQ(cam.frame.uiExposureUs, 2500000u);
+    EXPECT_EQ(cam.frame.uiReserved, 2500000u);
     ASSERT_EQ(TUCAM_Buf_WaitForFrame(cam.handle, &cam.frame, 5000), TUCAMRET_SUCCESS);
-    EXPECT_EQ(cam.frame.uiExposureUs, 25000u);
+    EXPECT_EQ(cam.frame.uiReserved, 25000u);
     EXPECT_EQ(cam.frame.uiIndex, 3u);
 }
 
