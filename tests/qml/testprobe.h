@@ -78,6 +78,8 @@ public:
     // The longest exposure of a frame the Tucsen camera delivered since the last clear.
     Q_INVOKABLE double longestCameraExposure();
     Q_INVOKABLE void clearLongestCameraExposure();
+    // Both cameras hand their frames over this late (cabinet milliseconds; see framedelays.h).
+    Q_INVOKABLE void setCameraFrameDelays(double readoutMs, double transferMs, double jitterMs, int seed);
     // One value of an option file below the application folder ("" when missing).
     Q_INVOKABLE QString iniValue(const QString& file, const QString& key);
     Q_INVOKABLE void setIniValue(const QString& file, const QString& key, const QString& value);
