@@ -58,18 +58,26 @@ function aeSettled(history, exposure, gain, polls, exposureOnly, frame, taken) {
 // The readings that counted without settling after which a run ends unsettled.
 function aeGivesUp(polls) { return polls >= 20 }
 // Whether a reading of the exposure counts: once two camera frames have come since the last
-// reading that counted (one when the camera tells each frame's exposure, as aeSettled checks
-// that frame). The camera takes a new exposure from the frame after the one on its way, so the
-// first frame may still be of the exposure before that reading; the second is of the exposure
-// read then, and the camera has judged it. The first reading waits for a frame since the run
-// began (startFrame, when given). Frames that do not come (a stopped preview) are waited for
-// twice the exposure and 5 s at most (waitedMs since the last counted reading): such a reading
-// counts towards the limit, and it cannot settle.
-function aeReadingCounts(history, frame, waitedMs, exposure, startFrame, known) {
+// reading that counted. The camera takes a new exposure from the frame after the one on its way,
+// so the first frame may still be of the exposure before that reading; the second is of the
+// exposure read then, and the camera has judged it. A camera that tells each frame's exposure
+// (taken, as in aeSettled) needs one frame, of an exposure the last counted reading had not seen
+// judged or of the exposure read: frames still on their way at an exposure already judged tell
+// nothing new, so a run counts the camera's steps however late its frames come. The first
+// reading waits for a frame since the run began (startFrame, when given). Frames that do not
+// come (a stopped preview) are waited for twice the exposure and 5 s at most (waitedMs since the
+// last counted reading): such a reading counts towards the limit, and it cannot settle.
+function aeReadingCounts(history, frame, waitedMs, exposure, startFrame, taken) {
     var n = history.length;
+    var stalled = waitedMs > 2 * exposure + 5000;
     if (n === 0)
-        return startFrame === undefined || frame > startFrame || waitedMs > 2 * exposure + 5000;
-    return frame - history[n - 1].frame >= (known ? 1 : 2) || waitedMs > 2 * exposure + 5000;
+        return startFrame === undefined || frame > startFrame || stalled;
+    if (stalled)
+        return true;
+    var last = history[n - 1];
+    if (taken === undefined || taken < 0)
+        return frame - last.frame >= 2;
+    return frame > last.frame && (!(Math.abs(taken - last.taken) <= 0.0005) || Math.abs(taken - exposure) <= 0.05);
 }
 // "" or the warning after automatic exposure settled at its limits.
 function aeWarning(exposure, gain, fl9bw) {

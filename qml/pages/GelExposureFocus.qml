@@ -137,7 +137,7 @@ QtObject {
         var settled = false;
         var gaveUp = false;
         aeWaitedMs += aePoll.interval;
-        if (Gel.aeReadingCounts(aeHistory, framesSeen, aeWaitedMs, exposure, aeStartFrame, taken >= 0)) {
+        if (Gel.aeReadingCounts(aeHistory, framesSeen, aeWaitedMs, exposure, aeStartFrame, taken)) {
             aeWaitedMs = 0;
             ++aePolls;
             var last = aeHistory.length > 0 ? aeHistory[aeHistory.length - 1] : null;

@@ -229,7 +229,7 @@ Column {
         var settled = false;
         var gaveUp = false;
         aeWaitedMs += aeTimer.interval;
-        if (Gel.aeReadingCounts(aeHistory, framesSeen, aeWaitedMs, exposure, aeStartFrame, taken >= 0)) {
+        if (Gel.aeReadingCounts(aeHistory, framesSeen, aeWaitedMs, exposure, aeStartFrame, taken)) {
             aeWaitedMs = 0;
             ++aePolls;
             settled = Gel.aeSettled(aeHistory, exposure, gain, aePolls, fl9bw, framesSeen, taken);

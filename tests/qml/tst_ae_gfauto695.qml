@@ -155,8 +155,8 @@ ShellTestCase {
         enter(row);
         var delays = [
             { name: "at once", readout: 0, transfer: 0, jitter: 0, seed: 1 },
-            { name: "300 + 300 ms", readout: 300, transfer: 300, jitter: 0, seed: 1 },
-            { name: "jittered", readout: 200, transfer: 200, jitter: 400, seed: 7 }
+            { name: "300 + 300 ms", readout: 1200, transfer: 1200, jitter: 0, seed: 1 },
+            { name: "jittered", readout: 800, transfer: 800, jitter: 1600, seed: 7 }
         ];
         var ends = {};
         for (var i = 0; i < delays.length; ++i) {

@@ -83,7 +83,7 @@ ShellTestCase {
         CamOpts.loadCamOptsByName(CamOpts.GelTS_CurGain);
         var storedGain = CamOpts.gelTSCurGain;
 
-        testProbe.setCameraFrameDelays(300, 300, 0, 1);
+        testProbe.setCameraFrameDelays(1200, 1200, 0, 1);
         movingGain = storedGain + 1;
         gainMoving = true;
         var captures = testProbe.logCount("开始采集图像");

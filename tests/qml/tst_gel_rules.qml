@@ -97,6 +97,7 @@ ShellTestCase {
     // frames since), or when frames stop coming for longer than two exposures and 5 s.
     function test_autoExposureReadingCounts_data() {
         function r(exposure, frame) { return { exposure: exposure, gain: 0, frame: frame } }
+        function t(exposure, frame, taken) { return { exposure: exposure, gain: 0, frame: frame, taken: taken } }
         return [
             { tag: "the first", history: [], frame: 0, waited: 0, exposure: 20000, counts: true },
             { tag: "no frame since", history: [r(10338, 7)], frame: 7, waited: 500, exposure: 10338, counts: false },
@@ -109,13 +110,17 @@ ShellTestCase {
             { tag: "the first, no frame yet", history: [], frame: 4, waited: 1000, exposure: 7000, start: 4, counts: false },
             { tag: "the first, a frame since the start", history: [], frame: 5, waited: 1000, exposure: 7000, start: 4, counts: true },
             { tag: "the first, frames stopped", history: [], frame: 4, waited: 19500, exposure: 7000, start: 4, counts: true },
-            // A camera that tells each frame's exposure: one frame since is enough.
-            { tag: "one frame since, exposure told", history: [r(444, 7)], frame: 8, waited: 500, exposure: 444, known: true, counts: true },
-            { tag: "no frame since, exposure told", history: [r(444, 7)], frame: 7, waited: 500, exposure: 444, known: true, counts: false }
+            // A camera that tells each frame's exposure: one frame since is enough, unless it is
+            // of the exposure the last counted reading had seen judged already (frames still on
+            // their way), or it is taken at the exposure read.
+            { tag: "a frame of a newer exposure", history: [t(444, 7, 1776)], frame: 8, waited: 500, exposure: 111, taken: 444, counts: true },
+            { tag: "a frame of the exposure judged before", history: [t(444, 7, 1776)], frame: 9, waited: 1000, exposure: 444, taken: 1776, counts: false },
+            { tag: "a frame taken at the exposure read", history: [t(444, 7, 1776)], frame: 8, waited: 500, exposure: 444, taken: 444, counts: true },
+            { tag: "no frame since, exposure told", history: [t(444, 7, 1776)], frame: 7, waited: 500, exposure: 444, taken: 444, counts: false }
         ];
     }
     function test_autoExposureReadingCounts(row) {
-        compare(Gel.aeReadingCounts(row.history, row.frame, row.waited, row.exposure, row.start, row.known), row.counts);
+        compare(Gel.aeReadingCounts(row.history, row.frame, row.waited, row.exposure, row.start, row.taken), row.counts);
     }
 
     function test_autoExposureWarnings_data() {

@@ -12,6 +12,8 @@ import an.qt.CamOpts 1.0
 WBPageCase {
     id: test
     name: "WBAutoExposureLate"
+    // The readings of the last run, for a failure's message.
+    property string readings: ""
 
     function setUpFile() {
         // A marker frame is taken, at the preview exposure.
@@ -40,7 +42,11 @@ WBPageCase {
         tryVerify(function() { return testProbe.longestCameraExposure() > start - 0.01 }, 30000, "a frame at " + start + " ms");
         click(part(page, "aeButton"));
         tryVerify(function() { return page.aeDialog.opened }, 5000, "automatic exposure runs");
-        tryVerify(function() { return !page.cameraBar.aeRunning && !page.aeDialog.visible }, 90000, "automatic exposure settles");
+        tryVerify(function() {
+            if (page.cameraBar.aeHistory.length)
+                readings = JSON.stringify(page.cameraBar.aeHistory);
+            return !page.cameraBar.aeRunning && !page.aeDialog.visible;
+        }, 90000, "automatic exposure settles");
         dismissMessages();
         CamOpts.loadCamOptsByName(CamOpts.WBTS_CurExposurePre);
         return CamOpts.wBTSCurExposurePre;
@@ -52,8 +58,8 @@ WBPageCase {
         verify(page.lighton);
         var delays = [
             { name: "at once", readout: 0, transfer: 0, jitter: 0, seed: 1 },
-            { name: "300 + 300 ms", readout: 300, transfer: 300, jitter: 0, seed: 1 },
-            { name: "jittered", readout: 200, transfer: 200, jitter: 400, seed: 7 }
+            { name: "300 + 300 ms", readout: 1200, transfer: 1200, jitter: 0, seed: 1 },
+            { name: "jittered", readout: 800, transfer: 800, jitter: 1600, seed: 7 }
         ];
         var ends = {};
         for (var i = 0; i < delays.length; ++i) {
@@ -65,7 +71,7 @@ WBPageCase {
                       d.name + ": the camera holds " + CamOpts.wBTSCurExposurePre + ", not " + MainCtrl._WBTSGetExposure());
         }
         testProbe.setCameraFrameDelays(0, 0, 0, 1);
-        var what = JSON.stringify(ends);
+        var what = JSON.stringify(ends) + " last run: " + readings;
         verify(ends["at once"] > 0.1 && ends["at once"] < 1000, what);
         verify(Math.abs(ends["300 + 300 ms"] - ends["at once"]) <= 0.01 * ends["at once"], what);
         verify(Math.abs(ends["jittered"] - ends["at once"]) <= 0.01 * ends["at once"], what);
