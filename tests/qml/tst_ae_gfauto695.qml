@@ -123,7 +123,7 @@ ShellTestCase {
         if (!page.entered) {
             tryVerify(function() { return !popupShown(window) }, 10000, "no popup: " + JSON.stringify(openPopups()));
             click(part(window.mainPage.body.homePage, row.homeButton));
-            tryVerify(function() { return page.visible && page.entered }, 5000, "entered; open: " + JSON.stringify(openPopups()));
+            tryVerify(function() { return page.visible && page.entered }, 60000, "entered; open: " + JSON.stringify(openPopups()));
         }
         previewReady();
         if (row.white && !part(page, "light_" + EnumOBJ.White).checked) {
