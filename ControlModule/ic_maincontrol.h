@@ -245,6 +245,9 @@ public:
     Q_INVOKABLE void _GelTSGainChanged(int value);
     Q_INVOKABLE void _GelTSAtExposure(int aeVal);
     Q_INVOKABLE double _GelTSGetExposure();
+    // The exposure (ms) the Tucsen camera's latest live frame was taken at, for every page's
+    // automatic exposure; -1 without a frame or when the camera does not tell.
+    Q_INVOKABLE double tucsenFrameExposure() const;
     Q_INVOKABLE double _GelTSGetGain();
     Q_INVOKABLE void _GelTSCaptureStart(int lightType);
     Q_INVOKABLE void _GelTSUpdateExpInfo();

@@ -6,6 +6,8 @@
 #include "lensflow.h"
 #include "machinemodel.h"
 #include "multflow.h"
+#include "tsframe.h"
+#include "tsframestore.h"
 #include "wbtsflow.h"
 
 #include <QDebug>
@@ -37,6 +39,16 @@ void IC_MainControl::lightChange(bool on)
 void IC_MainControl::lightCmd(int lightType, bool on)
 {
     m_context->lightCmd(lightType, on);
+}
+
+double IC_MainControl::tucsenFrameExposure() const
+{
+    // A camera that tells it puts the frame's exposure (microseconds) in the record's spare word.
+    TsFrameStore* frames = m_context->tucsenFrames();
+    const TsFramePtr frame = frames ? frames->currentFrame() : nullptr;
+    if (!frame || frame->record()->uiReserved == 0)
+        return -1;
+    return frame->record()->uiReserved / 1000.0;
 }
 
 int IC_MainControl::litLight() const

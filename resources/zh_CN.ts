@@ -2380,6 +2380,10 @@
             <source>Auto exposure time is too short. Please reduce gain or adjust to high resolution!</source>
             <translation>自动曝光时间过短，请降低增益或调整为高分辨率！</translation>
         </message>
+        <message>
+            <source>Auto exposure did not settle. The exposure was set back; please set it by hand or try again.</source>
+            <translation>自动曝光未能稳定，曝光时间已恢复为原值，请手动设置或重试。</translation>
+        </message>
     </context>
     <context>
         <name>GelLights</name>
@@ -2496,6 +2500,10 @@
         <message>
             <source>More Setting</source>
             <translation>更多设置</translation>
+        </message>
+        <message>
+            <source>Auto exposure did not settle. The exposure was set back; please set it by hand or try again.</source>
+            <translation>自动曝光未能稳定，曝光时间已恢复为原值，请手动设置或重试。</translation>
         </message>
     </context>
     <context>

@@ -32,28 +32,52 @@ function matchedFilter(lightType, autoMatch, inCalibration, opts) {
 }
 
 // Automatic exposure poll: settled when the exposure is within 0.05 of one of the two previous
-// readings (or after 20 readings), the gain when unchanged (or after 20 readings). history holds
-// the earlier readings that counted (aeReadingCounts), newest last: {exposure, gain, frame},
-// frame the count of camera frames seen when it was read.
-function aeSettled(history, exposure, gain, polls, exposureOnly, frame) {
+// readings, the gain when unchanged. history holds the earlier readings that counted
+// (aeReadingCounts), newest last: {exposure, gain, frame}, frame the count of camera frames seen
+// when it was read. taken is the exposure the latest frame was taken at, read before the
+// exposure (-1 or left out when the camera does not tell). The camera judges each frame as it
+// hands it over and takes a new exposure from the frame after the one on its way: a reading
+// settles only once a frame taken at the exposure read has been judged and left it so, with a
+// frame between it and the reading it agrees with. A camera that does not tell is trusted two
+// frames after a reading. A run that reaches its reading limit (aeGivesUp) has not settled.
+function aeSettled(history, exposure, gain, polls, exposureOnly, frame, taken) {
+    var known = taken !== undefined && taken >= 0;
+    if (known && Math.abs(taken - exposure) > 0.05)
+        return false;
+    var apart = known ? 1 : 2;
     var n = history.length;
     function agrees(k) {
-        return k >= 0 && frame - history[k].frame >= 2 && Math.abs(history[k].exposure - exposure) <= 0.05;
+        return k >= 0 && frame - history[k].frame >= apart && Math.abs(history[k].exposure - exposure) <= 0.05;
     }
-    var expOk = polls >= 20 || agrees(n - 1) || agrees(n - 2);
+    var expOk = agrees(n - 1) || agrees(n - 2);
     if (exposureOnly)
         return expOk;
-    var gainOk = polls >= 20 || (n >= 1 && frame - history[n - 1].frame >= 2 && history[n - 1].gain === gain);
+    var gainOk = n >= 1 && frame - history[n - 1].frame >= apart && history[n - 1].gain === gain;
     return expOk && gainOk;
 }
+// The readings that counted without settling after which a run ends unsettled.
+function aeGivesUp(polls) { return polls >= 20 }
 // Whether a reading of the exposure counts: once two camera frames have come since the last
 // reading that counted. The camera takes a new exposure from the frame after the one on its way,
 // so the first frame may still be of the exposure before that reading; the second is of the
-// exposure read then, and the camera has judged it. Frames that do not come (a stopped preview)
-// are waited for twice the exposure and 5 s at most (waitedMs since the last counted reading).
-function aeReadingCounts(history, frame, waitedMs, exposure) {
+// exposure read then, and the camera has judged it. A camera that tells each frame's exposure
+// (taken, as in aeSettled) needs one frame, of an exposure the last counted reading had not seen
+// judged or of the exposure read: frames still on their way at an exposure already judged tell
+// nothing new, so a run counts the camera's steps however late its frames come. The first
+// reading waits for a frame since the run began (startFrame, when given). Frames that do not
+// come (a stopped preview) are waited for twice the exposure and 5 s at most (waitedMs since the
+// last counted reading): such a reading counts towards the limit, and it cannot settle.
+function aeReadingCounts(history, frame, waitedMs, exposure, startFrame, taken) {
     var n = history.length;
-    return n === 0 || frame - history[n - 1].frame >= 2 || waitedMs > 2 * exposure + 5000;
+    var stalled = waitedMs > 2 * exposure + 5000;
+    if (n === 0)
+        return startFrame === undefined || frame > startFrame || stalled;
+    if (stalled)
+        return true;
+    var last = history[n - 1];
+    if (taken === undefined || taken < 0)
+        return frame - last.frame >= 2;
+    return frame > last.frame && (!(Math.abs(taken - last.taken) <= 0.0005) || Math.abs(taken - exposure) <= 0.05);
 }
 // "" or the warning after automatic exposure settled at its limits.
 function aeWarning(exposure, gain, fl9bw) {

@@ -27,6 +27,8 @@ QtObject {
     property int aePolls: 0
     // Time polled since the last reading that counted.
     property int aeWaitedMs: 0
+    // Frames seen when the camera's automatic exposure was on and the poll began.
+    property int aeStartFrame: 0
     // Automatic exposure was switched off and its end reported (a calibration waits for this).
     signal autoExposureEnded()
     // The operator closed the automatic exposure dialog.
@@ -114,6 +116,7 @@ QtObject {
         if (!entered)
             return;
         if (cameraBar.aeOn) {
+            aeStartFrame = framesSeen;
             aePoll.interval = 1000;
             aePoll.restart();
         } else {
@@ -126,21 +129,38 @@ QtObject {
     }
     function stopAePoll() { aePoll.stop(); aeDialog.close() }
     function pollAutoExposure() {
+        // The latest frame's exposure first: a frame handed over after the exposure was read
+        // has been judged by then (see Gel.aeSettled).
+        var taken = MainCtrl.tucsenFrameExposure();
         var exposure = multMode ? MainCtrl._MultTSGetExposure() : MainCtrl._GelTSGetExposure();
         var gain = Math.round(multMode ? MainCtrl._MultTSGetGain() : MainCtrl._GelTSGetGain());
         var settled = false;
+        var gaveUp = false;
         aeWaitedMs += aePoll.interval;
-        if (Gel.aeReadingCounts(aeHistory, framesSeen, aeWaitedMs, exposure)) {
+        if (Gel.aeReadingCounts(aeHistory, framesSeen, aeWaitedMs, exposure, aeStartFrame, taken)) {
             aeWaitedMs = 0;
             ++aePolls;
             var last = aeHistory.length > 0 ? aeHistory[aeHistory.length - 1] : null;
-            // The single-gel cabinet waits until exposure and gain repeat.
+            // The single-gel cabinet waits until exposure and gain repeat, on a frame of that exposure.
             settled = singleGel ? last !== null && last.frame < framesSeen && last.exposure === exposure
-                                         && last.gain === gain
-                                       : Gel.aeSettled(aeHistory, exposure, gain, aePolls, fl9bw, framesSeen);
+                                         && last.gain === gain && (taken < 0 || Math.abs(taken - exposure) <= 0.05)
+                                       : Gel.aeSettled(aeHistory, exposure, gain, aePolls, fl9bw, framesSeen, taken);
+            gaveUp = !settled && !singleGel && Gel.aeGivesUp(aePolls);
             var history = aeHistory.slice();
-            history.push({ exposure: exposure, gain: gain, frame: framesSeen });
+            history.push({ exposure: exposure, gain: gain, frame: framesSeen, taken: taken });
             aeHistory = history;
+        }
+        if (gaveUp) {
+            // Nothing is stored: the camera goes back to the stored exposure and gain, and a
+            // capture or calibration waiting for the run is dropped, as on a cancel.
+            captureDropped();
+            autoExposureCancelled();
+            cameraBar.aeOn = false;
+            atExposure(false);
+            stopAePoll();
+            backToStoredExposure();
+            warning(qsTr("Auto exposure did not settle. The exposure was set back; please set it by hand or try again."));
+            return;
         }
         cameraBar.showExposure(exposure, gain);
         exposureRead(exposure);
@@ -160,6 +180,11 @@ QtObject {
         cameraBar.aeOn = false;
         atExposure(false);
         stopAePoll();
+        // The camera and the captures take the exposure as stored, to the 0.001 ms.
+        if (multMode)
+            MainCtrl._MultTSPreExpChanged(Gel.round3(exposure));
+        else
+            MainCtrl._GelTSPreExpChanged(Gel.round3(exposure));
         cameraBar.setCamOpt("CurExposurePre", Gel.round3(exposure));
         if (!fl9bw)
             cameraBar.setCamOpt("CurGain", gain);

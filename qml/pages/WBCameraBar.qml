@@ -217,6 +217,8 @@ Column {
     property int aePolls: 0
     // Time polled since the last reading that counted.
     property int aeWaitedMs: 0
+    // Frames seen when the camera's automatic exposure was on and the poll began.
+    property int aeStartFrame: 0
     // Automatic exposure was asked for and has not settled.
     property bool aeRunning: false
     function startAutoExposure() {
@@ -234,6 +236,7 @@ Column {
         aeHistory = [];
         aePolls = 0;
         aeWaitedMs = 0;
+        aeStartFrame = framesSeen;
         aeTimer.interval = 1000;
         aeTimer.restart();
     }
@@ -259,6 +262,9 @@ Column {
         MainCtrl._WBTSGainChanged(CamOpts.wBTSCurGain);
     }
     function aePoll() {
+        // The latest frame's exposure first: a frame handed over after the exposure was read
+        // has been judged by then (see Gel.aeSettled).
+        var taken = MainCtrl.tucsenFrameExposure();
         var exposure = MainCtrl._WBTSGetExposure();
         var gain = MainCtrl._WBTSGetGain();
         showExposure(exposure);
@@ -268,15 +274,25 @@ Column {
             loading = false;
         }
         var settled = false;
+        var gaveUp = false;
         aeWaitedMs += aeTimer.interval;
-        if (Gel.aeReadingCounts(aeHistory, framesSeen, aeWaitedMs, exposure)) {
+        if (Gel.aeReadingCounts(aeHistory, framesSeen, aeWaitedMs, exposure, aeStartFrame, taken)) {
             aeWaitedMs = 0;
             ++aePolls;
-            // Settled at the latest on the 21st reading that counts.
-            settled = Gel.aeSettled(aeHistory, exposure, gain, aePolls - 1, fl9bw, framesSeen);
-            aeHistory = aeHistory.concat([{ exposure: exposure, gain: gain, frame: framesSeen }]);
+            settled = Gel.aeSettled(aeHistory, exposure, gain, aePolls, fl9bw, framesSeen, taken);
+            // Given up on the 21st reading that counts without settling.
+            gaveUp = !settled && Gel.aeGivesUp(aePolls - 1);
+            aeHistory = aeHistory.concat([{ exposure: exposure, gain: gain, frame: framesSeen, taken: taken }]);
         }
         aeTimer.interval = 500;
+        if (gaveUp) {
+            // Nothing is stored: the camera goes back to the stored exposure and gain.
+            MainCtrl._WBTSAtExposure(0);
+            stopAutoExposure();
+            backToStoredExposure();
+            warned(qsTr("Auto exposure did not settle. The exposure was set back; please set it by hand or try again."));
+            return;
+        }
         if (!settled) {
             if (fl9bw)
                 MainCtrl._WBTSPreExpChanged(exposure, false);
@@ -287,6 +303,8 @@ Column {
         // The camera's own automatic exposure goes off with the poll: from now on the exposure
         // box rules the preview as it rules the capture.
         MainCtrl._WBTSAtExposure(0);
+        // The camera and the captures take the exposure as stored, to the 0.001 ms.
+        MainCtrl._WBTSPreExpChanged(Gel.round3(exposure), true);
         CamOpts.wBTSCurExposurePre = Gel.round3(exposure);
         CamOpts.saveCamOptsByName(CamOpts.WBTS_CurExposurePre);
         if (!fl9bw) {

@@ -347,6 +347,17 @@ QVariantList TestProbe::cameraExposuresSet()
     return out;
 }
 
+void TestProbe::setCameraFrameDelays(double readoutMs, double transferMs, double jitterMs, int seed)
+{
+    vcab::FrameDelays delays;
+    delays.readoutMs = readoutMs;
+    delays.transferMs = transferMs;
+    delays.jitterMs = jitterMs;
+    delays.seed = uint64_t(seed);
+    tucamtest::setFrameDelays(delays);
+    kxtest_set_frame_delays(readoutMs, transferMs, jitterMs, delays.seed);
+}
+
 QString TestProbe::iniValue(const QString& file, const QString& key)
 {
     QSettings settings(QDir(appDir()).filePath(file), QSettings::IniFormat);

@@ -94,6 +94,8 @@ public:
     // Every exposure (ms) the Tucsen camera took, in order; a test compares the ones after a mark
     // (the length before).
     Q_INVOKABLE QVariantList cameraExposuresSet();
+    // Both cameras hand their frames over this late (cabinet milliseconds; see framedelays.h).
+    Q_INVOKABLE void setCameraFrameDelays(double readoutMs, double transferMs, double jitterMs, int seed);
     // One value of an option file below the application folder ("" when missing).
     Q_INVOKABLE QString iniValue(const QString& file, const QString& key);
     Q_INVOKABLE void setIniValue(const QString& file, const QString& key, const QString& value);

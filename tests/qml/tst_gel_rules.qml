@@ -64,7 +64,8 @@ ShellTestCase {
             { tag: "gain still moving", history: [r(10, 5, 1)], exposure: 10, gain: 6, polls: 2, only: false, frame: 3, settled: false },
             { tag: "back to the one before", history: [r(10, 5, 1), r(12, 5, 3)], exposure: 10.04, gain: 5, polls: 3, only: false, frame: 5, settled: true },
             { tag: "still moving", history: [r(10, 5, 1), r(12, 5, 3)], exposure: 14, gain: 5, polls: 3, only: false, frame: 5, settled: false },
-            { tag: "twentieth poll", history: [r(10, 5, 1), r(12, 6, 3)], exposure: 14, gain: 7, polls: 20, only: false, frame: 5, settled: true },
+            // The reading limit ends a run, and it has not settled there (aeGivesUp).
+            { tag: "twentieth poll", history: [r(10, 5, 1), r(12, 6, 3)], exposure: 14, gain: 7, polls: 20, only: false, frame: 5, settled: false },
             { tag: "FL9BW ignores the gain", history: [r(10, 5, 1)], exposure: 10, gain: 9, polls: 2, only: true, frame: 3, settled: true },
             // A frame longer than the poll: the camera has not had a frame to change its exposure.
             { tag: "same frame, same reading", history: [r(10, 5, 4)], exposure: 10, gain: 5, polls: 2, only: false, frame: 4, settled: false },
@@ -73,17 +74,30 @@ ShellTestCase {
             { tag: "one frame since", history: [r(10, 5, 4)], exposure: 10, gain: 5, polls: 2, only: false, frame: 5, settled: false },
             { tag: "one frame since, FL9BW", history: [r(10, 5, 4)], exposure: 10, gain: 5, polls: 2, only: true, frame: 5, settled: false },
             { tag: "one before from an older frame", history: [r(10, 5, 2), r(10, 5, 4)], exposure: 10, gain: 5, polls: 3, only: true, frame: 5, settled: true },
-            { tag: "same frame at the twentieth poll", history: [r(10, 5, 4)], exposure: 10, gain: 5, polls: 20, only: false, frame: 4, settled: true }
+            { tag: "same frame at the twentieth poll", history: [r(10, 5, 4)], exposure: 10, gain: 5, polls: 20, only: false, frame: 4, settled: false },
+            // A camera that tells each frame's exposure: one frame between the readings is
+            // enough, and only a frame taken at the exposure read settles it. Frames 300 + 300 ms
+            // late: the reading moved to 444 while the frames seen were still of 1776.
+            { tag: "judged frame of that exposure", history: [r(20.11, 5, 8)], exposure: 20.11, gain: 5, polls: 9, only: false, frame: 9, taken: 20.11, settled: true },
+            { tag: "judged frame of that exposure, FL9BW", history: [r(20.11, 5, 8)], exposure: 20.11, gain: 5, polls: 9, only: true, frame: 9, taken: 20.11, settled: true },
+            { tag: "frame of the exposure before", history: [r(444, 5, 3)], exposure: 444, gain: 5, polls: 4, only: false, frame: 4, taken: 1776, settled: false },
+            { tag: "frame of the exposure before, FL9BW", history: [r(444, 5, 3), r(444, 5, 4)], exposure: 444, gain: 5, polls: 5, only: true, frame: 6, taken: 1776, settled: false },
+            { tag: "no frame since, though taken at it", history: [r(20.11, 5, 9)], exposure: 20.11, gain: 5, polls: 10, only: false, frame: 9, taken: 20.11, settled: false },
+            { tag: "not told", history: [r(10, 5, 1)], exposure: 10, gain: 5, polls: 2, only: false, frame: 3, taken: -1, settled: true }
         ];
     }
     function test_autoExposureSettles(row) {
-        compare(Gel.aeSettled(row.history, row.exposure, row.gain, row.polls, row.only, row.frame), row.settled);
+        compare(Gel.aeSettled(row.history, row.exposure, row.gain, row.polls, row.only, row.frame, row.taken), row.settled);
+    }
+    function test_autoExposureGivesUpAtTheReadingLimit() {
+        compare([19, 20, 21].map(Gel.aeGivesUp), [false, true, true]);
     }
 
     // A reading counts once a frame of the last counted reading's exposure can have come (two
     // frames since), or when frames stop coming for longer than two exposures and 5 s.
     function test_autoExposureReadingCounts_data() {
         function r(exposure, frame) { return { exposure: exposure, gain: 0, frame: frame } }
+        function t(exposure, frame, taken) { return { exposure: exposure, gain: 0, frame: frame, taken: taken } }
         return [
             { tag: "the first", history: [], frame: 0, waited: 0, exposure: 20000, counts: true },
             { tag: "no frame since", history: [r(10338, 7)], frame: 7, waited: 500, exposure: 10338, counts: false },
@@ -91,11 +105,22 @@ ShellTestCase {
             { tag: "two frames since", history: [r(10338, 7)], frame: 9, waited: 11000, exposure: 10338, counts: true },
             { tag: "frames stopped, short exposure", history: [r(20, 7)], frame: 7, waited: 5500, exposure: 20, counts: true },
             { tag: "a long frame still on its way", history: [r(10338, 7)], frame: 8, waited: 20000, exposure: 10338, counts: false },
-            { tag: "frames stopped, long exposure", history: [r(10338, 7)], frame: 7, waited: 26000, exposure: 10338, counts: true }
+            { tag: "frames stopped, long exposure", history: [r(10338, 7)], frame: 7, waited: 26000, exposure: 10338, counts: true },
+            // The run's first reading waits for a frame since it began.
+            { tag: "the first, no frame yet", history: [], frame: 4, waited: 1000, exposure: 7000, start: 4, counts: false },
+            { tag: "the first, a frame since the start", history: [], frame: 5, waited: 1000, exposure: 7000, start: 4, counts: true },
+            { tag: "the first, frames stopped", history: [], frame: 4, waited: 19500, exposure: 7000, start: 4, counts: true },
+            // A camera that tells each frame's exposure: one frame since is enough, unless it is
+            // of the exposure the last counted reading had seen judged already (frames still on
+            // their way), or it is taken at the exposure read.
+            { tag: "a frame of a newer exposure", history: [t(444, 7, 1776)], frame: 8, waited: 500, exposure: 111, taken: 444, counts: true },
+            { tag: "a frame of the exposure judged before", history: [t(444, 7, 1776)], frame: 9, waited: 1000, exposure: 444, taken: 1776, counts: false },
+            { tag: "a frame taken at the exposure read", history: [t(444, 7, 1776)], frame: 8, waited: 500, exposure: 444, taken: 444, counts: true },
+            { tag: "no frame since, exposure told", history: [t(444, 7, 1776)], frame: 7, waited: 500, exposure: 444, taken: 444, counts: false }
         ];
     }
     function test_autoExposureReadingCounts(row) {
-        compare(Gel.aeReadingCounts(row.history, row.frame, row.waited, row.exposure), row.counts);
+        compare(Gel.aeReadingCounts(row.history, row.frame, row.waited, row.exposure, row.start, row.taken), row.counts);
     }
 
     function test_autoExposureWarnings_data() {

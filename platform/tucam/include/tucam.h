@@ -146,7 +146,7 @@ typedef struct {
     uint32_t uiImgSize;         /* 32: pixel bytes */
     uint32_t uiRsdSize;         /* 36: reserved frames in the driver's queue */
     uint32_t uiHstSize;         /* 40 */
-    uint32_t uiExposureUs;      /* 44: exposure this frame was taken at, in microseconds (0: not told) */
+    uint32_t uiReserved;        /* 44 */
     uint8_t* pBuffer;           /* 48 */
 } TUCAM_FRAME;
 

@@ -43,9 +43,12 @@ void setSensorTemperature(double celsius);
 
 // How late every camera hands its frames over (cabinet milliseconds, scaled like the exposures):
 // a frame begun at exposure E is handed over E + read-out + transfer (+ its seeded share of the
-// jitter) after it began, and the next frame begins then, so an exposure set while a frame is
-// on its way is taken by the frame after it. Until set, and again after reset(), the keys of
-// virtualCabinet.ini rule (framedelays.h); none by default.
+// jitter) after it began. Capturing in sequence the camera then runs on by itself: the next
+// frame begins as this one ends its exposure (no sooner than one read-out after this one began),
+// so an exposure set while frames are on their way is taken by the first frame begun after it.
+// Until set, and again after reset(), the keys of virtualCabinet.ini rule (framedelays.h); none
+// by default. Every frame record tells the exposure that frame was taken at, in microseconds, in
+// its spare word uiReserved.
 void setFrameDelays(const vcab::FrameDelays& delays);
 
 // Statuses for the next calls of `call`, consumed in order; 1 (TUCAMRET_SUCCESS) lets that call

@@ -188,6 +188,8 @@ TUCAMRET TUCAM_Prop_SetValue(HDTUCAM handle, int32_t id, double value, int32_t c
     if (id == TUIDP_TEMPERATURE)
         updateTemperature(*dev);
     // A new exposure is taken by the next frame: the one in progress keeps its own.
+    if (dev->capturing)
+        advanceFreeRun(*dev, Clock::now());
     dev->prop[id] = value;
     return record(d, fn, args, TUCAMRET_SUCCESS);
 }
@@ -305,20 +307,36 @@ TUCAMRET TUCAM_Buf_WaitForFrame(HDTUCAM handle, TUCAM_FRAME* frame, int32_t time
             status = TUCAMRET_ABORT;
             break;
         }
-        const bool ready = dev->trigger.nTgrMode == 0 || dev->triggered;
         const auto now = Clock::now();
-        if (ready && now >= dev->nextFrameAt)
+        bool due;
+        Clock::time_point dueAt;
+        if (dev->freeRun) {
+            advanceFreeRun(*dev, now);
+            due = !dev->onItsWay.empty() && now >= dev->onItsWay.front().handAt;
+            dueAt = nextFreeRunEvent(*dev);
+        } else {
+            const bool ready = dev->trigger.nTgrMode == 0 || dev->triggered;
+            due = ready && now >= dev->nextFrameAt;
+            dueAt = ready ? dev->nextFrameAt : timeoutAt;
+        }
+        if (due)
             break;
         if (now >= timeoutAt) {
             status = TUCAMRET_TIMEOUT;
             break;
         }
-        d.wake.wait_until(lock, ready ? std::min(dev->nextFrameAt, timeoutAt) : timeoutAt);
+        d.wake.wait_until(lock, std::min(dueAt, timeoutAt));
     }
     --dev->pendingWaits;
     if (status != TUCAMRET_SUCCESS)
         return record(d, fn, args, status);
     dev->triggered = false;
+    if (dev->freeRun) {
+        dev->handedExposureMs = dev->onItsWay.front().exposureMs;
+        dev->onItsWay.pop_front();
+    } else {
+        dev->handedExposureMs = dev->exposingMs;
+    }
 
     vcab::SceneRequest req;
     const ModelSpec& s = spec();
@@ -329,7 +347,7 @@ TUCAMRET TUCAM_Buf_WaitForFrame(HDTUCAM handle, TUCAM_FRAME* frame, int32_t time
     req.width = dev->width;
     req.height = dev->height;
     req.binning = dev->binning;
-    req.exposureMs = dev->exposingMs;
+    req.exposureMs = dev->handedExposureMs;
     req.gain = gainFactor(*dev);
     req.blackLevel = int(dev->prop[TUIDP_BLACKLEVEL]);
     req.seed = d.seed++;
@@ -365,9 +383,13 @@ TUCAMRET TUCAM_Buf_WaitForFrame(HDTUCAM handle, TUCAM_FRAME* frame, int32_t time
     dev->longestExposureMs = std::max(dev->longestExposureMs, req.exposureMs);
     fillRecord(*dev, frame);
     std::memcpy(dev->buffer.data(), frame, sizeof(TUCAM_FRAME));
-    // The next frame begins as this one is handed over, before the camera has judged this one:
-    // what its auto-exposure finds here is taken by the frame after.
-    beginFrame(*dev);
+    // Without delays the next frame begins as this one is handed over, before the camera has
+    // judged this one: what its auto-exposure finds here is taken by the frame after. In free run
+    // the frames begun by now keep the exposure they began with.
+    if (dev->freeRun)
+        advanceFreeRun(*dev, Clock::now());
+    else
+        beginFrame(*dev);
     autoExposeStep(*dev, pixels, req.exposureMs);
     return record(d, fn, args, TUCAMRET_SUCCESS);
 }
@@ -386,7 +408,7 @@ TUCAMRET TUCAM_Cap_Start(HDTUCAM handle, uint32_t mode)
     dev->abortLatched = false;
     dev->triggered = false;
     ++dev->captureGeneration;
-    beginFrame(*dev);
+    startCapture(*dev);
     return record(d, fn, args, TUCAMRET_SUCCESS);
 }
 

@@ -205,10 +205,73 @@ double framePeriodMs(double exposureMs)
     return scaled(std::max(exposureMs, 0.1));
 }
 
-void beginFrame(Device& dev)
+namespace {
+
+vcab::FrameDelays delaysNow()
 {
     Driver& d = driver();
-    const vcab::FrameDelays delays = d.delaysSet ? d.delays : vcab::fileFrameDelays();
+    return d.delaysSet ? d.delays : vcab::fileFrameDelays();
+}
+
+// Frames on their way beyond these are lost, as from a full driver queue.
+constexpr size_t kFramesOnTheirWay = 4;
+
+} // namespace
+
+void startCapture(Device& dev)
+{
+    dev.onItsWay.clear();
+    dev.freeRun = false;
+    beginFrame(dev);
+}
+
+void advanceFreeRun(Device& dev, Clock::time_point now)
+{
+    if (!dev.freeRun)
+        return;
+    for (;;) {
+        if (!dev.exposingStarted) {
+            if (now < dev.exposingFrom)
+                return;
+            dev.exposingStarted = true;
+            dev.exposingMs = dev.prop.at(TUIDP_EXPOSURETM);
+        }
+        const Clock::time_point end = dev.exposingFrom + msDuration(framePeriodMs(dev.exposingMs));
+        if (now < end)
+            return;
+        const vcab::FrameDelays delays = delaysNow();
+        Clock::time_point handAt = end + msDuration(scaled(delays.afterExposureMs(dev.framesBegun++)));
+        // Handed over in the order taken.
+        if (!dev.onItsWay.empty())
+            handAt = std::max(handAt, dev.onItsWay.back().handAt);
+        dev.onItsWay.push_back({dev.exposingMs, handAt});
+        if (dev.onItsWay.size() > kFramesOnTheirWay)
+            dev.onItsWay.pop_front();
+        dev.exposingFrom = std::max(end, dev.exposingFrom + msDuration(scaled(std::max(delays.readoutMs, 0.1))));
+        dev.exposingStarted = false;
+    }
+}
+
+Clock::time_point nextFreeRunEvent(const Device& dev)
+{
+    if (!dev.onItsWay.empty())
+        return dev.onItsWay.front().handAt;
+    if (!dev.exposingStarted)
+        return dev.exposingFrom;
+    return dev.exposingFrom + msDuration(framePeriodMs(dev.exposingMs));
+}
+
+void beginFrame(Device& dev)
+{
+    const vcab::FrameDelays delays = delaysNow();
+    // Delays given (also during a capture): the camera runs on by itself from here.
+    if (dev.trigger.nTgrMode == 0 && delays.any()) {
+        dev.freeRun = true;
+        dev.exposingStarted = false;
+        dev.exposingFrom = Clock::now();
+        advanceFreeRun(dev, dev.exposingFrom);
+        return;
+    }
     dev.exposingMs = dev.prop.at(TUIDP_EXPOSURETM);
     const double handOverMs = scaled(delays.afterExposureMs(dev.framesBegun++));
     dev.nextFrameAt = Clock::now() + msDuration(framePeriodMs(dev.exposingMs) + handOverMs);
@@ -216,6 +279,8 @@ void beginFrame(Device& dev)
 
 void stopCaptureLocked(Driver& d, Device& dev)
 {
+    dev.onItsWay.clear();
+    dev.freeRun = false;
     if (dev.capturing) {
         dev.capturing = false;
         ++dev.captureGeneration;
@@ -239,7 +304,8 @@ void fillRecord(const Device& dev, TUCAM_FRAME* frame)
     frame->uiIndex = dev.frameIndex;
     frame->uiImgSize = uint32_t(dev.width) * uint32_t(dev.height) * uint32_t(dev.elemBytes);
     frame->uiHstSize = 0;
-    frame->uiExposureUs = uint32_t(std::lround(dev.exposingMs * 1000.0));
+    // The exposure this frame was taken at, in microseconds, in the record's spare word.
+    frame->uiReserved = uint32_t(std::lround(dev.handedExposureMs * 1000.0));
     frame->pBuffer = const_cast<uint8_t*>(dev.buffer.data());
 }
 

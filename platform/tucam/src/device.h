@@ -63,6 +63,20 @@ struct Device {
     bool abortLatched = false;
     uint64_t abortSeq = 0;
     int pendingWaits = 0;
+    // A camera with read-out or transfer delays runs on by itself while capturing in sequence:
+    // a frame begins as the one before ends its exposure (no sooner than one read-out after that
+    // one began) and is handed over its read-out and transfer later, so several frames may be on
+    // their way, each of the exposure it began with. Without delays a frame begins as the one
+    // before is handed over (the host's pace).
+    struct OnItsWay {
+        double exposureMs;
+        Clock::time_point handAt;
+    };
+    bool freeRun = false;
+    bool exposingStarted = false;     // free run: the frame due at exposingFrom has begun
+    Clock::time_point exposingFrom;
+    std::deque<OnItsWay> onItsWay;
+    double handedExposureMs = 0;      // of the frame handed over last
     uint32_t frameIndex = 0;
     uint64_t framesBegun = 0;      // since the camera was opened: draws each frame's jitter
     uint32_t framesDelivered = 0;
@@ -123,8 +137,16 @@ double gainFactor(const Device& dev);
 // The camera's frame period at that exposure (time-scaled).
 double framePeriodMs(double exposureMs);
 // A frame begins now at the exposure set now (dev.exposingMs), due one period and its read-out
-// and transfer later. Driver lock held.
+// and transfer later; in sequence with delays given, the free run begins now instead. Driver
+// lock held.
 void beginFrame(Device& dev);
+
+// Starts a capture (beginFrame).
+void startCapture(Device& dev);
+// Free run: the frames whose exposure has ended by now are on their way (each taking the
+// exposure set when it began); the next time anything happens.
+void advanceFreeRun(Device& dev, Clock::time_point now);
+Clock::time_point nextFreeRunEvent(const Device& dev);
 
 void stopCaptureLocked(Driver& d, Device& dev);
 

@@ -187,9 +187,10 @@ vcab::FrameDelays delaysOf(double readoutMs, double transferMs, double jitterMs 
 
 } // namespace
 
-// A slow camera: every frame is handed over its exposure, read-out and transfer (and its share
-// of the jitter) after it began, given by the test control or by virtualCabinet.ini, and its
-// record tells the exposure it was taken at.
+// A slow camera runs on by itself: a frame begins as the one before ends its exposure, no sooner
+// than one read-out after that one began, and is handed over its exposure, read-out and transfer
+// (and its share of the jitter) after it began, the delays given by the test control or by
+// virtualCabinet.ini; its record tells the exposure it was taken at.
 TEST(TucamFrameDelays, AFrameComesNoEarlierThanItsExposureAndDelays)
 {
     struct Case {
@@ -221,15 +222,16 @@ TEST(TucamFrameDelays, AFrameComesNoEarlierThanItsExposureAndDelays)
         TUCAM_Capa_SetValue(cam.handle, TUIDC_RESOLUTION, 7);
         // 500 ms at the tests' time scale of 0.02: 10 ms, the delays 40 to 60 ms more.
         TUCAM_Prop_SetValue(cam.handle, TUIDP_EXPOSURETM, 500.0, 0);
-        auto begun = std::chrono::steady_clock::now();
+        const auto begun = std::chrono::steady_clock::now();
         ASSERT_EQ(cam.start(), TUCAMRET_SUCCESS);
+        // The read-out (at least 500 ms) sets the pace, not the exposure.
+        const double periodMs = std::max(500.0, c.delays.readoutMs);
         for (uint64_t k = 0; k < 4; ++k) {
             ASSERT_EQ(TUCAM_Buf_WaitForFrame(cam.handle, &cam.frame, 5000), TUCAMRET_SUCCESS);
-            const double least = (500.0 + c.delays.afterExposureMs(k)) * vcab::timeScale();
+            const double least = (double(k) * periodMs + 500.0 + c.delays.afterExposureMs(k)) * vcab::timeScale();
             EXPECT_GE(elapsedMs(begun), least - 0.5) << "frame " << k;
-            // The next frame begins as this one is handed over.
-            begun = std::chrono::steady_clock::now();
-            EXPECT_EQ(cam.frame.uiExposureUs, 500000u);
+            EXPECT_EQ(cam.frame.uiReserved, 500000u);
+            EXPECT_EQ(cam.frame.uiIndex, uint32_t(k + 1));
         }
     }
     QFile::remove(path);
@@ -280,27 +282,26 @@ TEST(TucamFrameDelays, JitterIsSeededAndStaysWithinItsAllowance)
     }
 }
 
-// An exposure set while a frame is on its way, in its exposure or in its read-out and
-// transfer, is taken by the frame after it; the camera's records say so frame by frame.
+// An exposure set while frames are on their way is taken by the first frame that begins after
+// it: the frame exposing then, begun as the one before ended its exposure, keeps its own, and the
+// camera's records say so frame by frame.
 TEST(TucamFrameDelays, EachFrameIsTakenAtTheExposureSetBeforeItBegan)
 {
     Camera cam(Model::Cam695);
     tucamtest::setFrameDelays(delaysOf(1000, 1000));
     TUCAM_Capa_SetValue(cam.handle, TUIDC_RESOLUTION, 7);
-    TUCAM_Prop_SetValue(cam.handle, TUIDP_EXPOSURETM, 2500.0, 0);
+    // 10000 ms at the tests' time scale of 0.02: 200 ms, read-out and transfer 20 ms each.
+    TUCAM_Prop_SetValue(cam.handle, TUIDP_EXPOSURETM, 10000.0, 0);
     ASSERT_EQ(cam.start(), TUCAMRET_SUCCESS);
     ASSERT_EQ(TUCAM_Buf_WaitForFrame(cam.handle, &cam.frame, 5000), TUCAMRET_SUCCESS);
-    EXPECT_EQ(cam.frame.uiExposureUs, 2500000u);
-    // Frame 2 began at 2500 ms as frame 1 was handed over; it is past its exposure and in its
-    // read-out when 25 ms is set.
-    const auto begun = std::chrono::steady_clock::now();
-    ASSERT_TRUE(waitFor([&] { return elapsedMs(begun) > 2600 * vcab::timeScale(); }, 5000));
+    EXPECT_EQ(cam.frame.uiReserved, 10000000u);
+    // Frame 2 began 40 ms ago, as frame 1 ended its exposure; frame 3 begins 160 ms from now.
     ASSERT_EQ(TUCAM_Prop_SetValue(cam.handle, TUIDP_EXPOSURETM, 25.0, 0), TUCAMRET_SUCCESS);
-    EXPECT_EQ(tucamtest::state().frameExposureMs, 2500.0) << "the frame on its way keeps its exposure";
+    EXPECT_EQ(tucamtest::state().frameExposureMs, 10000.0) << "the frame exposing keeps its exposure";
     ASSERT_EQ(TUCAM_Buf_WaitForFrame(cam.handle, &cam.frame, 5000), TUCAMRET_SUCCESS);
-    EXPECT_EQ(cam.frame.uiExposureUs, 2500000u);
+    EXPECT_EQ(cam.frame.uiReserved, 10000000u);
     ASSERT_EQ(TUCAM_Buf_WaitForFrame(cam.handle, &cam.frame, 5000), TUCAMRET_SUCCESS);
-    EXPECT_EQ(cam.frame.uiExposureUs, 25000u);
+    EXPECT_EQ(cam.frame.uiReserved, 25000u);
     EXPECT_EQ(cam.frame.uiIndex, 3u);
 }
 
