@@ -94,11 +94,12 @@ void GelFlow::binChanged(int bin, double preExpTime, int gain)
     GelTSPreviewThread* thread = preview.thread();
     // Set again once an automatic-exposure setting on its way has ended (see exposureChosen).
     m_autoExposure.exposureChosen();
-    preview.restart("_GelTSBinChanged", [this, thread, bin, preExpTime, gain] {
+    m_restartSettings = {std::round(preExpTime * 1000.0) / 1000.0, gain};
+    preview.restart("_GelTSBinChanged", [this, thread, bin] {
         H695ICECamCtrl* cam = m_ctx.tucsen();
         cam->binningIndex = bin;
-        cam->exposureTime = preExpTime;
-        cam->gain = gain;
+        cam->exposureTime = m_restartSettings.exposure;
+        cam->gain = m_restartSettings.gain;
         configurePreview(thread, false);
     });
 }
@@ -114,6 +115,7 @@ void GelFlow::preExpChanged(double value, bool needAdjust)
     if (!preview.thread())
         return;
     m_ctx.tucsen()->exposureTime = std::round(value * 1000.0) / 1000.0;
+    m_restartSettings.exposure = m_ctx.tucsen()->exposureTime;
     if (needAdjust) {
         m_ctx.tucsen()->isExposureChanged = true;
         m_autoExposure.exposureChosen();
@@ -126,6 +128,7 @@ void GelFlow::preExpAndGainChanged(double exp, int gain)
         return;
     m_ctx.tucsen()->exposureTime = exp;
     m_ctx.tucsen()->gain = gain;
+    m_restartSettings = {exp, gain};
 }
 
 void GelFlow::gainChanged(int value)
@@ -134,6 +137,7 @@ void GelFlow::gainChanged(int value)
         return;
     m_ctx.tucsen()->gain = value;
     m_ctx.tucsen()->isGainChanged = true;
+    m_restartSettings.gain = value;
 }
 
 void GelFlow::atExposure(int aeVal)

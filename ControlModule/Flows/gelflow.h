@@ -92,6 +92,9 @@ private:
 
     FlowContext& m_ctx;
     TucsenAutoExposure& m_autoExposure;
+    // Exposure and gain a binning restart sets: those of the binning change, then the latest the
+    // operator chose while the preview stops (set over by the restart, they would be lost).
+    RestartSettings m_restartSettings;
     QTimer m_lightWait;  // runs while a started capture waits for the light
     int m_heldLight = 0;
 };

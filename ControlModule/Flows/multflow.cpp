@@ -73,11 +73,12 @@ void MultFlow::binChanged(int bin, int preExpTime, int gain)
     MultTSPreviewThread* thread = preview.thread();
     // Set again once an automatic-exposure setting on its way has ended (see exposureChosen).
     m_autoExposure.exposureChosen();
-    preview.restart("_MultTSBinChanged", [this, thread, bin, preExpTime, gain] {
+    m_restartSettings = {double(preExpTime), gain};
+    preview.restart("_MultTSBinChanged", [this, thread, bin] {
         H695ICECamCtrl* cam = m_ctx.tucsen();
         cam->binningIndex = bin;
-        cam->exposureTime = preExpTime;
-        cam->gain = gain;
+        cam->exposureTime = m_restartSettings.exposure;
+        cam->gain = m_restartSettings.gain;
         configurePreview(thread);
     });
 }
@@ -87,6 +88,7 @@ void MultFlow::preExpChanged(double value, bool needAdjust)
     if (!preview.thread())
         return;
     m_ctx.tucsen()->exposureTime = roundedExposure(value);
+    m_restartSettings.exposure = m_ctx.tucsen()->exposureTime;
     if (needAdjust) {
         m_ctx.tucsen()->isExposureChanged = true;
         m_autoExposure.exposureChosen();
@@ -99,6 +101,7 @@ void MultFlow::preExpAndGainChanged(double exp, int gain)
         return;
     m_ctx.tucsen()->gain = gain;
     m_ctx.tucsen()->exposureTime = roundedExposure(exp);
+    m_restartSettings = {m_ctx.tucsen()->exposureTime, gain};
 }
 
 void MultFlow::gainChanged(int value)
@@ -107,6 +110,7 @@ void MultFlow::gainChanged(int value)
         return;
     m_ctx.tucsen()->gain = value;
     m_ctx.tucsen()->isGainChanged = true;
+    m_restartSettings.gain = value;
 }
 
 void MultFlow::atExposure(int aeVal)

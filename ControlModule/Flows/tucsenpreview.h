@@ -78,3 +78,10 @@ public:
 // The same role for the preview of any camera.
 template <class Thread>
 using PreviewRole = TucsenPreview<Thread>;
+
+// Exposure and gain a flow's binning restart gives the camera: set by the binning change, then
+// by every exposure and gain chosen before the restart runs.
+struct RestartSettings {
+    double exposure = 0;
+    int gain = 0;
+};

@@ -123,10 +123,13 @@ void WBQIFlow::binChanged(int bin, int preExpTime, int gainIndex)
     preview.restart("_WBQIBinChanged", [this] { applyPendingSettings(); });
 }
 
-// Exposure and gain are ignored only while the camera is being set up anew (a stop or a
-// binning change under way); without a preview they wait for the next one.
+// While the camera is being set up anew (a stop or a binning change under way) exposure and gain
+// go to the binning change waiting, if any, so it does not set them over; without a preview they
+// wait for the next one.
 void WBQIFlow::preExpChanged(int value)
 {
+    if (m_pendingSettings)
+        m_pendingSettings->exposure = value;
     if (preview.stopping())
         return;
     KestrixCameraContext* cam = m_ctx.kestrix()->context();
@@ -136,6 +139,8 @@ void WBQIFlow::preExpChanged(int value)
 
 void WBQIFlow::gainChanged(int gainIndex)
 {
+    if (m_pendingSettings)
+        m_pendingSettings->gainIndex = gainIndex;
     if (preview.stopping())
         return;
     KestrixCameraContext* cam = m_ctx.kestrix()->context();

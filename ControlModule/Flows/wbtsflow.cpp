@@ -101,11 +101,12 @@ void WBTSFlow::binChanged(int bin, int preExpTime, int gain)
     WBTSPreviewThread* thread = preview.thread();
     // Set again once an automatic-exposure setting on its way has ended (see exposureChosen).
     m_autoExposure.exposureChosen();
-    preview.restart("_WBTSBinChanged", [this, thread, bin, preExpTime, gain] {
+    m_restartSettings = {double(preExpTime), gain};
+    preview.restart("_WBTSBinChanged", [this, thread, bin] {
         H695ICECamCtrl* cam = m_ctx.tucsen();
         cam->binningIndex = bin;
-        cam->exposureTime = preExpTime;
-        cam->gain = gain;
+        cam->exposureTime = m_restartSettings.exposure;
+        cam->gain = m_restartSettings.gain;
         thread->isFL9BW = MachineModel::isWBFL9BW(m_ctx.authorityType());
     });
 }
@@ -115,6 +116,7 @@ void WBTSFlow::preExpChanged(double value, bool needAdjust)
     if (!preview.thread())
         return;
     m_ctx.tucsen()->exposureTime = value;
+    m_restartSettings.exposure = value;
     if (needAdjust) {
         m_ctx.tucsen()->isExposureChanged = true;
         m_autoExposure.exposureChosen();
@@ -127,6 +129,7 @@ void WBTSFlow::preExpAndGainChanged(double exp, int gain)
         return;
     m_ctx.tucsen()->exposureTime = exp;
     m_ctx.tucsen()->gain = gain;
+    m_restartSettings = {exp, gain};
 }
 
 void WBTSFlow::gainChanged(int value)
@@ -135,6 +138,7 @@ void WBTSFlow::gainChanged(int value)
         return;
     m_ctx.tucsen()->gain = value;
     m_ctx.tucsen()->isGainChanged = true;
+    m_restartSettings.gain = value;
 }
 
 void WBTSFlow::atExposure(int aeVal)

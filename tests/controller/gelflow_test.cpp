@@ -250,6 +250,17 @@ private slots:
         QCOMPARE(cam->gain.load(), 8);
         QCOMPARE(tucamtest::calls("TUCAM_Capa_SetValue", TUIDC_RESOLUTION)[0].args[1], 1.0);
 
+        // An exposure and a gain chosen before that restart has run are the ones it sets.
+        ctrl()->_GelTSBinChanged(1, 40, 5);
+        ctrl()->_GelTSPreExpChanged(55.5);
+        ctrl()->_GelTSGainChanged(9);
+        QVERIFY(waitFor([&] { return !gel()->preview.stopping() && thread->isRunning(); }, 20000));
+        QCOMPARE(cam->binningIndex.load(), 1);
+        QCOMPARE(cam->exposureTime.load(), 55.5);
+        QCOMPARE(cam->gain.load(), 9);
+        QVERIFY(waitFor([&] { return std::abs(ctrl()->_GelTSGetExposure() - 55.5) < 0.01 && ctrl()->_GelTSGetGain() == 9; },
+                        20000));
+
         // Region: read again by the restarted thread.
         opts->setGelX(200);
         opts->saveUserOptsByName(UserOpts::OPT_GelX);

@@ -271,6 +271,17 @@ private slots:
         QSignalSpy frames(ctrl(), &IC_MainControl::imageChanged);
         QVERIFY(frames.wait(20000));
         QCOMPARE(tucamtest::state().binning, 6);
+
+        // An exposure and a gain chosen before that restart has run are the ones it sets.
+        ctrl()->_MultTSBinChanged(1, 40, 5);
+        ctrl()->_MultTSPreExpChanged(55.5);
+        ctrl()->_MultTSGainChanged(9);
+        QVERIFY(waitFor([&] { return !mult()->preview.stopping() && preview->isRunning(); }, 20000));
+        QCOMPARE(cam->binningIndex.load(), 1);
+        QCOMPARE(cam->exposureTime.load(), 55.5);
+        QCOMPARE(cam->gain.load(), 9);
+        QVERIFY(waitFor([&] { return std::abs(ctrl()->_MultTSGetExposure() - 55.5) < 0.01 && ctrl()->_MultTSGetGain() == 9; },
+                        20000));
     }
 
     // The FL9BW configurations set the preview's FL9BW flag and take the gain mode.

@@ -598,6 +598,17 @@ private slots:
         QCOMPARE(cam->exposureTime.load(), 30.0);
         QSignalSpy frames(ctrl(), &IC_MainControl::imageChanged);
         QVERIFY(frames.wait(20000));
+
+        // An exposure and a gain chosen before that restart has run are the ones it sets.
+        ctrl()->_WBTSBinChanged(1, 40, 5);
+        ctrl()->_WBTSPreExpChanged(55.5);
+        ctrl()->_WBTSGainChanged(9);
+        QVERIFY(waitFor([&] { return !ctrl()->wbTS()->preview.stopping() && preview->isRunning(); }, 20000));
+        QCOMPARE(cam->binningIndex.load(), 1);
+        QCOMPARE(cam->exposureTime.load(), 55.5);
+        QCOMPARE(cam->gain.load(), 9);
+        QVERIFY(waitFor([&] { return std::abs(ctrl()->_WBTSGetExposure() - 55.5) < 0.01 && ctrl()->_WBTSGetGain() == 9; },
+                        20000));
     }
 
     // The serial-lens autofocus: one thread at a time, stopped through isFocusStop, deleted at

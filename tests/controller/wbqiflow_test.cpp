@@ -167,16 +167,19 @@ private slots:
 
         WBQIPreviewThread* thread = flow()->preview.thread();
         ctrl()->_WBQIBinChanged(2, 60, 2);
-        // The restart is under way: a second change and parameter changes are ignored.
+        // The restart is under way: a second change is ignored; an exposure and a gain chosen
+        // now are what the restarted camera takes (set over by the change, the page's boxes
+        // and the camera would disagree).
         ctrl()->_WBQIBinChanged(8, 10, 1);
         ctrl()->_WBQIPreExpChanged(999);
+        ctrl()->_WBQIGainChanged(1);
         QVERIFY(cam()->previewAbort);
         QVERIFY(waitFor([&] { return !flow()->preview.stopping() && thread->isRunning(); }, 20000));
         QCOMPARE(flow()->preview.thread(), thread);
         QCOMPARE(int(cam()->region.pbin), 2);
         QCOMPARE(int(cam()->region.sbin), 2);
-        QCOMPARE(cam()->exposureTime.load(), 60u);
-        QCOMPARE(int(cam()->gainIndex.load()), 2);
+        QCOMPARE(cam()->exposureTime.load(), 999u);
+        QCOMPARE(int(cam()->gainIndex.load()), 1);
         QVERIFY(!cam()->previewAbort);
         QVERIFY(waitFor([&] { return liveWidth() == 1344; }, 20000));
 
