@@ -238,6 +238,7 @@ void ASyncSerialPortThread::run()
     // Bytes the adapter held from before the port was ours answer nothing we will send; left
     // in place they would be taken for the first reply.
     serial.clear(QSerialPort::Input);
+    rxData.clear();
     serveLoop();
     finishLoop();
 }
@@ -307,8 +308,17 @@ void ASyncSerialPortThread::serveLoop()
 
         QElapsedTimer readTime;
         readTime.start();
-        rxData = port->readAll();
-        while (rxData.size() < kMaxReplyBytes && port->waitForReadyRead(kReplyGapMs)) {
+        // A read cut short by the size cap ends anywhere, a reply's first bytes in this one and
+        // its last in the next: what may still start a reply is kept for the next read.
+        rxData += port->readAll();
+        bool cutShort = false;
+        forever {
+            if (rxData.size() >= kMaxReplyBytes) {
+                cutShort = true;
+                break;
+            }
+            if (!port->waitForReadyRead(kReplyGapMs))
+                break;
             rxData += port->readAll();
             QMutexLocker lock(&mutex);
             if (quitRequested || fatalError)
@@ -344,20 +354,22 @@ void ASyncSerialPortThread::serveLoop()
         // a reply (a bad reply asks for a repeat); anything else cannot be a reply, and passing
         // it on would make every burst of a flooding board a repeat request queued ahead of the
         // next real command.
-        QList<QByteArray> replies = ModbusMaster::wholeReplies(rxData);
+        QByteArray read = rxData;
+        QList<QByteArray> replies = ModbusMaster::takeWholeReplies(rxData, cutShort);
+        read.chop(rxData.size());
         QList<QByteArray> passOn;
         {
             QMutexLocker lock(&mutex);
             if (replies.isEmpty()) {
-                if (!waitingReply || rxData.size() > ModbusMaster::kLongestReply) {
+                if (!waitingReply || read.size() > ModbusMaster::kLongestReply) {
                     lock.unlock();
-                    qDebug() << "丢弃无法作为应答的数据:" << rxData.size() << "bytes";
+                    qDebug() << "丢弃无法作为应答的数据:" << read.size() << "bytes";
                     continue;
                 }
                 if (syncMode)
-                    syncReplies.insert(currentSyncId, rxData);
+                    syncReplies.insert(currentSyncId, read);
                 else
-                    passOn << rxData;
+                    passOn << read;
             }
             // A synchronous exchange takes the echo of its own frame, or an answer of its code
             // or a repeat request. The board may still be sending echoes of frames written

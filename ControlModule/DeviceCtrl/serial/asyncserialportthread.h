@@ -89,7 +89,7 @@ private:
     QSerialPort::BaudRate baudRate = QSerialPort::Baud1200;
     QQueue<Outgoing> txQueue;
     QByteArray txData;           // the frame written last
-    QByteArray rxData;           // the reply being collected (serial thread only)
+    QByteArray rxData;           // read and not yet taken apart (serial thread only)
     QHash<quint64, QByteArray> syncReplies;  // handed to the echo callers under the mutex
     QByteArray m_curCmd;
     bool m_curCmdEchoed = false;  // the board echoed m_curCmd after it was set

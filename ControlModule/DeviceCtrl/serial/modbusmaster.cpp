@@ -121,16 +121,30 @@ int replyEnd(const QByteArray& bytes, int head, bool* exact)
 
 QList<QByteArray> ModbusMaster::wholeReplies(const QByteArray& bytes)
 {
+    QByteArray all = bytes;
+    return takeWholeReplies(all, false);
+}
+
+QList<QByteArray> ModbusMaster::takeWholeReplies(QByteArray& pending, bool moreToCome)
+{
     // Bytes 1 and 2 of a reply are not tested by value: a report may carry others than the 68 A0
     // of an echo. A reply is a start byte, the end marker and a checksum that holds, as the
     // decoder decides.
+    const QByteArray& bytes = pending;
     QList<QByteArray> replies;
     const int n = bytes.size();
     int from = 0;
+    int kept = n;
     while (from < n) {
         const int head = bytes.indexOf(char(kStart1), from);
         if (head < 0)
             break;
+        // What is decided at a start byte depends on the bytes up to two replies on (its own
+        // and one starting inside it): nearer the end, the bytes still to come decide.
+        if (moreToCome && head + 2 * kLongestReply > n) {
+            kept = head;
+            break;
+        }
         bool exact = false;
         const int end = replyEnd(bytes, head, &exact);
         if (end < 0) {
@@ -152,6 +166,7 @@ QList<QByteArray> ModbusMaster::wholeReplies(const QByteArray& bytes)
         replies.append(bytes.mid(head, end - head));
         from = end;
     }
+    pending = pending.mid(kept);
     return replies;
 }
 

@@ -61,6 +61,11 @@ public:
     // start byte, its end marker (at the length its status byte gives first) and its checksum,
     // as parseReply decides: bytes 1 and 2 may hold any value.
     static QList<QByteArray> wholeReplies(const QByteArray& bytes);
+    // The same, for a line read piece by piece: takes the whole replies off pending, which then
+    // holds what is still undecided. While moreToCome, a tail that may yet start a reply stays
+    // (at most 2 * kLongestReply bytes); without, pending is emptied. However the line's bytes
+    // are cut into pieces, the replies are those wholeReplies finds in all of them at once.
+    static QList<QByteArray> takeWholeReplies(QByteArray& pending, bool moreToCome);
     // No reply of the board is longer: the state report is the longest.
     static constexpr int kLongestReply = 64;
 };

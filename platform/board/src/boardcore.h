@@ -76,6 +76,8 @@ private:
     void handleRequest(const Request& request);
     void runDue();
     void writeNow(const QByteArray& bytes);
+    // Hands the line what it takes now; the rest waits for room.
+    void flushLine();
     void wake();
     void closeAll();
 
@@ -96,6 +98,9 @@ private:
     Clock::time_point m_lastInput;
     std::multimap<Clock::time_point, std::function<void()>> m_timers;
     Clock::time_point m_lineFreeAt;
+    // Written and not yet taken by the line: a full line holds the board back, as a wire that
+    // carries the bytes at its own pace does, instead of losing them to a slow reader.
+    QByteArray m_unwritten;
     bool m_droppingAnswer = false;  // the request carried out now goes unanswered
     // An answer held until that many more requests arrived; what the board sends meanwhile
     // waits behind it, in order.

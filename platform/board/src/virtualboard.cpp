@@ -22,6 +22,8 @@ namespace {
 // A request cut off in mid-frame is dropped after this much silence, as the board's UART does.
 constexpr auto kPartialTimeout = std::chrono::milliseconds(500);
 constexpr int kIdlePollMs = 100;
+// Bytes the board keeps for a line that does not take them (several floods' worth).
+constexpr int kMaxUnwritten = 1 << 20;
 } // namespace
 
 BoardCore::BoardCore()
@@ -106,6 +108,7 @@ void BoardCore::stop()
     }
     closeAll();
     m_timers.clear();
+    m_unwritten.clear();
     m_held.clear();
     m_holdRequests = 0;
     m_parser.reset();
@@ -218,19 +221,32 @@ void BoardCore::writeNow(const QByteArray& bytes)
         std::lock_guard<std::mutex> lock(m_mutex);
         m_script.sent.push_back(bytes);
     }
+    if (m_unwritten.size() + bytes.size() > kMaxUnwritten) {
+        // A line nobody drains for this long: the board gives up on the oldest bytes.
+        std::fprintf(stderr, "virtual board: line full, %d bytes lost\n", int(m_unwritten.size()));
+        m_unwritten.clear();
+    }
+    m_unwritten += bytes;
+    flushLine();
+}
+
+void BoardCore::flushLine()
+{
     int offset = 0;
-    while (offset < bytes.size()) {
-        const ssize_t n = ::write(m_master, bytes.constData() + offset, size_t(bytes.size() - offset));
+    while (offset < m_unwritten.size()) {
+        const ssize_t n = ::write(m_master, m_unwritten.constData() + offset, size_t(m_unwritten.size() - offset));
         if (n > 0) {
             offset += int(n);
         } else if (n < 0 && errno == EINTR) {
             continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            break;  // the loop writes the rest once the line has room
         } else {
-            // Nobody drains the line: the bytes are lost, as on a real wire.
             std::fprintf(stderr, "virtual board: write failed (%d)\n", errno);
-            return;
+            offset = m_unwritten.size();
         }
     }
+    m_unwritten.remove(0, offset);
 }
 
 void BoardCore::loop()
@@ -246,7 +262,8 @@ void BoardCore::loop()
             const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(m_timers.begin()->first - Clock::now());
             timeoutMs = std::max<int>(0, std::min<int>(timeoutMs, int(wait.count()) + 1));
         }
-        pollfd fds[2] = {{m_master, POLLIN, 0}, {m_wakeRead, POLLIN, 0}};
+        const short lineEvents = short(POLLIN | (m_unwritten.isEmpty() ? 0 : POLLOUT));
+        pollfd fds[2] = {{m_master, lineEvents, 0}, {m_wakeRead, POLLIN, 0}};
         const int ready = ::poll(fds, 2, timeoutMs);
         if (ready < 0 && errno != EINTR)
             return;
@@ -262,6 +279,8 @@ void BoardCore::loop()
         }
         for (auto& action : posted)
             action();
+        if (ready > 0 && (fds[0].revents & POLLOUT))
+            flushLine();
         if (ready > 0 && (fds[0].revents & POLLIN))
             handleInput();
         if (m_parser.hasPartial() && Clock::now() - m_lastInput > kPartialTimeout)

@@ -8,6 +8,8 @@
 #include <QList>
 
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -295,5 +297,81 @@ TEST(WholeReplies, SplitsByStartByteEndMarkerAndChecksum)
         for (const QByteArray& reply : c.replies)
             ASSERT_NE(ModbusMaster::parseReply(reply, QByteArray()), ReceiveFail) << c.name;
         EXPECT_EQ(ModbusMaster::wholeReplies(c.line), c.replies) << c.name << ": " << c.line.toHex().constData();
+    }
+}
+
+namespace {
+
+// Reads line the way the serial thread does when its reads are cut short at the given offsets:
+// each piece is taken apart with more to come, the last one as the line falls silent.
+QList<QByteArray> readInPieces(const QByteArray& line, const std::vector<int>& cuts)
+{
+    QList<QByteArray> replies;
+    QByteArray pending;
+    int begin = 0;
+    for (int cut : cuts) {
+        pending += line.mid(begin, cut - begin);
+        begin = cut;
+        replies += ModbusMaster::takeWholeReplies(pending, true);
+        EXPECT_LE(pending.size(), 2 * ModbusMaster::kLongestReply);
+    }
+    pending += line.mid(begin);
+    replies += ModbusMaster::takeWholeReplies(pending, false);
+    EXPECT_TRUE(pending.isEmpty());
+    return replies;
+}
+
+} // namespace
+
+// A real board's bytes reach the program in pieces cut anywhere, by the adapter, the driver and
+// the reader's pace: the replies found must not depend on where, or a reply cut in two is lost.
+TEST(WholeReplies, SameRepliesHoweverTheLineIsCut)
+{
+    const QByteArray echo = echoOf(kLightOff);
+    const QByteArray door = hex("68 68 A0 D0 00 18 3C 3C");
+    const QByteArray lens = boardReply(0xB3, 2, QByteArray("\x3c\x3c", 2));
+    std::mt19937 rng(29);
+    auto junk = [&rng](int size) {
+        QByteArray bytes(size, '\0');
+        for (char& c : bytes)
+            c = char(rng());
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        QByteArray line;
+        QList<QByteArray> mustHold;
+    } lines[] = {
+        {"echo and report", echo + door, {echo, door}},
+        {"report holding the end marker", lens + echo, {lens, echo}},
+        {"noise whose checksum holds across a reply", hex("68 12 7a") + door, {door}},
+        {"flood around a report", junk(1000) + door + junk(1000) + echo + junk(300), {door, echo}},
+    };
+    for (const auto& l : lines) {
+        const QList<QByteArray> atOnce = ModbusMaster::wholeReplies(l.line);
+        for (const QByteArray& reply : l.mustHold)
+            ASSERT_TRUE(atOnce.contains(reply)) << l.name;
+        const int n = l.line.size();
+        std::vector<std::pair<std::string, std::vector<int>>> cuttings;
+        cuttings.push_back({"all at once", {}});
+        std::vector<int> everyByte;
+        for (int at = 1; at < n; ++at) {
+            everyByte.push_back(at);
+            cuttings.push_back({"cut at " + std::to_string(at), {at}});
+        }
+        cuttings.push_back({"byte by byte", everyByte});
+        for (unsigned seed = 1; seed <= 30; ++seed) {
+            std::mt19937 cutRng(seed);
+            std::vector<int> cuts;
+            for (int at = 0;;) {
+                at += 1 + int(cutRng() % 200);
+                if (at >= n)
+                    break;
+                cuts.push_back(at);
+            }
+            cuttings.push_back({"random cuts " + std::to_string(seed), cuts});
+        }
+        for (const auto& cutting : cuttings)
+            EXPECT_EQ(readInPieces(l.line, cutting.second), atOnce) << l.name << ", " << cutting.first;
     }
 }

@@ -232,8 +232,8 @@ private slots:
     void floodIsDroppedAndTheNextCommandAnsweredInTime()
     {
         openLink();
-        // A flood before the port is open fills a line nobody reads: the board loses the bytes,
-        // the door report among them, and the test would measure a loaded machine.
+        // A flood before the port is open waits in a line nobody reads, and the program clears
+        // what the line holds as it opens: the door report might be among it.
         QTRY_VERIFY_WITH_TIMEOUT(logged(QStringLiteral("打开串口成功。")), 10000);
         std::mt19937 rng(29);
         auto junk = [&rng] {
