@@ -40,7 +40,7 @@ QtObject {
     property bool filterExposure: false
     // The board let a light command pass or answered one late while newer ones were on their
     // way: the buttons follow what it confirms once those are answered too.
-    property bool followBoard: false
+    property ConfirmedLightFollow follow: ConfirmedLightFollow { onShown: lighting.showConfirmedLight() }
 
     signal audited(string chinese, string english)
     // The preview is to go on under the new light (showing the camera dialog when asked).
@@ -78,13 +78,7 @@ QtObject {
         curLightType = MainCtrl.litLight();
         lighton = curLightType !== EnumOBJ.Unknow_LightType;
     }
-    // The confirmed light, once no light command is on its way: until then litLight is the
-    // light before the newest click, which the board is still switching.
-    function followConfirmedLight() {
-        followBoard = MainCtrl.lightCommandPending();
-        if (!followBoard)
-            showConfirmedLight();
-    }
+    function followConfirmedLight() { follow.request() }
     function lightAudit(type, on) {
         var names = lightNames[type];
         audited("光源设置: " + names[0] + (on ? "开" : "关"), "Light settings: " + names[1] + " light " + (on ? "on" : "off"));
@@ -289,12 +283,6 @@ QtObject {
             if (MainCtrl.confirmedFilter() >= 0) {
                 lighting.curFilterPos = MainCtrl.confirmedFilter();
                 lighting.imageItem.curFilterPosition = lighting.curFilterPos;
-            }
-        }
-        function onBoardLightAnswered() {
-            if (lighting.followBoard && !MainCtrl.lightCommandPending()) {
-                lighting.followBoard = false;
-                lighting.showConfirmedLight();
             }
         }
         // The board did not turn the wheel: the buttons show the filter it last confirmed.

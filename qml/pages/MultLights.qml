@@ -33,6 +33,9 @@ QtObject {
     signal exposureResent()
 
     property Timer filterTimer: Timer { onTriggered: lighting.filterDialog.close() }
+    // The board let a light command pass or answered one late while newer ones were on their
+    // way: the buttons follow what it confirms once those are answered too.
+    property ConfirmedLightFollow follow: ConfirmedLightFollow { onShown: lighting.showConfirmedLight() }
 
     function setLightChecked(type) {
         for (var i = 0; i < lightRepeater.count; ++i)
@@ -45,6 +48,7 @@ QtObject {
         curLightType = MainCtrl.litLight();
         lighton = curLightType !== EnumOBJ.Unknow_LightType;
     }
+    function followConfirmedLight() { follow.request() }
     function showConfirmedFilter(position) {
         curFilterPos = sensing && position > 5 ? position - 1 : position;
         imageItem.curFilterPosition = Mult.wheelPosition(curFilterPos, sensing);

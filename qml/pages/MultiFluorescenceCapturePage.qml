@@ -435,11 +435,13 @@ Item {
             if (!withLight)
                 page.message(qsTr("Warning"), qsTr("The cabinet did not answer the filter command."));
         }
-        // A command told missed was carried out after all: the buttons follow the cabinet.
-        function onBoardConfirmedLate() {
+        // A command told missed was carried out after all: the buttons follow the cabinet (a
+        // late wheel command changes the filter alone).
+        function onBoardConfirmedLate(light) {
             if (!page.entered)
                 return;
-            page.showConfirmedLight();
+            if (light)
+                lighting.followConfirmedLight();
             if (MainCtrl.confirmedFilter() >= 0)
                 page.showConfirmedFilter(MainCtrl.confirmedFilter());
         }
@@ -447,7 +449,7 @@ Item {
         function onLightCommandUnanswered(lightType, on) {
             if (!page.entered)
                 return;
-            page.showConfirmedLight();
+            lighting.followConfirmedLight();
             page.message(qsTr("Warning"), qsTr("The cabinet did not answer the light command."));
         }
         // The board did not move the lens: the slider shows where it last confirmed it.

@@ -534,13 +534,14 @@ Item {
             page.filterReady();
             page.warn(qsTr("The cabinet did not answer the filter command."));
         }
-        // A command told missed was carried out after all.
-        function onBoardConfirmedLate() {
+        // A command told missed was carried out after all (the light buttons follow it once no
+        // newer light command is on its way).
+        function onBoardConfirmedLate(light) {
             var w = page.mainWindow();
             if (w && w.curGlobalFilterPos !== undefined && MainCtrl.confirmedFilter() >= 0)
                 w.curGlobalFilterPos = MainCtrl.confirmedFilter();
-            if (page.entered)
-                page.lighton = MainCtrl.litLight() !== EnumOBJ.Unknow_LightType;
+            if (page.entered && light)
+                lightFollow.request();
         }
         // The door stayed locked, and with it the light the board still has on.
         function onDoorCommandUnanswered(open) {
@@ -550,6 +551,10 @@ Item {
         }
     }
 
+    ConfirmedLightFollow {
+        id: lightFollow
+        onShown: if (page.entered) page.lighton = MainCtrl.litLight() !== EnumOBJ.Unknow_LightType
+    }
     LoadingDialog { id: cameraDialog; objectName: "cameraDialog"; parent: page.Overlay.overlay }
     LoadingDialog { id: filterDialog; objectName: "filterDialog"; parent: page.Overlay.overlay }
     Timer { id: filterTimer; onTriggered: page.filterReady() }
