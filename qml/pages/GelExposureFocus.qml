@@ -3,6 +3,7 @@ import an.qt.MainCtrl 1.0
 import an.qt.CamOpts 1.0
 import "../dialogs"
 import "../js/GelCapture.js" as Gel
+import "../js/OptionSave.js" as OptionSave
 
 // Automatic exposure (the poll that follows the camera until exposure and gain settle) and the
 // autofocus runs of a capture page (the gel page, or the multi-fluorescence page in multMode); a
@@ -180,14 +181,21 @@ QtObject {
         cameraBar.aeOn = false;
         atExposure(false);
         stopAePoll();
-        // The camera and the captures take the exposure as stored, to the 0.001 ms.
+        // Stored first, to the 0.001 ms, and sent only when stored: a found exposure the settings
+        // file refuses is told, and the camera, the boxes and a waiting capture stay at the
+        // stored one, as after a cancel.
+        if (!cameraBar.setCamOpt("CurExposurePre", Gel.round3(exposure))
+                || (!fl9bw && !cameraBar.setCamOpt("CurGain", gain))) {
+            captureDropped();
+            autoExposureCancelled();
+            backToStoredExposure();
+            OptionSave.failed();
+            return;
+        }
         if (multMode)
             MainCtrl._MultTSPreExpChanged(Gel.round3(exposure));
         else
             MainCtrl._GelTSPreExpChanged(Gel.round3(exposure));
-        cameraBar.setCamOpt("CurExposurePre", Gel.round3(exposure));
-        if (!fl9bw)
-            cameraBar.setCamOpt("CurGain", gain);
         var limit = singleGel ? "" : Gel.aeWarning(exposure, gain, fl9bw);
         if (limit === "upper")
             warning(qsTr("Auto exposure time reaches the upper limit. Please increase exposure time or adjust gain!"));

@@ -303,14 +303,19 @@ Column {
         // The camera's own automatic exposure goes off with the poll: from now on the exposure
         // box rules the preview as it rules the capture.
         MainCtrl._WBTSAtExposure(0);
-        // The camera and the captures take the exposure as stored, to the 0.001 ms.
-        MainCtrl._WBTSPreExpChanged(Gel.round3(exposure), true);
+        // Stored first, to the 0.001 ms, and sent only when stored: a found exposure the settings
+        // file refuses is told, and the camera and the boxes stay at the stored one.
         CamOpts.wBTSCurExposurePre = Gel.round3(exposure);
-        CamOpts.saveCamOptsByName(CamOpts.WBTS_CurExposurePre);
-        if (!fl9bw) {
+        if (!fl9bw)
             CamOpts.wBTSCurGain = gain;
-            CamOpts.saveCamOptsByName(CamOpts.WBTS_CurGain);
+        if (!OptionSave.storeCamera(fl9bw ? [CamOpts.WBTS_CurExposurePre]
+                                          : [CamOpts.WBTS_CurExposurePre, CamOpts.WBTS_CurGain])) {
+            stopAutoExposure();
+            backToStoredExposure();
+            OptionSave.failed();
+            return;
         }
+        MainCtrl._WBTSPreExpChanged(Gel.round3(exposure), true);
         stopAutoExposure();
         var warning = Gel.aeWarning(exposure, gain, fl9bw);
         if (warning === "upper")

@@ -129,4 +129,23 @@ ShellTestCase {
                  testProbe.iniValue("Ini/camOption.ini", "CamOption/GelTSCurBinning")],
                 [String(stored.exposure), String(stored.gain), String(stored.binning)], "the file");
     }
+
+    // An automatic exposure that settles while the folder refuses: told once, nothing stored,
+    // and the box and the camera back at the stored exposure and gain.
+    function test_settledExposureRefused() {
+        storeSettings();
+        refusal.refuseSaves();
+        click(part(page.cameraBar, "aeButton"));
+        verify(page.cameraBar.aeOn, "automatic exposure runs");
+        tryVerify(function() { return !page.cameraBar.aeOn }, 90000, "the exposure settles");
+        refusal.toldOnce("en_1.0_gel_camera_refused_auto_exposure");
+        var found = page.aeHistory[page.aeHistory.length - 1].exposure;
+        verify(Math.abs(found - stored.exposure) > 1, "found " + found + " ms, away from the stored value");
+        compare([CamOpts.gelTSCurExposurePre, CamOpts.gelTSCurGain], [stored.exposure, stored.gain], "the settings in force");
+        compare(part(page.cameraBar, "exposureBox").realValue, stored.exposure, "the exposure box");
+        compare(part(page.cameraBar, "gainBox").value, stored.gain, "the gain box");
+        tryVerify(function() { return Math.abs(MainCtrl._GelTSGetExposure() - stored.exposure) < 0.01
+                                      && MainCtrl._GelTSGetGain() === stored.gain }, 10000,
+                  "the camera back at the stored settings, not " + MainCtrl._GelTSGetExposure());
+    }
 }

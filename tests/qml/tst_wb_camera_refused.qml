@@ -93,4 +93,24 @@ WBPageCase {
         refusal.writable();
         compare(iniValues(), [String(stored.exposure), String(stored.gain), String(stored.binning)], "the file");
     }
+
+    // An automatic exposure that settles while the folder refuses: told once, nothing stored,
+    // and the box and the camera back at the stored exposure and gain.
+    function test_settledExposureRefused() {
+        verify(!page.kestrix && !page.fl9bw, "a Tucsen camera with a gain box");
+        storeSettings();
+        if (!page.lighton)
+            click(part(page, "lightOpenButton"));
+        refusal.refuseSaves();
+        click(part(page, "aeButton"));
+        tryVerify(function() { return page.aeDialog.opened }, 5000, "automatic exposure runs");
+        tryVerify(function() { return !page.aeDialog.visible && !page.cameraBar.aeRunning }, 90000, "the exposure settles");
+        refusal.toldOnce("en_1.0_wb_camera_refused_auto_exposure");
+        compare([CamOpts.wBTSCurExposurePre, CamOpts.wBTSCurGain], [stored.exposure, stored.gain], "the settings in force");
+        compare(part(page.cameraBar, "exposureBox").realValue, stored.exposure, "the exposure box");
+        compare(part(page.cameraBar, "gainBox").value, stored.gain, "the gain box");
+        tryVerify(function() { return Math.abs(MainCtrl._WBTSGetExposure() - stored.exposure) < 0.001
+                                      && MainCtrl._WBTSGetGain() === stored.gain }, 10000,
+                  "the camera back at the stored settings, not " + MainCtrl._WBTSGetExposure());
+    }
 }
