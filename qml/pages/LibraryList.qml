@@ -15,6 +15,24 @@ Rectangle {
     property var page: null
     // Thumbnails on screen whose pictures are still being decoded.
     property int loadingOnScreen: 0
+    // Thumbnails that look whether to ask for their pictures once the views have placed them (a
+    // fresh delegate sits at 0, 0 for a moment). A view may drop one before that: the look is
+    // taken here, on the thumbnail's own properties, never inside a delegate already dropped;
+    // a dropped one leaves the queue.
+    property var askQueue: []
+    function askLater(thumb) {
+        askQueue.push(thumb)
+        Qt.callLater(askQueued)
+    }
+    function askQueued() {
+        var queued = askQueue
+        askQueue = []
+        for (var i = 0; i < queued.length; ++i) {
+            var thumb = queued[i]
+            if (!thumb.dropped && !thumb.asked && (thumb.onScreen || loadingOnScreen === 0))
+                thumb.asked = true
+        }
+    }
     readonly property alias view: dates
     color: Style.white
 
@@ -181,18 +199,30 @@ Rectangle {
                                 && x + width > strip.contentX && x < strip.contentX + strip.width
                                 && stripTop + height > dates.contentY && stripTop < dates.contentY + dates.height
                             property bool asked: false
-                            // Checked once the views have placed the new row: a fresh delegate
-                            // sits at 0, 0 for a moment.
-                            function ask() { if (onScreen || list.loadingOnScreen === 0) asked = true }
-                            onOnScreenChanged: if (onScreen) Qt.callLater(ask)
-                            Component.onCompleted: Qt.callLater(ask)
-                            readonly property bool holding: onScreen && asked && picture.status === Image.Loading
-                            onHoldingChanged: list.loadingOnScreen += holding ? 1 : -1
-                            Component.onDestruction: if (holding) list.loadingOnScreen -= 1
+                            // Set as a view drops the delegate: it no longer asks nor counts.
+                            property bool dropped: false
+                            onOnScreenChanged: if (onScreen) list.askLater(thumb)
+                            Component.onCompleted: list.askLater(thumb)
+                            readonly property bool holding: !dropped && onScreen && asked && picture.status === Image.Loading
+                            // Whether this delegate is in the list's count: taken back exactly
+                            // once, whatever order its changes and its destruction come in.
+                            property bool counted: false
+                            function recount() {
+                                if (holding === counted)
+                                    return
+                                counted = holding
+                                list.loadingOnScreen += counted ? 1 : -1
+                            }
+                            onHoldingChanged: recount()
+                            Component.onDestruction: {
+                                dropped = true
+                                recount()
+                                list.askQueue = list.askQueue.filter(function(queued) { return queued !== thumb })
+                            }
                             Connections {
                                 target: list
                                 enabled: !thumb.asked
-                                function onLoadingOnScreenChanged() { Qt.callLater(thumb.ask) }
+                                function onLoadingOnScreenChanged() { list.askLater(thumb) }
                             }
                             width: list.page.thumbWidth
                             height: list.page.thumbHeight

@@ -11,6 +11,9 @@
 
 #include <QElapsedTimer>
 
+#include <atomic>
+#include <thread>
+
 using acq::FocusSearch;
 using acq::FocusStep;
 using acq::FocusWindow;
@@ -219,4 +222,51 @@ TEST_F(Search, AWaitForTheLensEndsWhenThePreviewOrTheSearchStops)
     search.endWithPreview();
     EXPECT_TRUE(cam.isFocusStop);
     EXPECT_FALSE(cam.isFocusMeasuring);
+}
+
+// The lens side's wait for a step once the lens has reported: a preview whose frames keep coming,
+// each well within the bound, is waited for however long the step takes in all; one whose frames
+// come without a rating, or that has no frame within the bound, ends the search as too slow.
+TEST_F(Search, AStepGoesOnWhileItsFramesKeepComing)
+{
+    using acq::LensTurns;
+    constexpr int kBoundMs = 2000;
+    struct Case {
+        const char* name;
+        int frames;       // frames the preview receives after the report, 600 ms apart
+        bool rated;       // then it rates one
+        LensTurns::Turn turn;
+    } cases[] = {
+        {"slow frames, rated at last", 4, true, LensTurns::Turn::Go},
+        {"frames, none rated", 12, false, LensTurns::Turn::TimedOut},
+        {"no frame", 0, false, LensTurns::Turn::TimedOut},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        while (cam.sem1.tryAcquire(1)) {
+        }
+        LensTurns turns(&cam, kBoundMs);
+        ++cam.lensReports;
+        std::atomic<bool> over {false};
+        std::thread preview([&] {
+            for (int i = 0; i < c.frames && !over; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(600));
+                ++cam.previewFrames;
+            }
+            if (c.rated && !over)
+                cam.sem1.release(1);
+        });
+        QElapsedTimer waited;
+        waited.start();
+        const LensTurns::Turn turn = turns.awaitTurn();
+        over = true;
+        preview.join();
+        EXPECT_EQ(int(turn), int(c.turn));
+        EXPECT_EQ(turns.timedOut(), c.turn == LensTurns::Turn::TimedOut);
+        EXPECT_EQ(turns.framesTooSlow(), c.turn == LensTurns::Turn::TimedOut) << "the lens had reported";
+        if (c.rated) {
+            EXPECT_GT(waited.elapsed(), kBoundMs) << "the step took longer than the bound in all";
+        }
+    }
 }

@@ -604,6 +604,57 @@ ShellTestCase {
         images.remove(3, files.length);
     }
 
+    // Thumbnails dropped before their deferred look at the screen, and thumbnails dropped while
+    // their pictures are decoded: no warning, the count of those loading on screen never goes
+    // below 0 and comes back to 0, so that the thumbnails made next still load.
+    function test_thumbnailsDroppedEarly() {
+        var longAgo = Lib.dateText(new Date(new Date().getFullYear(), new Date().getMonth(), new Date().getDate() - 50));
+        var large = testProbe.addExperiment(EnumOBJ.Gel, longAgo, "Dropped", 6, 2400, 1800).files;
+        var small = testProbe.addExperiment(EnumOBJ.Gel, longAgo, "After", 4, 420, 300).files;
+        var page = enter(EnumOBJ.Gel);
+        var images = page.dateModel.get(0).exps.get(1).images;
+        var listOf = function() { return findItem(page, function(i) { return i.objectName === "dateList" }).parent };
+        var strip = function() {
+            var row = findItem(page, function(i) { return i.objectName === "expRow_0_1" });
+            return row ? findChild(row, "strip") : null;
+        };
+        tryVerify(function() { return strip() !== null }, 5000, "today's strip");
+        var least = 0;
+        var track = function() { least = Math.min(least, listOf().loadingOnScreen) };
+        listOf().loadingOnScreenChanged.connect(track);
+        var append = function(files) {
+            for (var f = 0; f < files.length; ++f)
+                images.append({ source: files[f], checked: false });
+        };
+        var made = function() {
+            return thumbs(page).filter(function(t) { return t.parent === strip().contentItem }).length;
+        };
+
+        // Made and dropped again within one turn of the event loop.
+        append(large);
+        strip().forceLayout();
+        verify(made() > 3, "thumbnails made: " + made());
+        images.remove(3, large.length);
+        strip().forceLayout();
+        compare(made(), 3);
+        wait(0);
+
+        // Dropped while the pictures on screen are still being decoded.
+        append(large);
+        tryVerify(function() { return listOf().loadingOnScreen > 0 }, 5000, "pictures on screen being decoded");
+        images.remove(3, large.length);
+        tryCompare(listOf(), "loadingOnScreen", 0, 5000);
+
+        append(small);
+        settle(page);
+        for (var k = 0; k < small.length; ++k)
+            tryCompare(function() { return thumbnailOf(page, small[k]).picture }, "status", Image.Ready, 10000);
+        tryCompare(listOf(), "loadingOnScreen", 0, 5000);
+        listOf().loadingOnScreenChanged.disconnect(track);
+        compare(least, 0, "the count of pictures loading on screen went below 0");
+        images.remove(3, small.length);
+    }
+
     // The batch export: progress to the end and the success message, one folder per
     // experiment; a cancel stops it before the end.
     function test_batch_export() {

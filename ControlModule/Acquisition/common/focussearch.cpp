@@ -19,6 +19,9 @@ constexpr size_t kWindow = 5;
 // A frame may take this much longer than the last one measured (a busy machine, a slower
 // transfer) before a step is given up.
 constexpr double kFrameMargin = 1.5;
+// The preview rates the second frame after the lens report at the latest; more frames than this
+// without a rating mean it no longer rates.
+constexpr int kUnratedFrames = 6;
 } // namespace
 
 FocusStep focusDecision(const std::vector<double>& w, int reversals)
@@ -79,6 +82,7 @@ void FocusSearch::measureFrameTime(bool waitedForLens)
 
 void FocusSearch::onFrame(const TUCAM_FRAME* frame, const std::function<void()>& publish)
 {
+    ++m_cam->previewFrames;
     if (!m_cam->isFocusMeasuring) {
         measureFrameTime(false);
         m_lensArrived = false;
@@ -174,6 +178,8 @@ LensTurns::Turn LensTurns::awaitTurn()
 {
     QElapsedTimer waited;
     waited.start();
+    quint64 frames = m_cam->previewFrames.load();
+    int framesSinceReport = 0;
     for (;;) {
         const bool got = m_cam->sem1.tryAcquire(1, kLensWaitSliceMs);
         if (m_cam->isFocusStop || !m_cam->isRunning)
@@ -182,12 +188,25 @@ LensTurns::Turn LensTurns::awaitTurn()
             m_reportsAtTurn = m_cam->lensReports.load();
             return Turn::Go;
         }
+        // Once the lens has reported, each frame the preview receives is the step going on: a
+        // busy machine may stretch every frame, and a bound on the whole step gave up sound
+        // searches. The step is given up when no frame comes within the bound, or when frames
+        // come and none is rated.
+        const bool reported = m_cam->lensReports.load() != m_reportsAtTurn;
+        const quint64 framesNow = m_cam->previewFrames.load();
+        if (framesNow != frames) {
+            if (reported) {
+                framesSinceReport += int(framesNow - frames);
+                waited.restart();
+            }
+            frames = framesNow;
+        }
         // Sized anew while it waits: the preview measures its frames meanwhile.
         const int boundMs = m_fixedBoundMs > 0 ? m_fixedBoundMs : stepBoundMs(m_cam);
-        if (waited.elapsed() >= boundMs) {
+        if (waited.elapsed() >= boundMs || framesSinceReport > kUnratedFrames) {
             qWarning() << "autofocus step not answered within" << boundMs << "ms: search stopped";
             // The lens reported the position of this step: the preview had no frame to rate.
-            m_framesTooSlow = m_cam->lensReports.load() != m_reportsAtTurn;
+            m_framesTooSlow = reported;
             qWarning().noquote() << (m_framesTooSlow ? kTooSlowText : kTimedOutText);
             m_timedOut = true;
             m_cam->isFocusStop = true;

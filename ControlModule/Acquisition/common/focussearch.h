@@ -103,7 +103,9 @@ public:
     // Waits for the next turn (the first permit, or the preview's rating of the last step) in
     // slices: Stopped once the search or the preview stops (even when the stop left a permit to
     // wake the wait), TimedOut after the bound, which also stops the search: a failure, logged
-    // as kTimedOutText, that the search's owner reports (timedOut()).
+    // as kTimedOutText, that the search's owner reports (timedOut()). Once the lens has
+    // reported, the bound counts from the preview's latest frame, and more frames than a step
+    // needs without a rating also time the step out.
     Turn awaitTurn();
     // A turn timed out: the search did not end, it was given up.
     bool timedOut() const { return m_timedOut; }

@@ -243,6 +243,9 @@ public:
     std::atomic<quint64> lensReports {0};
     // The time between two preview frames, as the preview last measured it (ms; 0 before).
     std::atomic<int> previewFrameMs {0};
+    // Frames the preview has received while a search may run: a step whose frames keep coming
+    // is going on, however slowly.
+    std::atomic<quint64> previewFrames {0};
     std::atomic<int32_t> sum2BinIndex {0};
     std::atomic<bool> isWhiteBoard {false};
     // The ten references and the binned pair, under their own lock.
