@@ -1,5 +1,7 @@
 #include "framedelays.h"
 
+#include "watchedfile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -8,14 +10,6 @@
 namespace vcab {
 
 namespace {
-
-std::string trimmed(const std::string& s)
-{
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return std::string();
-    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 uint64_t mixed(uint64_t x)
 {
@@ -42,8 +36,8 @@ bool parseFrameDelays(const std::string& text, FrameDelays& delays)
         const auto eq = line.find('=');
         if (eq == std::string::npos)
             continue;
-        const std::string key = trimmed(line.substr(0, eq));
-        const std::string value = trimmed(line.substr(eq + 1));
+        const std::string key = trimmedSetting(line.substr(0, eq));
+        const std::string value = trimmedSetting(line.substr(eq + 1));
         char* end = nullptr;
         const double number = std::strtod(value.c_str(), &end);
         if (value.empty() || *end != '\0' || !std::isfinite(number) || number < 0)

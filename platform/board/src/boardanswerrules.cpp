@@ -1,38 +1,18 @@
 #include "boardanswerrules.h"
 
 #include "answerrulesfile.h"
+#include "watchedfile.h"
 
-#include <filesystem>
-#include <fstream>
-#include <mutex>
 #include <sstream>
 
 namespace vboard {
 
 namespace {
 
-struct Watch {
-    std::mutex mutex;
-    std::function<std::string()> locator;
-    std::string path;
-    // What the file was at the last look; a change of either reads it again.
-    std::filesystem::file_time_type stamp{};
-    std::uintmax_t size = 0;
-    bool seen = false;
-};
-
-Watch& watch()
+vcab::WatchedFile& watchedRules()
 {
-    static Watch* w = new Watch; // the board thread may still look while the process ends
-    return *w;
-}
-
-std::string trimmed(const std::string& s)
-{
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return std::string();
-    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+    static auto* file = new vcab::WatchedFile; // the board thread may still look while the process ends
+    return *file;
 }
 
 bool hexByte(const std::string& word, quint8& byte)
@@ -74,7 +54,7 @@ std::vector<AnswerRule> parseAnswerRules(const std::string& text)
         const auto eq = line.find('=');
         if (eq == std::string::npos)
             continue;
-        const std::string key = trimmed(line.substr(0, eq));
+        const std::string key = vcab::trimmedSetting(line.substr(0, eq));
         if (key != "boardDelay" && key != "boardDrop")
             continue;
         std::istringstream words(line.substr(eq + 1));
@@ -113,41 +93,14 @@ std::vector<AnswerRule> parseAnswerRules(const std::string& text)
 
 void setAnswerRulesFileLocator(std::function<std::string()> locator)
 {
-    Watch& w = watch();
-    std::lock_guard<std::mutex> lock(w.mutex);
-    w.locator = std::move(locator);
-    w.path.clear();
-    w.seen = false;
+    watchedRules().setLocator(std::move(locator));
 }
 
 std::optional<std::vector<AnswerRule>> changedAnswerRules()
 {
-    Watch& w = watch();
     std::string text;
-    {
-        std::lock_guard<std::mutex> lock(w.mutex);
-        if (w.path.empty()) {
-            if (!w.locator)
-                return std::nullopt;
-            w.path = w.locator();
-            if (w.path.empty())
-                return std::nullopt;
-        }
-        std::error_code error;
-        const auto stamp = std::filesystem::last_write_time(w.path, error);
-        if (error)
-            return std::nullopt;
-        const std::uintmax_t size = std::filesystem::file_size(w.path, error);
-        if (error || (w.seen && stamp == w.stamp && size == w.size))
-            return std::nullopt;
-        w.seen = true;
-        w.stamp = stamp;
-        w.size = size;
-        std::ifstream in(w.path);
-        std::ostringstream all;
-        all << in.rdbuf();
-        text = all.str();
-    }
+    if (watchedRules().look(text) != vcab::WatchedFile::Look::Changed)
+        return std::nullopt;
     return parseAnswerRules(text);
 }
 
