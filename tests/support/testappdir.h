@@ -8,7 +8,8 @@
 #include <thread>
 
 // A fresh application directory for the current test process: TAVRILL_APP_DIR points at it
-// for as long as the object lives.
+// for as long as the object lives, and so does the desktop (the default image folder's parent),
+// so tests running side by side never share the operator's image folder.
 class TestAppDir {
 public:
     TestAppDir();
@@ -21,6 +22,7 @@ public:
 private:
     QTemporaryDir m_dir;
     QByteArray m_previous;
+    QByteArray m_previousConfig;
 };
 
 // Polls cond until it holds or the deadline passes; processes Qt events in between.
