@@ -288,6 +288,9 @@ public:
     Q_INVOKABLE int litLight() const;
     // A light command is on its way: neither echoed nor let pass by the board yet.
     Q_INVOKABLE bool lightCommandPending() const;
+    // A lamp may be lit beside litLight(): a light command the board let pass may have lit it,
+    // and the next light command puts it out. No light is then known to be the only one.
+    Q_INVOKABLE bool lampsUncertain() const;
     // What the board last confirmed of the wheel (EnumOBJ::FilterType), the lens (its position)
     // and the door: -1 / -1 / closed before it confirmed any.
     Q_INVOKABLE int confirmedFilter() const;

@@ -61,6 +61,11 @@ bool IC_MainControl::lightCommandPending() const
     return m_context->lightCommandPending();
 }
 
+bool IC_MainControl::lampsUncertain() const
+{
+    return m_context->lampsUncertain();
+}
+
 int IC_MainControl::confirmedFilter() const
 {
     return m_context->echoes().filterPosition();

@@ -16,6 +16,9 @@ constexpr int kRequestHead = 4;
 // An echo not in by then means a missed frame (as the link's synchronous exchange waits).
 constexpr int kDeadlineMs = ASyncSerialPortThread::kSyncTimeoutMs + 1000;
 constexpr int kDeadlinePerFrameAheadMs = ASyncSerialPortThread::kSyncTimeoutMs / 4;
+// A command told missed may still be echoed this long after it was sent (a board busy with
+// it); later it was lost, and an identical command's echo is that command's.
+constexpr int kLateEchoFactor = 3;
 
 quint8 codeOf(const QByteArray& frame)
 {
@@ -78,39 +81,48 @@ struct LightSwitch {
     quint8 byte;
     int lightType;
     bool on;
+    quint8 offByte;  // what puts the lamp out again (power off for power off)
 };
 
-// The data bytes of the light commands that switch one light, and power off, which switches all.
-constexpr LightSwitch kLightSwitches[] = {
-    {SourceOn, EnumOBJ::White, true},         {SourceOff, EnumOBJ::White, false},
-    {MiniWhiteOn, EnumOBJ::White, true},      {MiniWhiteOff, EnumOBJ::White, false},
-    {WhiteLightOn, EnumOBJ::White, true},     {WhiteLightOff, EnumOBJ::White, false},
-    {UV302_1On, EnumOBJ::UV302C, true},       {UV302_1Off, EnumOBJ::UV302C, false},
-    {UV254On, EnumOBJ::UV254, true},          {UV254Off, EnumOBJ::UV254, false},
-    {UV365On, EnumOBJ::UV365, true},          {UV365Off, EnumOBJ::UV365, false},
-    {MiniUVOn, EnumOBJ::UV302, true},         {MiniUVOff, EnumOBJ::UV302, false},
-    {MiniBlueOn, EnumOBJ::Blue, true},        {MiniBlueOff, EnumOBJ::Blue, false},
-    {RedLampOn, EnumOBJ::R625nm, true},       {RedLampOff, EnumOBJ::R625nm, false},
-    {GreenLampOn, EnumOBJ::G520nm, true},     {GreenLampOff, EnumOBJ::G520nm, false},
-    {BlueLampOn, EnumOBJ::B470nm, true},      {BlueLampOff, EnumOBJ::B470nm, false},
-    {NIR660On, EnumOBJ::IR660nm, true},       {NIR660Off, EnumOBJ::IR660nm, false},
-    {NIR740On, EnumOBJ::IR740nm, true},       {NIR740Off, EnumOBJ::IR740nm, false},
-    {PowerOff, EnumOBJ::Unknow_LightType, false},
+struct Lamp {
+    quint8 on;
+    quint8 off;
+    int lightType;
 };
 
-// The light switches of a frame, in the order the board carries them out.
-QList<LightSwitch> lightSwitches(const QByteArray& frame)
+// The lamps the light commands switch one by one, by an on and an off byte of their own.
+constexpr Lamp kLamps[] = {
+    {SourceOn, SourceOff, EnumOBJ::White},       {MiniWhiteOn, MiniWhiteOff, EnumOBJ::White},
+    {WhiteLightOn, WhiteLightOff, EnumOBJ::White}, {UV302_1On, UV302_1Off, EnumOBJ::UV302C},
+    {UV254On, UV254Off, EnumOBJ::UV254},         {UV365On, UV365Off, EnumOBJ::UV365},
+    {MiniUVOn, MiniUVOff, EnumOBJ::UV302},       {MiniBlueOn, MiniBlueOff, EnumOBJ::Blue},
+    {RedLampOn, RedLampOff, EnumOBJ::R625nm},    {GreenLampOn, GreenLampOff, EnumOBJ::G520nm},
+    {BlueLampOn, BlueLampOff, EnumOBJ::B470nm},  {NIR660On, NIR660Off, EnumOBJ::IR660nm},
+    {NIR740On, NIR740Off, EnumOBJ::IR740nm},
+};
+
+// The light switches of a data list, in the order the board carries them out; power off
+// switches all.
+QList<LightSwitch> lightSwitches(const QByteArray& data)
 {
     QList<LightSwitch> out;
-    if (!switchesUnits(frame))
-        return out;
-    for (const char byte : dataOf(frame)) {
-        for (const LightSwitch& s : kLightSwitches) {
-            if (s.byte == static_cast<quint8>(byte))
-                out << s;
+    for (const char c : data) {
+        const quint8 byte = static_cast<quint8>(c);
+        if (byte == PowerOff) {
+            out << LightSwitch{byte, EnumOBJ::Unknow_LightType, false, byte};
+            continue;
+        }
+        for (const Lamp& lamp : kLamps) {
+            if (lamp.on == byte || lamp.off == byte)
+                out << LightSwitch{byte, lamp.lightType, lamp.on == byte, lamp.off};
         }
     }
     return out;
+}
+
+QList<LightSwitch> lightSwitchesOf(const QByteArray& frame)
+{
+    return switchesUnits(frame) ? lightSwitches(dataOf(frame)) : QList<LightSwitch>();
 }
 
 bool keptFrame(const QByteArray& frame)
@@ -135,6 +147,7 @@ void BoardEchoes::sent(const QByteArray& frame)
 {
     if (!m_link || !m_link->isRunning())
         return;
+    forgetLostEchoes();
     // Every frame is kept, those of other units too: the board answers in order, so an echo
     // tells that what was sent before it and is still awaited was missed.
     if (m_awaited.size() >= kMaxAwaited) {
@@ -145,7 +158,7 @@ void BoardEchoes::sent(const QByteArray& frame)
     Awaited awaited;
     awaited.frame = frame;
     awaited.id = ++m_lastId;
-    awaited.light = !lightSwitches(frame).isEmpty();
+    awaited.light = !lightSwitchesOf(frame).isEmpty();
     awaited.kept = awaited.light || keptFrame(frame);
     if (awaited.kept) {
         // The link tells a frame missed only when the line stays silent through its reply
@@ -156,6 +169,7 @@ void BoardEchoes::sent(const QByteArray& frame)
             ahead += a.unanswered ? 0 : 1;
         awaited.deadline.setRemainingTime(kDeadlineMs + ahead * kDeadlinePerFrameAheadMs);
     }
+    awaited.lateLimit.setRemainingTime(longestAnswerMs() * kLateEchoFactor);
     m_awaited.append(awaited);
     if (filterTarget(frame) >= 0) {
         m_filterTurn = awaited.id;
@@ -172,6 +186,47 @@ int BoardEchoes::longestAnswerMs()
 void BoardEchoes::lampsShutDown()
 {
     m_litLight = EnumOBJ::Unknow_LightType;
+    m_maybeLit.clear();
+}
+
+bool BoardEchoes::lampsUncertain() const
+{
+    return !m_maybeLit.isEmpty();
+}
+
+QList<Data_Bits> BoardEchoes::putOutFirst(Ctrl_Bits command, const QList<Data_Bits>& data) const
+{
+    if (command != CmdGelLight && command != CmdMainLight && command != CmdMultLight)
+        return {};
+    QByteArray bytes;
+    for (Data_Bits b : data)
+        bytes.append(static_cast<char>(b));
+    const QList<LightSwitch> switches = lightSwitches(bytes);
+    if (switches.isEmpty())
+        return {};
+    QList<Data_Bits> out;
+    for (const MaybeLit& lamp : m_maybeLit) {
+        // A lamp the command switches itself, or all of them, needs no byte of its own.
+        const bool switched = std::any_of(switches.begin(), switches.end(), [&](const LightSwitch& s) {
+            return s.lightType == lamp.lightType || s.lightType == EnumOBJ::Unknow_LightType;
+        });
+        const Data_Bits off = static_cast<Data_Bits>(lamp.offByte);
+        if (!switched && !out.contains(off))
+            out << off;
+    }
+    return out;
+}
+
+QList<Data_Bits> BoardEchoes::everyLampOff() const
+{
+    QList<Data_Bits> out;
+    for (const MaybeLit& lamp : m_maybeLit) {
+        if (!out.contains(static_cast<Data_Bits>(lamp.offByte)))
+            out << static_cast<Data_Bits>(lamp.offByte);
+    }
+    if (m_litLight != EnumOBJ::Unknow_LightType && !out.contains(static_cast<Data_Bits>(m_litOff)))
+        out << static_cast<Data_Bits>(m_litOff);
+    return out;
 }
 
 bool BoardEchoes::lightCommandPending() const
@@ -194,9 +249,12 @@ bool BoardEchoes::filterTurnFinished()
 
 void BoardEchoes::replyArrived(const QByteArray& reply)
 {
+    forgetLostEchoes();
     // The echo contains the request frame; other replies contain none. The board answers in
     // order: an echo is the oldest command's it can be, also of one told missed (a slow board
-    // echoes late), never a newer identical command's, whose own echo is still to come.
+    // echoes late), unless that one was followed by an identical command with nothing awaited
+    // between them: then the echo is the newer one's (the older was lost, or its late echo
+    // comes in the newer one's stead and the newer one's own takes the older's place).
     int at = -1;
     for (int i = 0; i < m_awaited.size(); ++i) {
         if (reply.contains(m_awaited.at(i).frame)) {
@@ -206,20 +264,13 @@ void BoardEchoes::replyArrived(const QByteArray& reply)
     }
     if (at < 0)
         return;
-    // The same command sent again after one told missed, with nothing awaited in between: the
-    // echo is the newer one's when the board had skipped the first. The newer one is then not
-    // told missed for want of an echo of its own, and its turn of the wheel may end.
     if (m_awaited.at(at).unanswered) {
         for (int i = at + 1; i < m_awaited.size(); ++i) {
-            Awaited& later = m_awaited[i];
-            if (!later.unanswered && later.frame != m_awaited.at(at).frame)
-                break;
-            if (!later.unanswered) {
-                later.mayBeEchoed = true;
-                if (later.id == m_filterTurn)
-                    m_filterTurnEchoed = true;
-                break;
-            }
+            if (m_awaited.at(i).unanswered)
+                continue;
+            if (reply.contains(m_awaited.at(i).frame))
+                at = i;
+            break;
         }
     }
     // The link's reply window of a frame ends when the next one is written: a frame the board
@@ -243,15 +294,27 @@ void BoardEchoes::replyArrived(const QByteArray& reply)
         m_lensPosition = lens;
     if (releasesDoor(echoed.frame))
         m_doorOpen = true;
-    const QList<LightSwitch> switches = lightSwitches(echoed.frame);
+    const QList<LightSwitch> switches = lightSwitchesOf(echoed.frame);
+    const bool newestLight = echoed.id >= m_lightFrom;
     for (const LightSwitch& s : switches) {
-        if (echoed.id < m_lightFrom)
-            break;
+        // A lamp a missed command may have lit is out once a later command put it out, and no
+        // longer in doubt once its own late echo made it the confirmed light. One lit by a late
+        // echo behind a newer light stays in doubt: nothing has put it out.
+        m_maybeLit.erase(std::remove_if(m_maybeLit.begin(), m_maybeLit.end(), [&](const MaybeLit& lamp) {
+            const bool sameLamp = s.lightType == EnumOBJ::Unknow_LightType || s.lightType == lamp.lightType;
+            if (!sameLamp)
+                return false;
+            return s.on ? newestLight && lamp.id <= echoed.id : lamp.id < echoed.id;
+        }), m_maybeLit.end());
+        if (!newestLight)
+            continue;
         m_lightFrom = echoed.id;
-        if (s.on)
+        if (s.on) {
             m_litLight = s.lightType;
-        else if (s.lightType == EnumOBJ::Unknow_LightType || s.lightType == m_litLight)
+            m_litOff = s.offByte;
+        } else if (s.lightType == EnumOBJ::Unknow_LightType || s.lightType == m_litLight) {
             m_litLight = EnumOBJ::Unknow_LightType;
+        }
     }
     armDeadline();
     // Told last: what the pages hear may send the next command.
@@ -280,19 +343,36 @@ QList<QByteArray> BoardEchoes::markMissed(int end)
 {
     QList<QByteArray> missed;
     for (int i = 0; i < end; ++i) {
-        if (m_awaited.at(i).unanswered)
+        Awaited& a = m_awaited[i];
+        if (a.unanswered)
             continue;
-        m_awaited[i].unanswered = true;
-        if (!m_awaited.at(i).mayBeEchoed)
-            missed << m_awaited.at(i).frame;
+        a.unanswered = true;
+        missed << a.frame;
+        // The board may have carried it out all the same: each lamp it switches on may be lit,
+        // unless it is the confirmed light and stays lit either way.
+        for (const LightSwitch& s : lightSwitchesOf(a.frame)) {
+            if (!s.on || (s.lightType == m_litLight && a.id > m_lightFrom))
+                continue;
+            m_maybeLit.erase(std::remove_if(m_maybeLit.begin(), m_maybeLit.end(),
+                                            [&](const MaybeLit& lamp) { return lamp.lightType == s.lightType; }),
+                             m_maybeLit.end());
+            m_maybeLit << MaybeLit{a.id, s.lightType, s.offByte};
+        }
     }
     return missed;
+}
+
+void BoardEchoes::forgetLostEchoes()
+{
+    m_awaited.erase(std::remove_if(m_awaited.begin(), m_awaited.end(),
+                                   [](const Awaited& a) { return a.unanswered && a.lateLimit.hasExpired(); }),
+                    m_awaited.end());
 }
 
 void BoardEchoes::reportMissed(const QList<QByteArray>& frames)
 {
     for (const QByteArray& frame : frames) {
-        const QList<LightSwitch> switches = lightSwitches(frame);
+        const QList<LightSwitch> switches = lightSwitchesOf(frame);
         if (!switches.isEmpty()) {
             qWarning() << "灯光指令无应答，灯光保持原状态:" << frame.toHex() << "lit:" << m_litLight;
             emit lightCommandUnanswered(switches.constLast().lightType, switches.constLast().on);

@@ -6,12 +6,14 @@
 // command is missed when the link reports its reply window silent, when the
 // board echoes one sent after it, or when no echo came in time. A miss is told to the pages, never
 // raised as a device error: the board still answers, and a device error would keep the
-// experiments closed at every later login.
+// experiments closed at every later login. A missed command may have been carried out all the
+// same: a lamp it switched on is in doubt, and the next light command puts it out first.
 //
 // The wheel reports the end of a turn without naming the turn, and a report sent just before a
 // newer command reached the board arrives after that command was sent: only the turn of the
 // latest filter command counts, once the board has echoed it, and once. GUI thread only.
 
+#include "devicecmd.h"
 #include "enumobj.h"
 
 #include <QByteArray>
@@ -42,6 +44,14 @@ public:
     void lampsShutDown();
     // A light command is on its way: neither echoed nor let pass by the board yet.
     bool lightCommandPending() const;
+    // A lamp may be lit beside litLight: a command the board let pass unanswered switched it on,
+    // and no light command it answered since has put it out.
+    bool lampsUncertain() const;
+    // The off bytes a light command with data sends first: those of the lamps in doubt that it
+    // does not switch itself. Nothing for a command that switches no light.
+    QList<Data_Bits> putOutFirst(Ctrl_Bits command, const QList<Data_Bits>& data) const;
+    // The off bytes of every lamp that may be lit: those in doubt and the confirmed one.
+    QList<Data_Bits> everyLampOff() const;
 
     // The wheel position (EnumOBJ::FilterType) of the filter command the board echoed last; the
     // reset ends at NoFilter, the 715/840 nm slot is F_840nm. -1 before the first.
@@ -84,10 +94,14 @@ private:
         bool unanswered = false;  // reported, still taken by an echo that comes late
         bool kept = false;        // switches a light, turns the wheel, moves the lens or opens the door
         bool light = false;       // switches a light
-        // An identical command's echo came after this was sent, with nothing awaited between:
-        // it may have been this one's, so it is never told missed.
-        bool mayBeEchoed = false;
         QDeadlineTimer deadline;  // missed when not echoed by then (kept frames)
+        QDeadlineTimer lateLimit; // once told missed, forgotten by then: its echo was lost
+    };
+    // A lamp a missed command switched on, and the byte that puts it out.
+    struct MaybeLit {
+        quint64 id;
+        int lightType;
+        quint8 offByte;
     };
     void replyArrived(const QByteArray& reply);
     void frameUnanswered(const QByteArray& frame);
@@ -98,6 +112,8 @@ private:
     // Kept frames past their deadline, and all before them, are missed.
     void deadlinePassed();
     void armDeadline();
+    // Commands told missed whose echo can no longer come.
+    void forgetLostEchoes();
 
     ASyncSerialPortThread* m_link;
     QList<Awaited> m_awaited;
@@ -113,4 +129,6 @@ private:
     int m_lensPosition = -1;
     bool m_doorOpen = false;
     int m_litLight = EnumOBJ::Unknow_LightType;
+    quint8 m_litOff = PowerOff;
+    QList<MaybeLit> m_maybeLit;
 };

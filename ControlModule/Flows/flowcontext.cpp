@@ -149,7 +149,8 @@ void FlowContext::sendFrame(Ctrl_Bits command, const QList<Data_Bits>& data)
 
 void FlowContext::sendLightCmd(Ctrl_Bits command, const QList<Data_Bits>& data)
 {
-    const QByteArray frame = m_devices.lightCtrl->sendCmd(command, data);
+    // A lamp a missed command may have lit goes out before the lamps this command switches.
+    const QByteArray frame = m_devices.lightCtrl->sendCmd(command, m_echoes->putOutFirst(command, data) + data);
     m_devices.link->setCurCmd(frame);
     m_echoes->sent(frame);
 }
@@ -167,6 +168,20 @@ void FlowContext::lampsShutDown()
 bool FlowContext::lightCommandPending() const
 {
     return m_echoes->lightCommandPending();
+}
+
+bool FlowContext::lampsUncertain() const
+{
+    return m_echoes->lampsUncertain();
+}
+
+bool FlowContext::putOutEveryLamp()
+{
+    const QList<Data_Bits> off = m_echoes->everyLampOff();
+    if (off.isEmpty())
+        return false;
+    sendLightCmd(CmdGelLight, off);
+    return true;
 }
 
 void FlowContext::lightChange(bool on)
@@ -192,6 +207,8 @@ void FlowContext::lightCmd(int lightType, bool on)
         // would leave the lit source on. Each source goes out by its own byte.
         if (const std::optional<Data_Bits> off = acq::gelLampOff(lightType, MachineModel::isGelAndWBTS(m_authorityType)))
             sendLightCmd(CmdGelLight, {*off});
+        else if (m_echoes->lampsUncertain())
+            putOutEveryLamp();
         return;
     }
     Data_Bits byte;

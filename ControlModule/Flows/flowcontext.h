@@ -123,6 +123,10 @@ public:
     BoardEchoes& echoes() const { return *m_echoes; }
     // A light command is on its way: neither echoed nor let pass by the board yet.
     bool lightCommandPending() const;
+    // A lamp may be lit beside litLight (BoardEchoes::lampsUncertain).
+    bool lampsUncertain() const;
+    // Every lamp that may be lit goes out by its own byte; false when none may be.
+    bool putOutEveryLamp();
 
     // The moment a new experiment of that kind is named after (prefix followed by it as
     // "yyyyMMdd-hhmmss"): now, or else the first second after it whose name no experiment of any

@@ -30,14 +30,8 @@ GelFlow::GelFlow(FlowContext& ctx, TucsenAutoExposure& autoExposure, QObject* pa
     , capture(this, ctx, captureThread)
     , m_ctx(ctx)
     , m_autoExposure(autoExposure)
+    , m_lamps(ctx)
 {
-    // Every light awaited was sent before the wait began: each is answered, let pass or no
-    // longer on its way by then.
-    m_lightWait.setSingleShot(true);
-    m_lightWait.setInterval(BoardEchoes::longestAnswerMs() + 100);
-    connect(&m_lightWait, &QTimer::timeout, this, &GelFlow::endLightWait);
-    connect(&m_ctx, &FlowContext::lightCommandAnswered, this, &GelFlow::lightSettled);
-    connect(&m_ctx, &FlowContext::lightCommandUnanswered, this, &GelFlow::lightSettled);
 }
 
 GelFlow::~GelFlow() = default;
@@ -199,38 +193,30 @@ void GelFlow::captureStart(int lightType)
         emit m_ctx.captureFinished(QString());
         return;
     }
-    m_heldLight = lightType;
-    if (m_lightWait.isActive()) {
+    if (m_lamps.waiting()) {
         qDebug() << "_GelTSCaptureStart: the capture already waits for the light";
         return;
     }
     // A retake relights the lamp as the preview restarts: its first frame comes before the board
     // has switched it, and a capture started then is taken in the dark.
-    if (m_ctx.lightCommandPending()) {
-        qDebug() << "gel capture waits for the light command's echo";
-        m_lightWait.start();
-        return;
-    }
-    stopPreview(lightType, true);
+    m_lamps.start(lightType, [this](bool known, int light) { lampsKnown(known, light); });
 }
 
-void GelFlow::lightSettled()
+void GelFlow::lampsKnown(bool known, int lightType)
 {
-    if (m_lightWait.isActive() && !m_ctx.lightCommandPending())
-        endLightWait();
-}
-
-void GelFlow::endLightWait()
-{
-    m_lightWait.stop();
     // A light the board let pass has been told to the operator: the capture is taken under what
-    // the cabinet has, as it was asked for.
+    // the cabinet has, as it was asked for, unless a lamp it did not confirm may still be lit.
     if (!preview.thread()) {
         qWarning() << "gel capture not started: the preview stopped while it waited for the light";
         emit m_ctx.captureFinished(QString());
         return;
     }
-    stopPreview(m_heldLight, true);
+    if (!known) {
+        qWarning() << "gel capture not started: a lamp the board did not confirm may be lit";
+        emit m_ctx.captureFinished(QString());
+        return;
+    }
+    stopPreview(lightType, true);
 }
 
 void GelFlow::stopPreview(int lightType, bool startNext)
@@ -288,7 +274,7 @@ void GelFlow::leave(const std::function<void()>& lightsOff)
     // Leaving the page ends the experiment: the library may delete its pictures from now on.
     m_ctx.setCurExpName(QString());
     // A capture waiting for the light is not started any more.
-    m_lightWait.stop();
+    m_lamps.stop();
     const bool previewRunning = preview.thread() != nullptr;
     stopPreview(EnumOBJ::Unknow_LightType, false);
     if (captureThread) {

@@ -6,6 +6,7 @@
 
 #include "capturerole.h"
 #include "geltspreviewthread.h"
+#include "lampsknown.h"
 #include "lensflow.h"
 #include "tucsenpreview.h"
 
@@ -87,14 +88,13 @@ private:
     void startCapture(int lightType);
     void imageCaped(const QString& imageName, int bin, double expCap, int gain);
     void leave(const std::function<void()>& lightsOff);
-    void lightSettled();
-    void endLightWait();
+    // The lamps are known (LampsKnown): the capture of that light starts, or is refused.
+    void lampsKnown(bool known, int lightType);
 
     FlowContext& m_ctx;
     TucsenAutoExposure& m_autoExposure;
     // Exposure and gain a binning restart sets: those of the binning change, then the latest the
     // operator chose while the preview stops (set over by the restart, they would be lost).
     RestartSettings m_restartSettings;
-    QTimer m_lightWait;  // runs while a started capture waits for the light
-    int m_heldLight = 0;
+    LampsKnown m_lamps;  // waits while a started capture waits for the light
 };

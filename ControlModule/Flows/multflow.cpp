@@ -31,6 +31,7 @@ MultFlow::MultFlow(FlowContext& ctx, TucsenAutoExposure& autoExposure, QObject* 
     , capture(this, ctx, captureThread)
     , m_ctx(ctx)
     , m_autoExposure(autoExposure)
+    , m_lamps(ctx)
 {
 }
 
@@ -138,7 +139,20 @@ void MultFlow::captureStart(double expCap, int lightType)
         emit m_ctx.captureFinished(QString());
         return;
     }
-    preview.stop([this, expCap, lightType] { previewEnded(true, expCap, lightType); });
+    if (m_lamps.waiting()) {
+        qDebug() << "_MultTSCaptureStart: the capture already waits for the light";
+        return;
+    }
+    // The channel is taken under the light the board confirmed, alone.
+    m_lamps.start(lightType, [this, expCap](bool known, int light) {
+        if (!preview.thread() || !known) {
+            qWarning() << "multi-fluorescence capture not started:"
+                       << (known ? "the preview stopped while it waited for the light" : "a lamp the board did not confirm may be lit");
+            emit m_ctx.captureFinished(QString());
+            return;
+        }
+        preview.stop([this, expCap, light] { previewEnded(true, expCap, light); });
+    });
 }
 
 void MultFlow::previewEnded(bool startNext, double expCap, int lightType)
@@ -219,6 +233,7 @@ void MultFlow::exitExperiment()
 {
     // Leaving the page ends the experiment: the library may delete its pictures from now on.
     m_ctx.setCurExpName(QString());
+    m_lamps.stop();
     const bool previewRunning = preview.thread() != nullptr;
     preview.stop([this] { previewEnded(false, 0.0, EnumOBJ::Unknow_LightType); });
     if (captureThread) {

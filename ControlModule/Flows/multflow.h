@@ -6,6 +6,7 @@
 // running while its member is set. GUI thread only.
 
 #include "capturerole.h"
+#include "lampsknown.h"
 #include "lensflow.h"
 #include "multtspreviewthread.h"
 #include "tucsenpreview.h"
@@ -75,4 +76,5 @@ private:
     // Exposure and gain a binning restart sets: those of the binning change, then the latest the
     // operator chose while the preview stops (set over by the restart, they would be lost).
     RestartSettings m_restartSettings;
+    LampsKnown m_lamps;  // waits while a started capture waits for the light
 };

@@ -110,8 +110,9 @@ QtObject {
             return;
         buttonCaptureClicked = false;
         updateExpInfo = false;
-        // A store that refused the row has already been reported, with its file and cause.
-        if (MainCtrl.errorCode !== EnumOBJ.StoreErr)
+        // A store that refused the row has already been reported, with its file and cause, and
+        // a lamp the board left in doubt with the light command it did not answer.
+        if (MainCtrl.errorCode !== EnumOBJ.StoreErr && !MainCtrl.lampsUncertain())
             warning(qsTr("The capture did not start: the experiment could not be recorded. Please try again."));
     }
 }

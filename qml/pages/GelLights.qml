@@ -72,11 +72,13 @@ QtObject {
         if (type !== EnumOBJ.Blue)
             blueDialogWanted(false);
     }
-    // The light the board last confirmed, as the buttons and the next capture's name have it.
+    // The light the board last confirmed, as the buttons and the next capture's name have it;
+    // none while another lamp may be lit beside it (the next light command puts that out).
     function showConfirmedLight() {
-        setLightChecked(MainCtrl.litLight());
-        curLightType = MainCtrl.litLight();
-        lighton = curLightType !== EnumOBJ.Unknow_LightType;
+        var lit = MainCtrl.lampsUncertain() ? EnumOBJ.Unknow_LightType : MainCtrl.litLight();
+        setLightChecked(lit);
+        curLightType = lit;
+        lighton = lit !== EnumOBJ.Unknow_LightType;
     }
     function followConfirmedLight() { follow.request() }
     function lightAudit(type, on) {

@@ -42,11 +42,13 @@ QtObject {
             lightRepeater.itemAt(i).checked = lights[i] === type;
     }
     // What the board last confirmed, as the buttons and the next capture's name have it (the one
-    // slot of 715 and 840 nm is the button after 700 nm).
+    // slot of 715 and 840 nm is the button after 700 nm); none while another lamp may be lit
+    // beside it (the next light command puts that out).
     function showConfirmedLight() {
-        setLightChecked(MainCtrl.litLight());
-        curLightType = MainCtrl.litLight();
-        lighton = curLightType !== EnumOBJ.Unknow_LightType;
+        var lit = MainCtrl.lampsUncertain() ? EnumOBJ.Unknow_LightType : MainCtrl.litLight();
+        setLightChecked(lit);
+        curLightType = lit;
+        lighton = lit !== EnumOBJ.Unknow_LightType;
     }
     function followConfirmedLight() { follow.request() }
     function showConfirmedFilter(position) {

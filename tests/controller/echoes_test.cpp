@@ -16,8 +16,14 @@
 
 using Command = std::function<void(IC_MainControl&, int)>;
 using Confirmed = std::function<int(const IC_MainControl&)>;
+// A command and the first data byte of its frame (what a lost-echo rule matches).
+struct Step {
+    std::function<void(IC_MainControl&)> send;
+    quint8 firstByte = 0;
+};
 Q_DECLARE_METATYPE(Command)
 Q_DECLARE_METATYPE(Confirmed)
+Q_DECLARE_METATYPE(Step)
 
 namespace {
 constexpr int kDeadlineMs = 20000;
@@ -25,6 +31,19 @@ constexpr int kDeadlineMs = 20000;
 constexpr int kQuiet = 0;
 constexpr int kLightCommand = 1;
 constexpr int kBoardReport = 2;
+
+// The board carries out the next request of that command and first data byte, and its echo is
+// lost (as boardDrop=1 in virtualCabinet.ini).
+vboard::AnswerRule dropped(quint8 code, quint8 firstByte)
+{
+    vboard::AnswerRule rule;
+    rule.anyCode = false;
+    rule.code = code;
+    rule.dataPrefix = QByteArray(1, char(firstByte));
+    rule.drop = true;
+    rule.count = 1;
+    return rule;
+}
 
 int filterReports(const vboard::BoardTestControl& control)
 {
@@ -387,6 +406,135 @@ private slots:
         QCOMPARE(ctrl.litLight(), lit);
         QCOMPARE(vcab::CabinetState::instance().snapshot().lamps, lamps);
         QCOMPARE(lightMissed.size(), 1);
+    }
+
+    // An echo goes to the command it answers. Commands whose echoes the board lost (it carried
+    // them out) are followed by rounds of later commands, identical ones among them: each echo
+    // is the later command's, so the board's lit lamp is the light the program has confirmed,
+    // nothing is left waiting and no later command is told missed.
+    void anEchoGoesToTheCommandItAnswers_data()
+    {
+        QTest::addColumn<QList<Step>>("lost");
+        QTest::addColumn<QList<Step>>("round");
+        QTest::addColumn<int>("rounds");
+        const Step uvOn {[](IC_MainControl& c) { c.lightCmd(EnumOBJ::UV302, true); }, MiniUVOn};
+        const Step uvOff {[](IC_MainControl& c) { c.lightCmd(EnumOBJ::UV302, false); }, MiniUVOff};
+        const Step whiteOn {[](IC_MainControl& c) { c.lightCmd(EnumOBJ::White, true); }, MiniWhiteOn};
+        const Step whiteOff {[](IC_MainControl& c) { c.lightCmd(EnumOBJ::White, false); }, MiniWhiteOff};
+        const Step reset {[](IC_MainControl& c) { c._GelTSFilterChanged(EnumOBJ::F_Reset); }, FilterReset};
+        QTest::newRow("UV lost, then UV off, white on and off, UV on again")
+            << QList<Step>{uvOn} << QList<Step>{uvOff, whiteOn, whiteOff, uvOn} << 1;
+        // As the gel page's UV302 button sends them: the white lamp out, UV on, the wheel reset.
+        QTest::newRow("a wheel reset and UV302 lost, then UV302 chosen twice")
+            << QList<Step>{reset, uvOn} << QList<Step>{whiteOff, uvOn, reset} << 2;
+    }
+    void anEchoGoesToTheCommandItAnswers()
+    {
+        QFETCH(QList<Step>, lost);
+        QFETCH(QList<Step>, round);
+        QFETCH(int, rounds);
+
+        ControllerRig rig;
+        IC_MainControl& ctrl = *rig.ctrl;
+        ctrl.setAuthorityType(EnumOBJ::AllAuthorityTS695_Auto);
+        rig.openLink();
+        QSignalSpy lightMissed(&ctrl, &IC_MainControl::lightCommandUnanswered);
+        QSignalSpy filterMissed(&ctrl, &IC_MainControl::filterCommandUnanswered);
+        QSignalSpy turned(&ctrl, &IC_MainControl::filterFin);
+        // Each lost echo is told once: the board carried the command out and said nothing.
+        for (const Step& step : lost) {
+            rig.control.addAnswerRule(dropped(CmdGelLight, step.firstByte));
+            const int told = lightMissed.size() + filterMissed.size();
+            step.send(ctrl);
+            QVERIFY(waitFor([&] { return lightMissed.size() + filterMissed.size() == told + 1; }, kDeadlineMs));
+        }
+        const int missedBefore = lightMissed.size() + filterMissed.size();
+
+        const bool turnsWheel = std::any_of(round.begin(), round.end(), [](const Step& s) { return s.firstByte == FilterReset; });
+        for (int i = 0; i < rounds; ++i) {
+            const int turns = turned.size();
+            for (const Step& step : round)
+                step.send(ctrl);
+            // The wheel's turn of this round ends: its reset's echo was taken as that reset's.
+            if (turnsWheel)
+                QVERIFY2(waitFor([&] { return turned.size() == turns + 1; }, kDeadlineMs), qPrintable(QString("round %1").arg(i)));
+            QVERIFY(waitFor([&] { return ctrl.litLight() == EnumOBJ::UV302 && !ctrl.lightCommandPending(); }, kDeadlineMs));
+        }
+        QCOMPARE(vcab::CabinetState::instance().snapshot().lamps, uint(vcab::LampMiniUV));
+        QCOMPARE(ctrl.litLight(), int(EnumOBJ::UV302));
+        QVERIFY(!ctrl.lampsUncertain());
+        QCOMPARE(lightMissed.size() + filterMissed.size(), missedBefore);
+        QCOMPARE(ctrl.errorCode(), EnumOBJ::NoErr);
+    }
+
+    // A lamp whose echo was lost may be lit: the next light command puts it out by its own byte
+    // (the board's lamps are read, not the program's), and until then no light is known to be
+    // the only one.
+    void aLampInDoubtIsPutOut_data()
+    {
+        QTest::addColumn<int>("authority");
+        QTest::addColumn<Step>("before");   // echoed: what is lit when the echo is lost
+        QTest::addColumn<Step>("lost");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<Step>("next");
+        QTest::addColumn<uint>("lamps");    // lit once the next command is echoed
+        QTest::addColumn<int>("lit");
+        const Step whiteOff {[](IC_MainControl& c) { c.lightCmd(EnumOBJ::White, false); }, MiniWhiteOff};
+        const Step uvOn {[](IC_MainControl& c) { c.lightCmd(EnumOBJ::UV302, true); }, MiniUVOn};
+        QTest::newRow("the next light")
+            << int(EnumOBJ::AllAuthorityTS695_Auto) << whiteOff << uvOn << int(CmdGelLight)
+            << Step {[](IC_MainControl& c) { c.lightCmd(EnumOBJ::White, true); }, MiniWhiteOn}
+            << uint(vcab::LampMiniWhite) << int(EnumOBJ::White);
+        QTest::newRow("the single-gel cabinet's next light")
+            << int(EnumOBJ::GelTS20BW) << whiteOff << uvOn << int(CmdGelLight)
+            << Step {[](IC_MainControl& c) { c.lightCmd(EnumOBJ::Blue, true); }, MiniBlueOn}
+            << uint(vcab::LampMiniBlue) << int(EnumOBJ::Blue);
+        QTest::newRow("another light put out (the lamp-off after a capture)")
+            << int(EnumOBJ::AllAuthorityTS695_Auto) << whiteOff << uvOn << int(CmdGelLight)
+            << Step {[](IC_MainControl& c) { c.lightCmd(EnumOBJ::White, false); }, MiniWhiteOff} << 0u
+            << int(EnumOBJ::Unknow_LightType);
+        QTest::newRow("no light named (no light table)")
+            << int(EnumOBJ::AllAuthorityTS695_Auto) << whiteOff << uvOn << int(CmdGelLight)
+            << Step {[](IC_MainControl& c) { c.lightCmd(EnumOBJ::Unknow_LightType, false); }, MiniUVOff} << 0u
+            << int(EnumOBJ::Unknow_LightType);
+        QTest::newRow("the multi-fluorescence blue light, then white")
+            << int(EnumOBJ::AllAuthorityTS695_Auto)
+            << Step {[](IC_MainControl& c) { c._MultTSLightChanged(EnumOBJ::White, false, 0); }, RedLampOff}
+            << Step {[](IC_MainControl& c) { c._MultTSLightChanged(EnumOBJ::B470nm, false, 0); }, RedLampOff}
+            << int(CmdMultLight)
+            << Step {[](IC_MainControl& c) { c._MultTSLightChanged(EnumOBJ::White, false, 0); }, RedLampOff}
+            << uint(vcab::LampSource) << int(EnumOBJ::White);
+    }
+    void aLampInDoubtIsPutOut()
+    {
+        QFETCH(int, authority);
+        QFETCH(Step, before);
+        QFETCH(Step, lost);
+        QFETCH(int, code);
+        QFETCH(Step, next);
+        QFETCH(uint, lamps);
+        QFETCH(int, lit);
+
+        ControllerRig rig;
+        IC_MainControl& ctrl = *rig.ctrl;
+        ctrl.setAuthorityType(static_cast<EnumOBJ::AuthorityType>(authority));
+        rig.openLink();
+        before.send(ctrl);
+        QVERIFY(waitFor([&] { return !ctrl.lightCommandPending(); }, kDeadlineMs));
+        QVERIFY(!ctrl.lampsUncertain());
+
+        QSignalSpy missed(&ctrl, &IC_MainControl::lightCommandUnanswered);
+        rig.control.addAnswerRule(dropped(quint8(code), lost.firstByte));
+        lost.send(ctrl);
+        QVERIFY(missed.wait(kDeadlineMs));
+        QVERIFY(ctrl.lampsUncertain());
+
+        next.send(ctrl);
+        QVERIFY(waitFor([&] { return !ctrl.lightCommandPending(); }, kDeadlineMs));
+        QCOMPARE(vcab::CabinetState::instance().snapshot().lamps & ~uint(vcab::LampPower), lamps);
+        QCOMPARE(ctrl.litLight(), lit);
+        QVERIFY(!ctrl.lampsUncertain());
+        QCOMPARE(missed.size(), 1);
     }
 
     // The wheel's report names no turn. A report the board sent before it read the next filter

@@ -1,0 +1,107 @@
+import QtQuick 2.15
+import QtTest 1.15
+import an.qt.MainCtrl 1.0
+import an.qt.UserOpts 1.0
+import an.qt.CamOpts 1.0
+import an.qt.EnumOBJ 1.0
+
+// The gel page when the board loses the echo of a light it switched on: the window never shows
+// a light as the only one while another lamp may be lit, the next light puts that lamp out, and
+// the capture, its row and every way out follow the cabinet's lamps.
+LostEchoesCase {
+    id: test
+    name: "GelLostEchoes"
+    property int savedAuthority: 0
+
+    function setUpFile() {
+        savedAuthority = MainCtrl.authorityType;
+        UserOpts.autoMatchFilter = false;
+        UserOpts.saveUserOptsByName(UserOpts.OPT_AutoMatchFilter);
+        UserOpts.colorMarker = false;
+        UserOpts.saveUserOptsByName(UserOpts.OPT_ColorMarker);
+        // The cabinet's own lamp shut-off (minutes, seconds at this time scale) stays out of the way.
+        MainCtrl.lightAutoShutDown(255);
+    }
+    function tearDownFile() { MainCtrl.authorityType = savedAuthority }
+
+    function open(authority) {
+        MainCtrl.authorityType = authority;
+        openPage();
+        idle();
+        // A short exposure of its own: the capture's length is no matter here.
+        var aeBox = function() { return part(page, "aeBox") };
+        if (aeBox().checked)
+            click(aeBox);
+        CamOpts.gelTSCurExposurePre = 20;
+        CamOpts.saveCamOptsByName(CamOpts.GelTS_CurExposurePre);
+        MainCtrl._GelTSPreExpChanged(20);
+    }
+    function idle() {
+        tryVerify(function() { return !page.cameraDialog.visible && !page.filterDialog.visible && !page.aeDialog.visible
+                                      && !page.cameraBar.aeOn }, 30000, "the page is idle");
+        closeMessages();
+    }
+
+    // lost: the command and first data byte of the light frame whose echo is lost; white: the
+    // white lamp, lit on entering and chosen again after the miss.
+    function test_lostLightEcho_data() {
+        var sensing = { 0: 1 << 11, 9: 1 << 12, 10: 1 << 13 };
+        var plain = { 0: 1 << 1, 1: 1 << 2, 2: 1 << 4, 3: 1 << 5 };
+        // The program's end closes the camera: it comes last.
+        return [
+            { tag: "light-table cabinet with lens, left by Back", authority: EnumOBJ.AllAuthorityTS695_Auto, lamps: sensing,
+              lost: EnumOBJ.UV302, firstByte: 0x22, way: "back" },
+            // Its UV302C list puts the white source out first.
+            { tag: "S60, left by Back", authority: EnumOBJ.AllAuthorityTS, lamps: plain,
+              lost: EnumOBJ.UV302C, firstByte: 0xC2, way: "back" },
+            { tag: "light-table cabinet with lens, the program's end", authority: EnumOBJ.AllAuthorityTS695_Auto, lamps: sensing,
+              lost: EnumOBJ.UV302, firstByte: 0x22, way: "exit" }
+        ];
+    }
+    function test_lostLightEcho(row) {
+        lampOf = row.lamps;
+        open(row.authority);
+        agreeOn(EnumOBJ.White, "on entering");
+
+        loseNextEcho(0xF1, row.firstByte, row.tag);
+        click(part(page, "light_" + row.lost));
+        // The board carried the command out: the lamp is lit though its echo never comes.
+        lampsAre(row.lamps[row.lost], "the light whose echo was lost");
+        missTold("the lost echo");
+        noFalseLight("the miss told");
+        idle();
+        noFalseLight("the page settled after the miss");
+        lampsAre(row.lamps[row.lost], "the light whose echo was lost, the page settled");
+
+        click(part(page, "light_" + EnumOBJ.White));
+        agreeOn(EnumOBJ.White, "white chosen after the miss");
+        idle();
+        agreeOn(EnumOBJ.White, "the page settled under white");
+
+        var count = page.imageModel.count;
+        click(part(page, "captureButton"));
+        capturedAs(count, "_White", "the capture");
+        wayOut(row.way);
+    }
+
+    // The capture asked for at once after the miss: the lamp the board may have lit goes out
+    // first, and the capture is taken and named under no light.
+    function test_captureRightAfterTheMiss() {
+        lampOf = { 0: 1 << 11, 9: 1 << 12, 10: 1 << 13 };
+        open(EnumOBJ.AllAuthorityTS695_Auto);
+        agreeOn(EnumOBJ.White, "on entering");
+        testProbe.clearLog();
+
+        loseNextEcho(0xF1, 0x22, "capture right after");
+        click(part(page, "light_" + EnumOBJ.UV302));
+        lampsAre(lampOf[EnumOBJ.UV302], "the light whose echo was lost");
+        missTold("the lost echo");
+        noFalseLight("the miss told");
+        idle();
+
+        var count = page.imageModel.count;
+        click(part(page, "captureButton"));
+        capturedUnderNoLight(count, "the capture");
+        wayOut("back");
+    }
+}
