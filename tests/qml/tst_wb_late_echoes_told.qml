@@ -5,8 +5,8 @@ import an.qt.EnumOBJ 1.0
 import an.qt.UserOpts 1.0
 
 // "Did not answer" on the Western-blot page of a slow board: the wheel's turn back at the page's
-// entry is answered late (every echo 1.5 s late, as the operator's virtualCabinet.ini makes it) or
-// never. A message the late answer contradicts closes; whether or not it is still open, the
+// entry is answered 2.5 s late, past the time the program waits for it (as the operator's
+// virtualCabinet.ini makes it), or never. A message the late answer contradicts closes; whether or not it is still open, the
 // operator's capture click reaches the page: a capture with its files and its experiment row.
 WBPageCase {
     id: test
@@ -40,7 +40,7 @@ WBPageCase {
     // closes: the board's answer takes the message back before the click.
     function test_captureClickAfterDidNotAnswer_data() {
         return [
-            { tag: "every echo 1.5 s late", board: "boardDelay=1500", closes: true },
+            { tag: "the wheel's echo 2.5 s late", board: "boardDelay=2500 F1 18", closes: true },
             { tag: "the wheel's echo lost", board: "boardDrop=1 F1 18", closes: false }
         ];
     }
