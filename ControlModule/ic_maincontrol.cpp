@@ -348,8 +348,29 @@ QList<QThread*> IC_MainControl::workerThreads() const
     return threads;
 }
 
+void IC_MainControl::beginExit()
+{
+    serialPortThread->latchLampsOut();
+}
+
+namespace {
+// The light commands that put every lamp of the cabinet out, as its pages put them out.
+QList<QByteArray> allLampsOff(int authorityType)
+{
+    QList<QByteArray> frames;
+    if (MachineModel::isMiniCabinet(authorityType))
+        frames << ModbusMaster::packFrame(CmdMainLight, 1, QList<Data_Bits> {WhiteLightOff});
+    else
+        frames << ModbusMaster::packFrame(CmdMainLight, 1, QList<Data_Bits> {PowerOff});
+    if (MachineModel::isGelTS20BW(authorityType))
+        frames << ModbusMaster::packFrame(CmdGelLight, 3, QList<Data_Bits> {MiniWhiteOff, MiniUVOff, MiniBlueOff});
+    return frames;
+}
+} // namespace
+
 bool IC_MainControl::stopWorkersForExit(int waitMs)
 {
+    beginExit();
     // A search waiting for its turn sees the stop at once, whichever preview it pairs with.
     if (m_gel->atFocusThread || m_lens->atFocusThread) {
         h695ICECamCtrl->isFocusStop = true;
@@ -381,6 +402,13 @@ bool IC_MainControl::stopWorkersForExit(int waitMs)
             qWarning() << "worker thread still running at exit:" << thread->metaObject()->className();
             ended = false;
         }
+    }
+    // The last light command of the run puts every lamp out, written before the link closes
+    // (whatever a page or a thread sent before it).
+    for (const QByteArray& frame : allLampsOff(authorityType())) {
+        qDebug() << "exit: all lamps off" << frame.toHex();
+        serialPortThread->setCurCmd(frame);
+        serialPortThread->exchange(frame);
     }
     return ended;
 }

@@ -169,6 +169,9 @@ public:
     // waits for them until waitMs has passed. False (each one still running logged) when one
     // has not ended by then: what it uses must not be destroyed under it. After the event loop.
     bool stopWorkersForExit(int waitMs);
+    // Every way out: from here on nothing lights a lamp (a page's or a calibration's put-back
+    // still on its way is sent without its on bytes).
+    Q_INVOKABLE void beginExit();
     // The worker threads stopWorkersForExit stops and waits for, those that exist now.
     QList<QThread*> workerThreads() const;
 

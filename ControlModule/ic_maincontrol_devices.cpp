@@ -138,7 +138,7 @@ bool IC_MainControl::openSerialPort(quint16 productId)
     const QByteArray handshake = ModbusMaster::packFrame(CmdHandShake, 0, QList<Data_Bits>());
     serialPortThread->setCurCmd(handshake);
     QByteArray reply;
-    serialPortThread->echo(handshake, reply);
+    serialPortThread->echo(handshake, reply, ASyncSerialPortThread::kHandshakeWindowMs);
     if (reply.isEmpty()) {
         reportError(EnumOBJ::CommunicateErr);
         return false;

@@ -95,6 +95,7 @@ ApplicationWindow {
         target: mainWindow
         function onClosing(close) {
             if (!mainPage.visible) {
+                MainCtrl.beginExit();
                 MainCtrl._TSCloseCamAndUnInit();
                 return;
             }
@@ -108,6 +109,8 @@ ApplicationWindow {
         target: MainCtrl
         function onExportFinished(ok, document, reason) { mainWindow.reportFinished(ok, document, reason) }
         function onImageCopyFailed(detail) { mainWindow.imageCopyFailed(detail) }
+        // A command told unanswered was carried out after all: its message no longer holds.
+        function onBoardConfirmedLate(light) { Popups.boardAnswered(light ? "light" : "filter") }
         function onImageWriteFailed(detail) { mainWindow.imageWriteFailed(detail) }
         // The lens answered: told as what happened, not as a lens fault.
         function onAutofocusTooSlow(detail) {

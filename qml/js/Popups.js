@@ -11,12 +11,16 @@ function host() { return hostOverlay }
 // Returns the dialog, or null when its component cannot be made (the guarded action then does
 // not run).
 function message(overlay, icon, title, text, cancelVisible, height) {
+    return openDialog(overlay, icon, title, text, { cancelVisible: cancelVisible === true }, height);
+}
+
+function openDialog(overlay, icon, title, text, properties, height) {
     var component = Qt.createComponent("../dialogs/CustomMessageDialog.qml");
     if (component.status !== 1 /* Component.Ready */) {
         console.log("message dialog not available:", component.errorString());
         return null;
     }
-    var dialog = component.createObject(overlay, { cancelVisible: cancelVisible === true });
+    var dialog = component.createObject(overlay, properties);
     if (!dialog)
         return null;
     dialog.setSource(icon, title, text);
@@ -32,4 +36,42 @@ function notify(icon, title, text) {
     if (!hostOverlay)
         return null;
     return message(hostOverlay, icon, title, text, false);
+}
+
+// The cabinet's board did not answer a command of a unit ("light", "filter", "lens", "door"): one
+// message a unit at a time, which holds nothing up (a click meant for the page behind it reaches
+// the page), closed by boardAnswered once every command it told of has been answered late after
+// all: the cabinet then is as the operator asked, and the message would say otherwise.
+var boardNotices = ({});
+
+function boardFault(overlay, unit, title, text) {
+    var open = boardNotices[unit];
+    if (open && open.text === text) {
+        open.missed += 1;
+        return open.dialog;
+    }
+    if (open)
+        open.dialog.close();
+    var dialog = openDialog(overlay, "qrc:/Image/warning.png", title, text, { cancelVisible: false, modal: false });
+    if (!dialog)
+        return null;
+    var notice = { dialog: dialog, text: text, missed: 1 };
+    boardNotices[unit] = notice;
+    dialog.closed.connect(function() {
+        if (boardNotices[unit] === notice)
+            delete boardNotices[unit];
+    });
+    return dialog;
+}
+
+// A command of unit told missed was carried out after all (its echo came late).
+function boardAnswered(unit) {
+    var open = boardNotices[unit];
+    if (!open)
+        return;
+    open.missed -= 1;
+    if (open.missed <= 0) {
+        delete boardNotices[unit];
+        open.dialog.close();
+    }
 }

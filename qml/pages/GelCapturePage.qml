@@ -93,6 +93,7 @@ Item {
     function filterShown(index) { return index === 0 || index === 2 }
     function audit(chinese, english) { Audit.write(ATJS.ModuleType.Capture_Gel, chinese, english) }
     function message(title, text) { return Popups.message(page.Overlay.overlay, "qrc:/Image/warning.png", title, text, false) }
+    function boardFault(unit, text) { return Popups.boardFault(page.Overlay.overlay, unit, qsTr("Warning"), text) }
     // A question with OK and Cancel; the caller connects to its accepted signal.
     function ask(title, text) { return Popups.message(page.Overlay.overlay, "qrc:/Image/warning.png", title, text, true) }
     // While the lens moves (until the board or the SMBus lens reports it).
@@ -312,6 +313,7 @@ Item {
         onAutoCaptureArmed: page.autoCaptureTrigered = page.autoCapture
         onPreviewStartWanted: page.startPreview()
         onWarning: page.message(qsTr("Warning"), text)
+        onBoardFault: page.boardFault(unit, text)
         onWheelExposureWanted: {
             // Never during a capture (a retake may start before the wheel has stopped).
             if (page.entered && page.previewing && !page.captureFinished && !page.cameraBar.aeOn && !page.singleGel
@@ -552,7 +554,7 @@ Item {
             if (position >= 0)
                 page.lensSlider.value = position;
             lensDialog.close();
-            page.message(qsTr("Warning"), qsTr("The cabinet did not answer the lens command."));
+            page.boardFault("lens", qsTr("The cabinet did not answer the lens command."));
         }
     }
 

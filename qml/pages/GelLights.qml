@@ -56,6 +56,8 @@ QtObject {
     // The board named its light after the page was entered: the preview starts.
     signal previewStartWanted()
     signal warning(string text)
+    // The board did not answer a command of unit ("light", "filter").
+    signal boardFault(string unit, string text)
 
     property Timer filterMatchPause: Timer { interval: 300; onTriggered: lighting.rotateFilter() }
     property Timer secondMove: Timer {
@@ -273,7 +275,7 @@ QtObject {
         function onLightCommandUnanswered(lightType, on) {
             lighting.followConfirmedLight();
             if (lighting.entered)
-                lighting.warning(qsTr("The cabinet did not answer the light command."));
+                lighting.boardFault("light", qsTr("The cabinet did not answer the light command."));
         }
         // A command told missed was carried out after all: the buttons follow the cabinet (a
         // late wheel command changes the filter alone).
@@ -298,7 +300,7 @@ QtObject {
             lighting.filterDialog.close();
             // A light sent with the filter has said it already.
             if (!withLight)
-                lighting.warning(qsTr("The cabinet did not answer the filter command."));
+                lighting.boardFault("filter", qsTr("The cabinet did not answer the filter command."));
         }
         // The door stayed locked, and with it the light the board still has on.
         function onDoorCommandUnanswered(open) {

@@ -109,6 +109,8 @@ Rectangle {
     // configuration) and closes the camera of the configuration's family before the program ends.
     function runExitSequence() {
         quitClicked = true;
+        // Whatever the pages still send on their way out lights no lamp.
+        MainCtrl.beginExit();
         exitTimer.ticks = 0;
         var step = Config.exitExperimentStep(MainCtrl, MainCtrl.expMode);
         if (step !== "")
@@ -139,8 +141,8 @@ Rectangle {
         function onDoorCommandUnanswered(open) {
             head.dooropen = open;
             if (MainCtrl.hasDoor)
-                Popups.message(head.Overlay.overlay, "qrc:/Image/warning.png", qsTr("Warning"),
-                               qsTr("The cabinet did not answer the door command."), false);
+                Popups.boardFault(head.Overlay.overlay, "door", qsTr("Warning"),
+                                  qsTr("The cabinet did not answer the door command."));
         }
     }
     Timer {

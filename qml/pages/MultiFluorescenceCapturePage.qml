@@ -72,6 +72,7 @@ Item {
     function setGlobalFilterPos(pos) { var w = mainWindow(); if (w && w.curGlobalFilterPos !== undefined) w.curGlobalFilterPos = pos }
     function audit(chinese, english) { Audit.write(ATJS.ModuleType.Capture_Flu, chinese, english) }
     function message(title, text) { return Popups.message(page.Overlay.overlay, "qrc:/Image/warning.png", title, text, false) }
+    function boardFault(unit, text) { return Popups.boardFault(page.Overlay.overlay, unit, qsTr("Warning"), text) }
 
     // ---- preview exposure ----------------------------------------------------------------------
     function exposureTotal() { return previewExposure.exposureTotal() }
@@ -433,7 +434,7 @@ Item {
             lighting.wheelStopped();
             // A light sent with the filter has said it already.
             if (!withLight)
-                page.message(qsTr("Warning"), qsTr("The cabinet did not answer the filter command."));
+                page.boardFault("filter", qsTr("The cabinet did not answer the filter command."));
         }
         // A command told missed was carried out after all: the buttons follow the cabinet (a
         // late wheel command changes the filter alone).
@@ -450,7 +451,7 @@ Item {
             if (!page.entered)
                 return;
             lighting.followConfirmedLight();
-            page.message(qsTr("Warning"), qsTr("The cabinet did not answer the light command."));
+            page.boardFault("light", qsTr("The cabinet did not answer the light command."));
         }
         // The board did not move the lens: the slider shows where it last confirmed it.
         function onLensCommandUnanswered(position) {
@@ -459,7 +460,7 @@ Item {
             if (position >= 0)
                 page.lensSlider.value = position;
             lensDialog.close();
-            page.message(qsTr("Warning"), qsTr("The cabinet did not answer the lens command."));
+            page.boardFault("lens", qsTr("The cabinet did not answer the lens command."));
         }
         // The door stayed locked, and with it the light the board still has on.
         function onDoorCommandUnanswered(open) {

@@ -87,6 +87,7 @@ Item {
     function temperature() { return WB.temperatureOf(kestrix ? MainCtrl._WBQIGetTem() : MainCtrl._WBTSGetTem(), kestrix) }
     function audit(chinese, english) { Audit.write(ATJS.ModuleType.Capture_Western, chinese, english) }
     function warn(text) { return Popups.message(page.Overlay.overlay, "qrc:/Image/warning.png", qsTr("Warning"), text, false) }
+    function boardFault(unit, text) { return Popups.boardFault(page.Overlay.overlay, unit, qsTr("Warning"), text) }
 
     // ---- entry and exit -------------------------------------------------------------------
     function enterPage() {
@@ -521,7 +522,7 @@ Item {
                 return;
             if (position >= 0)
                 page.cameraBar.lensValue = position;
-            page.warn(qsTr("The cabinet did not answer the lens command."));
+            page.boardFault("lens", qsTr("The cabinet did not answer the lens command."));
         }
         // The wheel did not turn back: the next entry tries again, and the operator knows a
         // filter may still be in the light path.
@@ -532,7 +533,7 @@ Item {
             if (w && w.curGlobalFilterPos !== undefined)
                 w.curGlobalFilterPos = position;
             page.filterReady();
-            page.warn(qsTr("The cabinet did not answer the filter command."));
+            page.boardFault("filter", qsTr("The cabinet did not answer the filter command."));
         }
         // A command told missed was carried out after all (the light buttons follow it once no
         // newer light command is on its way).

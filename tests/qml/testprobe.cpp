@@ -10,6 +10,7 @@
 #include "libraryflow.h"
 #include "modbusmaster.h"
 #include "smbuslensctrl.h"
+#include "startup.h"
 #include "tucam_test.h"
 #include "virtualboard.h"
 
@@ -569,6 +570,11 @@ void TestProbe::answerOverwrite(const QVariantList& answers)
 bool TestProbe::workersRunning() const
 {
     return !IC_MainControl::getInstance()->workerThreads().isEmpty();
+}
+
+void TestProbe::closeOnTermination(QObject* window)
+{
+    closeWindowOnTermination(window);
 }
 
 void TestProbe::postClicks(const QVariantList& items)

@@ -83,6 +83,8 @@ public:
     Q_INVOKABLE void postClicks(const QVariantList& items);
     // Whether a worker thread of the controller (a preview, capture, search, bring-up) still exists.
     Q_INVOKABLE bool workersRunning() const;
+    // A termination signal closes window, as the program's start arranges it.
+    Q_INVOKABLE void closeOnTermination(QObject* window);
     // The next count temperature readings of the Kestrix camera, in hundredths of a degree
     // (count 0 returns it to its cooling curve).
     Q_INVOKABLE void scriptKestrixTemperature(int hundredths, int count);

@@ -1,5 +1,6 @@
 #include "asyncserialportthread.h"
 
+#include "lampexitlatch.h"
 #include "modbusmaster.h"
 
 #include <QCoreApplication>
@@ -137,6 +138,9 @@ void ASyncSerialPortThread::writeData(QByteArray data)
 {
     qDebug() << "发送数据:" << data.toHex();
     QMutexLocker lock(&mutex);
+    data = allowedNow(data);
+    if (data.isEmpty())
+        return;
     if (txQueue.size() >= kMaxQueuedFrames) {
         qWarning() << "serial transmit queue full, dropping" << txQueue.head().frame.toHex();
         txQueue.dequeue();
@@ -145,25 +149,66 @@ void ASyncSerialPortThread::writeData(QByteArray data)
     sendPending = true;
 }
 
-void ASyncSerialPortThread::echo(QByteArray data, QByteArray& reply)
+void ASyncSerialPortThread::echo(QByteArray data, QByteArray& reply, int replyWindowMs)
 {
-    reply = syncExchange(data, true);
+    reply = syncExchange(data, true, replyWindowMs);
 }
 
 QByteArray ASyncSerialPortThread::exchange(const QByteArray& frame)
 {
-    return syncExchange(frame, false);
+    return syncExchange(frame, false, kSyncTimeoutMs);
 }
 
-QByteArray ASyncSerialPortThread::syncExchange(const QByteArray& frame, bool endsLink)
+void ASyncSerialPortThread::latchLampsOut()
+{
+    QMutexLocker lock(&mutex);
+    if (lampsOutLatched)
+        return;
+    lampsOutLatched = true;
+    qDebug() << "exit begun: no lamp is lit from now on";
+    // What waits in the queue has not reached the board yet.
+    for (int i = txQueue.size() - 1; i >= 0; --i) {
+        Outgoing& out = txQueue[i];
+        out.frame = allowedNow(out.frame);
+        if (!out.frame.isEmpty())
+            continue;
+        if (out.syncId != 0) {
+            syncReplies.insert(out.syncId, QByteArray());
+            replyCondition.wakeAll();
+        }
+        txQueue.removeAt(i);
+    }
+    sendPending = !txQueue.isEmpty();
+}
+
+bool ASyncSerialPortThread::lampsLatched() const
+{
+    QMutexLocker lock(&mutex);
+    return lampsOutLatched;
+}
+
+QByteArray ASyncSerialPortThread::allowedNow(const QByteArray& frame) const
+{
+    if (!lampsOutLatched)
+        return frame;
+    const QByteArray allowed = lampexit::withoutLighting(frame);
+    if (allowed != frame)
+        qDebug() << "exit begun, lamp bytes not sent:" << frame.toHex() << "->" << allowed.toHex();
+    return allowed;
+}
+
+QByteArray ASyncSerialPortThread::syncExchange(const QByteArray& asked, bool endsLink, int replyWindowMs)
 {
     QMutexLocker lock(&mutex);
     if (!loopActive)
         return QByteArray();
+    const QByteArray frame = allowedNow(asked);
+    if (frame.isEmpty())
+        return QByteArray();
     const quint64 id = ++lastSyncId;
     // Frames queued ahead are written first, each with its own reply window.
-    QDeadlineTimer deadline(kSyncTimeoutMs + 1000 + txQueue.size() * (kSyncTimeoutMs / 4));
-    txQueue.enqueue({frame, id, endsLink});
+    QDeadlineTimer deadline(replyWindowMs + 1000 + txQueue.size() * (kSyncTimeoutMs / 4));
+    txQueue.enqueue({frame, id, endsLink, replyWindowMs});
     sendPending = true;
     while (!syncReplies.contains(id) && loopActive) {
         if (!replyCondition.wait(&mutex, deadline))
@@ -246,6 +291,7 @@ void ASyncSerialPortThread::run()
 void ASyncSerialPortThread::serveLoop()
 {
     QDeadlineTimer replyDeadline;
+    int replyWindowMs = kSyncTimeoutMs;
     // An asynchronous frame's reply window: a board that lets it pass unanswered is logged.
     QDeadlineTimer asyncDeadline;
     forever {
@@ -264,6 +310,7 @@ void ASyncSerialPortThread::serveLoop()
                 syncMode = out.syncId != 0;
                 currentSyncId = out.syncId;
                 silenceEndsLink = out.silenceEndsLink;
+                replyWindowMs = out.replyWindowMs;
                 replyReady = false;
             }
         }
@@ -280,7 +327,7 @@ void ASyncSerialPortThread::serveLoop()
             waitingReply = true;
             emptyReadCount = 0;
             if (syncMode)
-                replyDeadline.setRemainingTime(kSyncTimeoutMs);
+                replyDeadline.setRemainingTime(replyWindowMs);
             else
                 asyncDeadline.setRemainingTime(kSyncTimeoutMs);
         }

@@ -35,6 +35,9 @@ public:
     // A synchronous exchange gives up when nothing has come back this long after its frame was
     // written (the board answers within ~100 ms).
     static constexpr int kSyncTimeoutMs = 1050;
+    // The handshake's reply window: a slow board (echoes up to ~1.5 s late) is still the board,
+    // and a start must not wait for one that never answers much longer than this.
+    static constexpr int kHandshakeWindowMs = 4000;
     // Frames waiting beyond this are dropped oldest first: a board that stopped reading must not
     // make the queue grow without end.
     static constexpr int kMaxQueuedFrames = 256;
@@ -43,14 +46,20 @@ public:
     // time-out. Must not be called on the serial thread.
     QByteArray exchange(const QByteArray& frame);
 
+    // The program's exit has begun: from now on no frame lights a lamp. Light commands queued or
+    // handed over later go out without their on bytes (not at all when nothing else is left).
+    void latchLampsOut();
+    bool lampsLatched() const;
+
 public slots:
     void openPort(QString portName, QSerialPort::BaudRate baudrate);
     void closePort();
     void writeData(QByteArray data);
     // Sends data and waits for the reply. reply is empty after a time-out, and at once when the
     // link is not running; a time-out ends the link (a board that does not answer the handshake
-    // is not the one expected). Must not be called on the serial thread.
-    void echo(QByteArray data, QByteArray& reply);
+    // is not the one expected). replyWindowMs: how long the board may take to answer. Must not
+    // be called on the serial thread.
+    void echo(QByteArray data, QByteArray& reply, int replyWindowMs = kSyncTimeoutMs);
     void errorHandle(QSerialPort::SerialPortError e);
 
 signals:
@@ -67,8 +76,11 @@ private:
         QByteArray frame;
         quint64 syncId = 0;  // 0 for an asynchronous frame
         bool silenceEndsLink = false;
+        int replyWindowMs = kSyncTimeoutMs;
     };
-    QByteArray syncExchange(const QByteArray& frame, bool silenceEndsLink);
+    QByteArray syncExchange(const QByteArray& frame, bool silenceEndsLink, int replyWindowMs);
+    // frame as it may go out now (see latchLampsOut); empty when nothing of it may. Under the mutex.
+    QByteArray allowedNow(const QByteArray& frame) const;
     // A frame written and not yet echoed: the board echoes what it carries out in the order it
     // received it, reports of its own in between.
     struct Unechoed {
@@ -104,6 +116,7 @@ private:
     quint64 lastSyncId = 0;      // tells each echo caller its own reply
     quint64 currentSyncId = 0;   // the exchange in flight
     bool silenceEndsLink = false; // of the exchange in flight
+    bool lampsOutLatched = false; // see latchLampsOut
     QSerialPort* port = nullptr; // lives on the serial thread only
     QList<Unechoed> unechoed;    // serial thread only
 };

@@ -165,6 +165,80 @@ private slots:
         QCOMPARE(log->replies.first(), hex("68") + light + hex("3C 3C"));
     }
 
+    // Once the program's exit has begun no frame lights a lamp: a light command keeps its off and
+    // wheel bytes and loses its on bytes, one left with nothing is not sent (an exchange of it
+    // ends at once), so the cabinet ends dark whatever the pages send on their way out.
+    void lampsStayOutOnceTheExitHasBegun_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("handed");
+        QTest::addColumn<bool>("exchanged");
+        QTest::addColumn<QList<QByteArray>>("written");
+        QTest::addColumn<uint>("lampsAfter");
+        const QByteArray allOff = ModbusMaster::packFrame(CmdMainLight, 1, DataList {PowerOff});
+        const QByteArray wheel = ModbusMaster::packFrame(CmdGelLight, 1, DataList {Filter535});
+        QTest::newRow("a put-back after the all-off")
+            << QList<QByteArray> {allOff, ModbusMaster::packFrame(CmdGelLight, 5, DataList {UV302_1Off, UV302_2Off, UV254Off, UV365Off, SourceOn})}
+            << false << QList<QByteArray> {allOff, ModbusMaster::packFrame(CmdGelLight, 4, DataList {UV302_1Off, UV302_2Off, UV254Off, UV365Off})}
+            << 0u;
+        QTest::newRow("an acquisition thread's lamp exchange")
+            << QList<QByteArray> {ModbusMaster::packFrame(CmdMainLight, 2, DataList {PowerOn, SourceOn}), wheel}
+            << true << QList<QByteArray> {wheel} << uint(vcab::LampUV254);
+        QTest::newRow("a light and its filter")
+            << QList<QByteArray> {ModbusMaster::packFrame(CmdMultLight, 2, DataList {BlueLampOn, Filter535})}
+            << false << QList<QByteArray> {ModbusMaster::packFrame(CmdMultLight, 1, DataList {Filter535})}
+            << uint(vcab::LampUV254);
+    }
+    void lampsStayOutOnceTheExitHasBegun()
+    {
+        QFETCH(QList<QByteArray>, handed);
+        QFETCH(bool, exchanged);
+        QFETCH(QList<QByteArray>, written);
+        QFETCH(uint, lampsAfter);
+        openLink();
+        QVERIFY(!link->exchange(ModbusMaster::packFrame(CmdGelLight, 1, DataList {UV254On})).isEmpty());
+        QVERIFY(vcab::CabinetState::instance().snapshot().lamps != 0);
+        control->clearLogs();
+        link->latchLampsOut();
+        for (const QByteArray& frame : handed) {
+            if (exchanged)
+                link->exchange(frame);
+            else
+                sendFrame(frame);
+        }
+        QVERIFY(control->waitForReceived(size_t(written.size()), 5000));
+        // A turn of the wheel's report or a late frame would come behind: one more exchange.
+        QVERIFY(!link->exchange(ModbusMaster::packFrame(CmdHandShake, 0, Data_Bits(0))).isEmpty());
+        auto received = control->receivedFrames();
+        received.pop_back();
+        QCOMPARE(QList<QByteArray>(received.begin(), received.end()), written);
+        QCOMPARE(uint(vcab::CabinetState::instance().snapshot().lamps), lampsAfter);
+    }
+
+    // What waits in the queue when the exit begins has not reached the board: its lamp bytes go.
+    void theLatchTakesTheLampBytesOfQueuedFrames()
+    {
+        openLink();
+        const QByteArray allOff = ModbusMaster::packFrame(CmdMainLight, 1, DataList {PowerOff});
+        // The all-off's exchange holds the line: nothing else goes out until its answer.
+        control->delayRequests(CmdMainLight, 600, 1);
+        QByteArray reply;
+        std::thread caller([&] { reply = link->exchange(allOff); });
+        QVERIFY(control->waitForReceived(1, 5000));
+        sendFrame(ModbusMaster::packFrame(CmdGelLight, 1, DataList {SourceOn}));
+        const QByteArray wheel = ModbusMaster::packFrame(CmdGelLight, 1, DataList {Filter535});
+        sendFrame(wheel);
+        link->latchLampsOut();
+        caller.join();
+        QVERIFY(!reply.isEmpty());
+        QVERIFY(control->waitForReceived(2, 5000));
+        QVERIFY(!link->exchange(ModbusMaster::packFrame(CmdHandShake, 0, Data_Bits(0))).isEmpty());
+        const auto received = control->receivedFrames();
+        QCOMPARE(int(received.size()), 3);
+        QCOMPARE(received.at(0), allOff);
+        QCOMPARE(received.at(1), wheel);
+        QCOMPARE(vcab::CabinetState::instance().snapshot().lamps, 0u);
+    }
+
     void echoReturnsAtOnceWhenNeverOpened()
     {
         QElapsedTimer timer;

@@ -1,0 +1,66 @@
+// Every way out of the program while the flat-field calibration runs (the window closed, the
+// user menu's Exit, a termination signal; at several moments of the run, with a slow camera too)
+// leaves every lamp of the cabinet out: nothing the pages send on their way out lights one
+// again. The page-test runner with the program's window is the process; it reads the lamps from
+// the virtual cabinet once the program has ended its run.
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+constexpr int kDeadlineMs = 300000;
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class ExitLampsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyWayOutLeavesTheLampsOut_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("moment");
+        QTest::addColumn<QString>("camera");
+        QTest::newRow("window closed while the camera is set up") << "close" << "binning" << "";
+        QTest::newRow("window closed after the bright reference") << "close" << "bright" << "";
+        QTest::newRow("termination signal while the camera is set up") << "sigterm" << "binning" << "";
+        // Every frame read out for 1 s at the time scale.
+        QTest::newRow("Exit once the exposure is found, slow camera") << "exit" << "exposure" << "cameraReadoutMs=50000";
+    }
+    void everyWayOutLeavesTheLampsOut()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, moment);
+        QFETCH(QString, camera);
+        QTemporaryDir work;
+        const QString log = work.filePath(QStringLiteral("child.log"));
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QML_DISABLE_DISK_CACHE"), QStringLiteral("1"));
+        env.insert(QStringLiteral("TAVRILL_TIME_SCALE"), QStringLiteral("0.02"));
+        env.insert(QStringLiteral("TAVRILL_TEST_MACHINE"), QStringLiteral("S60"));
+        env.insert(QStringLiteral("TAVRILL_EXIT_WAY"), way);
+        env.insert(QStringLiteral("TAVRILL_EXIT_AT"), moment);
+        env.insert(QStringLiteral("TAVRILL_EXIT_CAMERA"), camera);
+        env.insert(QStringLiteral("TAVRILL_EXIT_LOG"), log);
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QStringLiteral(TAVRILL_PAGES_TEST), {QStringLiteral("-input"), QStringLiteral(TAVRILL_CHILD_QML)});
+        QVERIFY(child.waitForFinished(kDeadlineMs));
+        const QByteArray said = readAll(log);
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, said.constData());
+        QCOMPARE(said, QByteArray("lamps 0\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(ExitLampsTest)
+#include "exit_lamps_test.moc"
