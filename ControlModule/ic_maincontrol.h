@@ -518,6 +518,9 @@ signals:
     // An autofocus search stopped as the frames came too slowly to be rated (the lens answered);
     // detail in Chinese and English. Not an error: errorCode stays.
     void autofocusTooSlow(QString detail);
+    // A wait for a camera frame ran out: the camera stopped handing frames over; nothing was
+    // stored for the frame. Not an error: errorCode stays.
+    void cameraNotAnswering();
     void colorMarkerCaped(QString imageName, int bin, double expCap, int gain);
     void sig_exportCount(int curIndex, int totalNum);
     void sig_exportBreak();

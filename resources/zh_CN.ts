@@ -571,6 +571,10 @@
             <source>The cabinet did not answer the lens command.</source>
             <translation>机箱未应答镜头指令。</translation>
         </message>
+        <message>
+            <source>The camera is not answering. Leave the page or try again.</source>
+            <translation>相机未应答。请离开页面或重试。</translation>
+        </message>
     </context>
     <context>
         <name>GelImagesPage</name>
@@ -1083,6 +1087,10 @@
         <message>
             <source>The cabinet did not answer the light command.</source>
             <translation>机箱未应答灯光指令。</translation>
+        </message>
+        <message>
+            <source>The camera is not answering. Leave the page or try again.</source>
+            <translation>相机未应答。请离开页面或重试。</translation>
         </message>
     </context>
     <context>
@@ -3003,6 +3011,10 @@ Time:</source>
         <message>
             <source>The cabinet did not answer the filter command.</source>
             <translation>机箱未应答滤光轮指令。</translation>
+        </message>
+        <message>
+            <source>The camera is not answering. Leave the page or try again.</source>
+            <translation>相机未应答。请离开页面或重试。</translation>
         </message>
     </context>
     <context>

@@ -1,5 +1,7 @@
 #include "wbplan.h"
 
+#include "pacing.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -109,11 +111,7 @@ FramePlan planFrame(const PlanInput& in, int i)
 
 int32_t frameWaitMs(double exposureMs, double timeScale)
 {
-    // Readout and transfer of the largest frame take seconds; a minute is ample.
-    constexpr double kMarginMs = 60000.0;
-    constexpr double kFloorMs = 3600000.0;
-    const double t = std::max(kFloorMs, exposureMs * timeScale + kMarginMs);
-    return int32_t(std::min(t, double(INT32_MAX)));
+    return pacing::frameWaitMs(exposureMs, timeScale);
 }
 
 int calcExposureTime(int curExp, double grey, double target, bool isFL9BW, int binningIndex)

@@ -64,7 +64,7 @@ struct FramePlan {
 FramePlan planFrame(const PlanInput& in, int i);
 
 // Time-out of the frame wait of an exposure of exposureMs (camera time, scaled by timeScale):
-// the exposure plus a margin for readout, never below the camera's fixed hour.
+// the camera's frame time with room (pacing::frameWaitMs).
 int32_t frameWaitMs(double exposureMs, double timeScale);
 
 // Estimated exposure (ms, truncated) for a reference taken at curExp (ms) whose bright regions

@@ -106,6 +106,7 @@ void WBQICaptureThread::run()
     m_speedIndex = ctx->spdTabIndex;
     m_gainIndex = int16_t(ctx->gainIndex.load());
     m_waitError = false;
+    m_cameraSilent = false;
     // The merge takes the first and the last frame this run added.
     const int firstIndex = kx->frameCount();
 
@@ -164,6 +165,9 @@ void WBQICaptureThread::run()
             reportError("kx_exp_abort() error.");
         if (m_waitError)
             reportError("waitForEofEvent errorOccured.");
+        // A frame that never came: the camera stopped answering, which it may do no longer.
+        if (m_cameraSilent)
+            emit kx->frameNotHandedOver();
     }
 
     if ((stopped || failed) && completed == 0) {
@@ -235,7 +239,7 @@ WBQICaptureThread::FrameResult WBQICaptureThread::captureFrame(int i, const wbpl
             buffer.abandon();
         if (got == KestrixFrameSet::Aborted)
             return FrameResult::Aborted;
-        m_waitError = true;
+        (got == KestrixFrameSet::TimedOut ? m_cameraSilent : m_waitError) = true;
         return FrameResult::Failed;
     }
 

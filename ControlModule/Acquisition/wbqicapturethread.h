@@ -36,8 +36,7 @@ public:
     // program's link when none is given).
     LightCtrl* lightCtrl = nullptr;
     ASyncSerialPortThread* serialPort = nullptr;
-    // Longest wait for one frame (ms); 0: the rule of the Western blot (an hour at least, more
-    // for an exposure near it).
+    // Longest wait for one frame (ms); 0: the frame time of its exposure (wbplan::frameWaitMs).
     int frameTimeoutMs = 0;
 
     // Folder of the experiment, copied from its record when the run starts: valid after the
@@ -99,5 +98,7 @@ private:
     uint16_t m_speedIndex = 0;
     int16_t m_gainIndex = 0;
     bool m_waitError = false;
+    // A frame wait ran out: the camera stopped handing frames over.
+    bool m_cameraSilent = false;
     QString m_imageSavePath;
 };

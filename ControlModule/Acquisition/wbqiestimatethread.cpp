@@ -2,6 +2,7 @@
 
 #include "kestrixbuffer.h"
 #include "kestrixctrl.h"
+#include "pacing.h"
 #include "wbqicommon.h"
 #include "wbqiestimate.h"
 
@@ -74,7 +75,9 @@ WBQIEstimateThread::Grab WBQIEstimateThread::captureReferenceImage(cv::Mat& imag
 
     void* frame = nullptr;
     const KestrixFrameSet::WaitResult got =
-        wbqi::waitForEofEvent(ctx->sequence, ctx->estimateAbort, frameTimeoutMs, h, kWaitTexts, &frame);
+        wbqi::waitForEofEvent(ctx->sequence, ctx->estimateAbort,
+                              frameTimeoutMs > 0 ? frameTimeoutMs : pacing::frameWaitMs(curExpTime), h,
+                              kWaitTexts, &frame);
     if (got == KestrixFrameSet::Frame) {
         // The frame lies in the buffer, which this thread still owns: read it before anything else.
         KestrixFrame reference = KestrixFrame::fromBuffer(frame, referenceRegion);

@@ -25,8 +25,9 @@ public:
     // second run of the same object goes on from there.
     int32_t curExpTime = 100;
     rgn_type referenceRegion {};
-    // Longest wait for one reference frame (ms).
-    int frameTimeoutMs = 3600000;
+    // Longest wait for one reference frame (ms); 0: the frame time of its exposure
+    // (wbplan::frameWaitMs).
+    int frameTimeoutMs = 0;
     // Where the offset that lowers the ceiling comes from (tests fix it); randomOffset by default.
     std::function<int()> offsetSource;
 

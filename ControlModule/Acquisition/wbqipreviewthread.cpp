@@ -3,6 +3,7 @@
 #include "camerarun.h"
 #include "kestrixbuffer.h"
 #include "kestrixctrl.h"
+#include "pacing.h"
 #include "wbqicommon.h"
 
 #include <QDebug>
@@ -86,11 +87,14 @@ void WBQIPreviewThread::run()
     };
     for (;;) {
         void* frame = nullptr;
+        const int timeoutMs = frameTimeoutMs > 0 ? frameTimeoutMs : pacing::frameWaitMs(ctx->exposureTime.load());
         const KestrixFrameSet::WaitResult got =
-            wbqi::waitForEofEvent(ctx->preview, ctx->previewAbort, frameTimeoutMs, h, kWaitTexts, &frame);
+            wbqi::waitForEofEvent(ctx->preview, ctx->previewAbort, timeoutMs, h, kWaitTexts, &frame);
         if (got != KestrixFrameSet::Frame) {
             if (!stop())
                 reportError("kx_exp_abort() error.");
+            else if (got == KestrixFrameSet::TimedOut)
+                emit kx->frameNotHandedOver();
             else if (got != KestrixFrameSet::Aborted)
                 reportError("waitForEofEvent errorOccured.");
             break;

@@ -13,8 +13,9 @@ public:
     explicit WBQIPreviewThread(QObject* parent = nullptr);
     ~WBQIPreviewThread() override;
 
-    // Silence of the camera that ends the preview as an error (ms).
-    int frameTimeoutMs = 6000;
+    // Silence of the camera that ends the preview (ms); 0: the frame time of the preview's
+    // exposure (pacing::frameWaitMs).
+    int frameTimeoutMs = 0;
 
 signals:
     void sig_CamErrorOccur();

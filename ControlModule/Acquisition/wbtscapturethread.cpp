@@ -213,6 +213,7 @@ WBTSCaptureThread::FrameResult WBTSCaptureThread::captureFrame(int i, const wbpl
     case acq::CameraRun::Wait::Aborted:
         return FrameResult::Aborted;
     case acq::CameraRun::Wait::Failed:
+    case acq::CameraRun::Wait::Silent:
         // Whatever the record holds now is no frame of this exposure: it is never stored.
         return camCtrl->isAbort ? FrameResult::Aborted : FrameResult::Failed;
     case acq::CameraRun::Wait::Frame:

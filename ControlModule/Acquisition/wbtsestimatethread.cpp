@@ -37,11 +37,16 @@ bool WBTSEstimateThread::captureReferenceImage()
     frameValid = false;
     // Stopped by frameTo8Bit once the frame has been read (the pixels are the driver's until then).
     referenceRun = std::make_unique<acq::CameraRun>(camCtrl, &frame);
-    if (!referenceRun->start())
+    if (cameraSilent)
+        return false;
+    if (!referenceRun->start()) {
         emit sig_CamErrorOccur();
-    else
-        frameValid = referenceRun->waitForFrame("采集线程abort。", [this] { emit sig_CamErrorOccur(); })
-                     == acq::CameraRun::Wait::Frame;
+    } else {
+        const acq::CameraRun::Wait wait = referenceRun->waitForFrame(
+            "采集线程abort。", [this] { emit sig_CamErrorOccur(); }, wbplan::frameWaitMs(curExpTime, pacing::scale()));
+        frameValid = wait == acq::CameraRun::Wait::Frame;
+        cameraSilent = wait == acq::CameraRun::Wait::Silent;
+    }
     qDebug() << "结束采集图像：" << now();
     return frameValid;
 }
@@ -129,6 +134,9 @@ void WBTSEstimateThread::run()
         return image;
     });
     curExpTime = estimate.referenceExposure;
+    // No reference came: there is no estimate to give.
+    if (cameraSilent)
+        return;
     qDebug() << "预估时间：" << estimate.exposure;
     emit updateEstimateTime(estimate.exposure);
 }

@@ -32,6 +32,10 @@ public:
     // Where the offset that lowers the ceiling comes from (tests fix it); randomOffset by default.
     std::function<int()> offsetSource;
 
+    // A reference wait ran out: the camera stopped handing frames over. The later references of
+    // the run are not waited for and no estimate is given. Read once the thread has finished.
+    bool cameraSilent = false;
+
     // Returns false when no frame arrived (the image is then empty).
     bool captureReferenceImage();
     cv::Mat frameTo8Bit();

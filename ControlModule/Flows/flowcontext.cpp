@@ -41,6 +41,12 @@ FlowContext::FlowContext(const Devices& devices, QObject* parent)
         connect(devices.tucsen, &H695ICECamCtrl::imageCopyFailed, this, &FlowContext::copyFailed, Qt::QueuedConnection);
     if (devices.kestrix)
         connect(devices.kestrix, &KestrixCtrl::imageCopyFailed, this, &FlowContext::copyFailed, Qt::QueuedConnection);
+    if (devices.tucsen)
+        connect(devices.tucsen, &H695ICECamCtrl::frameNotHandedOver, this, &FlowContext::cameraNotAnswering,
+                Qt::QueuedConnection);
+    if (devices.kestrix)
+        connect(devices.kestrix, &KestrixCtrl::frameNotHandedOver, this, &FlowContext::cameraNotAnswering,
+                Qt::QueuedConnection);
 }
 
 FlowContext::~FlowContext() = default;

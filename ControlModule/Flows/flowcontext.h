@@ -176,6 +176,10 @@ signals:
     // An autofocus search ran out of time with the lens answering: the preview's frames came too
     // slowly to be rated. No fault of a device; detail in Chinese and English.
     void autofocusTooSlow(QString detail);
+    // A wait for a frame ran out: the camera stopped handing frames over. The waiting thread
+    // gave the frame up (nothing stored for it); the camera stays open, so that the operator
+    // may try again. Not an error: errorCode stays.
+    void cameraNotAnswering();
     // The board let a command of that light pass unanswered; litLight is what it last confirmed.
     void lightCommandUnanswered(int lightType, bool on);
     // The board echoed a light command; litLight is up to date. Not for the pages.

@@ -60,10 +60,10 @@ void GelFlow::startPreview(bool restart)
         cam->exposureTime = camOpt->gelTSCurExposurePre();
     }
     if (preview.thread()) {
-        // The page was entered again while the last preview stops (a slow frame on its way): the
-        // preview starts once that stop has ended.
-        if (preview.startAfterStop([this, restart] { startPreview(restart); }))
-            qDebug() << "gel preview starts when the stopping one has ended";
+        // The page was entered again while the last preview stops (a slow frame on its way), or
+        // after it ended on a silent camera: the preview starts once that one has ended.
+        preview.startWhenEnded("gel preview starts when the stopping one has ended",
+                               [this, restart] { startPreview(restart); });
         return;
     }
     auto* thread = new GelTSPreviewThread(nullptr);

@@ -57,9 +57,10 @@ void MultFlow::previewStart()
     cam->gain = gainModes ? camOpt->multTSCurGainIndex() : camOpt->multTSCurGain();
     cam->exposureTime = camOpt->multTSCurExposurePre();
     if (preview.thread()) {
-        // Entered again while the last preview stops: the preview starts once that stop has ended.
-        if (preview.startAfterStop([this] { previewStart(); }))
-            qDebug() << "multi-fluorescence preview starts when the stopping one has ended";
+        // Entered again while the last preview stops, or after it ended on a silent camera: the
+        // preview starts once that one has ended.
+        preview.startWhenEnded("multi-fluorescence preview starts when the stopping one has ended",
+                               [this] { previewStart(); });
         return;
     }
     auto* thread = new MultTSPreviewThread(nullptr);

@@ -92,6 +92,20 @@ bool TucsenPreviewRole::startAfterStop(std::function<void()> start)
     return true;
 }
 
+bool TucsenPreviewRole::startWhenEnded(const char* deferred, std::function<void()> start)
+{
+    if (!m_thread || m_restarting)
+        return false;
+    // Nothing else would ever end a thread that left by itself: the page would wait for its
+    // frames for good.
+    if (!m_stopping && m_thread->isFinished())
+        stop([] {});
+    if (!startAfterStop(std::move(start)))
+        return false;
+    qDebug().noquote() << deferred;
+    return true;
+}
+
 void TucsenPreviewRole::whenFinished(std::function<void()> continuation)
 {
     QThread* thread = m_thread;

@@ -6,7 +6,8 @@
 // continuation, so nothing runs for a request that was overtaken; a restart asked while another
 // is under way joins it (its settings follow the first's). A start asked while a stop is under
 // way (a page left and entered again before a slow frame came) runs when that stop has ended,
-// unless a later stop drops it. GUI thread only.
+// unless a later stop drops it; so does one asked while the role holds a thread that ended by
+// itself (a camera that stopped handing frames over). GUI thread only.
 
 #include <QMetaObject>
 
@@ -48,6 +49,11 @@ public:
     // While a stop (not a restart) is under way: start runs once it has ended, after its ended;
     // a later call replaces it, a later stop drops it. False, with nothing kept, otherwise.
     bool startAfterStop(std::function<void()> start);
+    // A start asked for while the role holds a thread: when that thread stops, or has ended by
+    // itself (its camera stopped answering or failed), it is let go and start runs once it has
+    // finished, logged with `deferred` (true). False while the thread runs or restarts (the
+    // caller hands the running preview its settings) or without a thread.
+    bool startWhenEnded(const char* deferred, std::function<void()> start);
 
 private:
     // Runs continuation once the thread has finished, unless a later request took over.

@@ -77,13 +77,12 @@ void WBQIFlow::previewStart()
     if (preview.thread()) {
         // The running preview takes the reloaded options: a new binning needs the camera set up
         // anew, exposure and gain go in between two frames.
-        // Entered again while the last preview stops: the preview starts once that stop has ended
-        // (a restart under way runs on by itself).
-        if (preview.stopping()) {
-            if (preview.startAfterStop([this] { previewStart(); }))
-                qDebug() << "Western-blot preview starts when the stopping one has ended";
+        // Entered again while the last preview stops, or after it ended on a silent camera: the
+        // preview starts once that one has ended (a restart under way runs on by itself).
+        if (preview.startWhenEnded("Western-blot preview starts when the stopping one has ended",
+                                   [this] { previewStart(); })
+            || preview.stopping())
             return;
-        }
         KestrixCameraContext* cam = m_ctx.kestrix()->context();
         if (int(cam->region.sbin) != s.binning) {
             m_pendingSettings = s;

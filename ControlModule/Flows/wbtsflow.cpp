@@ -64,13 +64,12 @@ void WBTSFlow::previewStart()
     if (preview.thread()) {
         // The running preview takes the reloaded options: a new binning needs the camera set up
         // anew, exposure and gain go in between two frames.
-        // Entered again while the last preview stops: the preview starts once that stop has ended
-        // (a restart under way runs on by itself).
-        if (preview.stopping()) {
-            if (preview.startAfterStop([this] { previewStart(); }))
-                qDebug() << "Western-blot preview starts when the stopping one has ended";
+        // Entered again while the last preview stops, or after it ended on a silent camera: the
+        // preview starts once that one has ended (a restart under way runs on by itself).
+        if (preview.startWhenEnded("Western-blot preview starts when the stopping one has ended",
+                                   [this] { previewStart(); })
+            || preview.stopping())
             return;
-        }
         if (runningBinning != cam->binningIndex.load()) {
             const int bin = cam->binningIndex.load();
             const double exposure = cam->exposureTime.load();
@@ -189,6 +188,13 @@ void WBTSFlow::startEstimate()
         if (exitPending) {
             exitPending = false;
             clearCache();
+            return;
+        }
+        // A camera that handed no reference over would not hand the capture's frames over
+        // either: the capture is not started, and the page hears its end.
+        if (thread->cameraSilent) {
+            qWarning() << "Western-blot capture not started: the camera is not answering";
+            emit m_ctx.captureFinished(QString());
             return;
         }
         startCapture();

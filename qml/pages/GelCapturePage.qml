@@ -261,6 +261,16 @@ Item {
         cutOn = false;
     }
     function showCameraDialog() { cameraDialog.text = qsTr("Camera Setting..."); cameraDialog.open() }
+    // The camera stopped handing frames over: the page no longer waits for its frame, and says so
+    // once (the operator may leave the page or try again).
+    property var silentCameraMessage: null
+    function cameraNotAnswering() {
+        if (!gelMode || !entered)
+            return;
+        cameraDialog.close();
+        if (!silentCameraMessage)
+            silentCameraMessage = message(qsTr("Warning"), qsTr("The camera is not answering. Leave the page or try again."));
+    }
     // The exposure pop-up set a new binning: the old zoom and cut belong to the old picture.
     function cameraSetAnew() {
         if (cutOn)
@@ -505,6 +515,7 @@ Item {
         target: MainCtrl
         function onImageChanged() { page.frameArrived() }
         function onPreviewStoped() { if (page.gelMode) page.previewing = false }
+        function onCameraNotAnswering() { page.cameraNotAnswering() }
         function onCaptureStart() { page.onCaptureStart() }
         function onSingleImageCaped(imageName, bin, expCap, gain) { page.onSingleImageCaped(imageName, bin, expCap, gain) }
         function onColorMarkerCaped(imageName, bin, expCap, gain) { page.onColorMarkerCaped(imageName) }

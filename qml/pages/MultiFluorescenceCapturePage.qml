@@ -205,6 +205,16 @@ Item {
         view.fitView();
     }
     function showCameraDialog() { cameraDialog.text = qsTr("Camera Setting..."); cameraDialog.open() }
+    // The camera stopped handing frames over: the page no longer waits for its frame, and says so
+    // once (the operator may leave the page or try again).
+    property var silentCameraMessage: null
+    function cameraNotAnswering() {
+        if (!multActive || !entered)
+            return;
+        cameraDialog.close();
+        if (!silentCameraMessage)
+            silentCameraMessage = message(qsTr("Warning"), qsTr("The camera is not answering. Leave the page or try again."));
+    }
     function frameArrived() {
         if (!multActive || !entered)
             return;
@@ -391,6 +401,7 @@ Item {
         target: MainCtrl
         function onImageChanged() { page.frameArrived() }
         function onPreviewStoped() { if (page.multActive) page.previewing = false }
+        function onCameraNotAnswering() { page.cameraNotAnswering() }
         function onCaptureStart() { page.onCaptureStart() }
         function onSingleImageCaped(imageName, bin, expCap, gain) { page.onSingleImageCaped(imageName, bin, expCap, gain) }
         function onCaptureFinished(imageSavePath) { page.onCaptureFinished(imageSavePath) }

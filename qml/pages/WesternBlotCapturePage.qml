@@ -235,6 +235,16 @@ Item {
         cameraDialog.text = qsTr("Camera Setting...");
         cameraDialog.open();
     }
+    // The camera stopped handing frames over: the page no longer waits for its frame, and says so
+    // once (the operator may leave the page or try again).
+    property var silentCameraMessage: null
+    function cameraNotAnswering() {
+        if (!wbMode || !entered)
+            return;
+        cameraDialog.close();
+        if (!silentCameraMessage)
+            silentCameraMessage = warn(qsTr("The camera is not answering. Leave the page or try again."));
+    }
     function frameArrived() {
         if (!wbMode || !entered)
             return;
@@ -477,6 +487,7 @@ Item {
         target: MainCtrl
         function onImageChanged() { page.frameArrived() }
         function onPreviewStoped() { if (page.wbMode) page.previewing = false }
+        function onCameraNotAnswering() { page.cameraNotAnswering() }
         function onEstimateStart() {
             if (!page.entered)
                 return;

@@ -96,7 +96,8 @@ TEST_F(Camera, WaitsAreToldApart)
         {TUCAMRET_ABORT, TUCAMRET_ABORT, acq::CameraRun::Wait::Aborted, false, "采集线程abort。"},
         {0x80000209, 0x80000209, acq::CameraRun::Wait::Aborted, false, "采集线程abort。"},
         {0x80000209, TUCAMRET_ABORT, acq::CameraRun::Wait::Failed, true, "m_WaitForFrame failed."},
-        {TUCAMRET_TIMEOUT, TUCAMRET_ABORT, acq::CameraRun::Wait::Failed, true, "m_WaitForFrame failed."},
+        // A camera that stopped handing frames over is told as such, and it is no camera error.
+        {TUCAMRET_TIMEOUT, TUCAMRET_ABORT, acq::CameraRun::Wait::Silent, false, "the camera handed no frame over within"},
     };
     for (const Case& c : cases) {
         tucamtest::scriptResults("TUCAM_Buf_WaitForFrame", {c.status});
@@ -104,14 +105,21 @@ TEST_F(Camera, WaitsAreToldApart)
         ASSERT_TRUE(run.start());
         int errors = 0;
         LogCapture log;
+        int silent = 0;
+        const QMetaObject::Connection told =
+            QObject::connect(&cam, &H695ICECamCtrl::frameNotHandedOver, [&] { ++silent; });
         EXPECT_EQ(run.waitForFrame("采集线程abort。", [&] { ++errors; }, 0, c.alsoAbort), c.wait) << c.status;
         EXPECT_EQ(errors, c.errorReported ? 1 : 0) << c.status;
+        QObject::disconnect(told);
+        EXPECT_EQ(silent, c.wait == acq::CameraRun::Wait::Silent ? 1 : 0) << c.status;
         if (!c.line.isEmpty()) {
             EXPECT_TRUE(log.contains(c.line)) << c.status;
         }
-        // An aborted wait stops the run with the logged calls; the others leave it to the owner.
-        EXPECT_EQ(log.contains("采集停止成功。"), c.wait == acq::CameraRun::Wait::Aborted) << c.status;
-        EXPECT_EQ(run.running(), c.wait != acq::CameraRun::Wait::Aborted) << c.status;
+        // An aborted or run-out wait stops the run with the logged calls; the others leave it to
+        // the owner.
+        const bool stopped = c.wait == acq::CameraRun::Wait::Aborted || c.wait == acq::CameraRun::Wait::Silent;
+        EXPECT_EQ(log.contains("采集停止成功。"), stopped) << c.status;
+        EXPECT_EQ(run.running(), !stopped) << c.status;
     }
 }
 

@@ -172,17 +172,22 @@ TEST(WbPlan, FocusDecisionsOfTheWindow)
         EXPECT_EQ(int(focusDecision(c.window, c.reversals)), int(c.step));
 }
 
-TEST(WbPlan, TheFrameWaitOutlastsEveryExposure)
+TEST(WbPlan, TheFrameWaitOutlastsEveryExposureAndEndsSoonAfterIt)
 {
-    struct Case { double exposure; double scale; int32_t atLeast; } cases[] = {
-        {40, 1.0, 3600000},               // the camera's hour for short exposures
-        {3600000, 1.0, 3660000},          // an hour's exposure still gets its readout
-        {10 * 3600000.0, 1.0, 36060000},
-        {3600000, 0.02, 3600000},
+    // A camera that stops handing frames over is noticed within the frame's own time and some
+    // room, not after a fixed hour; the room is real time, which the time scale leaves as it is.
+    struct Case { double exposure; double scale; int32_t atLeast; int32_t atMost; } cases[] = {
+        {40, 1.0, 20000, 60000},
+        {3600000, 1.0, 3610000, 3660000},          // an hour's exposure still gets its read-out
+        {10 * 3600000.0, 1.0, 36010000, 36060000},
+        {40, 0.02, 15000, 20000},
+        {3600000, 0.02, 72000 + 15000, 72000 + 20000},
+        {-5, 1.0, 20000, 60000},
     };
     for (const Case& c : cases) {
         const int32_t t = frameWaitMs(c.exposure, c.scale);
-        EXPECT_GE(t, c.atLeast) << c.exposure;
+        EXPECT_GE(t, c.atLeast) << c.exposure << " at " << c.scale;
+        EXPECT_LE(t, c.atMost) << c.exposure << " at " << c.scale;
         EXPECT_GT(double(t), c.exposure * c.scale) << c.exposure;
     }
     EXPECT_EQ(frameWaitMs(1e12, 1.0), INT32_MAX);

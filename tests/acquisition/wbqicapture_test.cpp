@@ -261,6 +261,9 @@ TEST_F(QiCapture, ATimedOutFrameEndsTheCaptureAndReleasesItsBuffer)
     QiRecorder rec;
     WBQICaptureThread thread;
     thread.frameTimeoutMs = 250;
+    int notAnswering = 0;
+    const QMetaObject::Connection told =
+        QObject::connect(kx, &KestrixCtrl::frameNotHandedOver, kx, [&] { ++notAnswering; }, Qt::DirectConnection);
     QElapsedTimer timer;
     timer.start();
     start(thread, rec);
@@ -269,10 +272,13 @@ TEST_F(QiCapture, ATimedOutFrameEndsTheCaptureAndReleasesItsBuffer)
     EXPECT_EQ(KestrixBuffer::live(), 1);
     ASSERT_TRUE(runToEnd(thread, 20000));
     kxtest_set_silent(0);
+    QObject::disconnect(told);
     EXPECT_GE(timer.elapsed(), 250);
     EXPECT_TRUE(logged(QStringLiteral("Camera %d timed out waiting for a cap frame %1").arg(ctx->hcam.load())));
-    EXPECT_EQ(log->lines().filter(QRegularExpression(QStringLiteral("^相机错误代码： -?\\d+ waitForEofEvent errorOccured\\.$"))).size(), 1);
-    EXPECT_EQ(rec.events, (QStringList {"light 0", "error", "light 0"}));
+    // A camera that stopped answering is told as such, and it is no camera error.
+    EXPECT_TRUE(log->lines().filter(QStringLiteral("相机错误代码")).isEmpty());
+    EXPECT_EQ(notAnswering, 1);
+    EXPECT_EQ(rec.events, (QStringList {"light 0", "light 0"}));
     EXPECT_EQ(KestrixBuffer::live(), 0);
     EXPECT_FALSE(row());
 }

@@ -138,8 +138,8 @@ TEST_F(QiPreview, EveryFailingStepIsReportedWithItsText)
         {"start", "kx_exp_start_cont", 0, 0, "kx_exp_start_cont() error.", false},
         // A frame whose address the library could not give is an error of the wait.
         {"missing frame", "kx_exp_get_latest_frame", 0, 1, "waitForEofEvent errorOccured.", false},
-        // A camera silent for the wait's time-out.
-        {"silence", nullptr, 0, 0, "waitForEofEvent errorOccured.", true},
+        // A camera silent for the wait's time-out: told as not answering, no camera error.
+        {"silence", nullptr, 0, 0, "", true},
         // The restart after a gain change: its abort, its setup and its start.
         {"restart abort", "kx_exp_abort", 0, 0, "kx_exp_abort() error.", false},
         {"restart gain", "kx_set_param", PARAM_GAIN_INDEX, 1, "kx_set_param(PARAM_GAIN_INDEX) error.", false},
@@ -165,6 +165,9 @@ TEST_F(QiPreview, EveryFailingStepIsReportedWithItsText)
         WBQIPreviewThread thread;
         thread.frameTimeoutMs = 300;
         connectRecorder(thread, rec);
+        int notAnswering = 0;
+        const QMetaObject::Connection told =
+            QObject::connect(kx, &KestrixCtrl::frameNotHandedOver, kx, [&] { ++notAnswering; }, Qt::DirectConnection);
         thread.start();
         if (restart) {
             ASSERT_TRUE(waitForFrames(rec, 1));
@@ -172,10 +175,14 @@ TEST_F(QiPreview, EveryFailingStepIsReportedWithItsText)
             ctx->previewSettingsChanged = true;
         }
         ASSERT_TRUE(runToEnd(thread, 20000));
-        EXPECT_EQ(rec.events.count("error"), 1);
+        QObject::disconnect(told);
+        EXPECT_EQ(rec.events.count("error"), c.silent ? 0 : 1);
+        EXPECT_EQ(notAnswering, c.silent ? 1 : 0);
         // A failed wait carries no failing call of this thread: its code is whatever came last.
         const bool waitFailed = QString(c.text).startsWith("waitForEofEvent");
-        if (!waitFailed) {
+        if (c.silent) {
+            EXPECT_TRUE(log->lines().filter(QStringLiteral("相机错误代码")).isEmpty());
+        } else if (!waitFailed) {
             EXPECT_TRUE(logged(QStringLiteral("相机错误代码: %1 %2").arg(code).arg(c.text)))
                 << log->lines().join('\n').toStdString();
         } else {

@@ -60,6 +60,10 @@ CameraRun::Wait CameraRun::waitForFrame(const char* abortText, const std::functi
         stopLogged();
         return Wait::Aborted;
     }
+    if (status == TUCAMRET_TIMEOUT) {
+        stopLogged();
+        return Wait::Silent;
+    }
     qDebug() << "m_WaitForFrame failed.";
     if (cameraError)
         cameraError();

@@ -24,7 +24,7 @@ TUCAM_FRAME freshFrameRecord();
 
 class CameraRun {
 public:
-    enum class Wait { Frame, Aborted, Failed };
+    enum class Wait { Frame, Aborted, Failed, Silent };
 
     CameraRun(H695ICECamCtrl* cam, TUCAM_FRAME* frame);
     ~CameraRun();
@@ -40,8 +40,10 @@ public:
 
     // One frame, told apart: a frame; an aborted wait (the abort status, or alsoAbort when a
     // caller counts another status as one), logged with abortText, run stopped and buffer
-    // released with their log lines; any other status, logged "m_WaitForFrame failed." and
-    // reported through cameraError. timeoutMs 0: the camera's fixed hour.
+    // released with their log lines; a wait that ran out (the camera told it: it stopped handing
+    // frames over), the run stopped the same way but no camera error, so that the operator may
+    // try again; any other status, logged "m_WaitForFrame failed." and reported through
+    // cameraError. timeoutMs 0: the frame time of the exposure set (pacing::frameWaitMs).
     Wait waitForFrame(const char* abortText, const std::function<void()>& cameraError, int32_t timeoutMs = 0,
                       TUCAMRET alsoAbort = TUCAMRET_ABORT);
 

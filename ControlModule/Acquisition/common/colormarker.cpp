@@ -20,15 +20,19 @@ constexpr int kLaterPauseMs = 500;
 constexpr int kFilterSettleMs = 300;
 } // namespace
 
-void settleAutoExposure(H695ICECamCtrl* cam, TUCAM_FRAME* frame, bool isFL9BW)
+bool settleAutoExposure(H695ICECamCtrl* cam, TUCAM_FRAME* frame, bool isFL9BW)
 {
     cam->setAutoExposure(1);
     // The first two comparisons are against -1: at least three frames are read.
     double e1 = -1, e2 = -1, g0 = -1;
     double e = 0, gain = 0;
     int rounds = 0;
+    bool answered = true;
     while (!cam->isAbort) {
-        cam->m_WaitForFrame(frame);
+        if (cam->m_WaitForFrame(frame) == TUCAMRET_TIMEOUT) {
+            answered = false;
+            break;
+        }
         e = cam->getExposureTime();
         bool settled = std::abs(e - e1) < kSettledMs && std::abs(e - e2) < kSettledMs;
         if (!isFL9BW) {
@@ -53,13 +57,17 @@ void settleAutoExposure(H695ICECamCtrl* cam, TUCAM_FRAME* frame, bool isFL9BW)
     qDebug() << "自动曝光结束 曝光时间: " << e;
     if (!isFL9BW)
         qDebug() << "自动曝光结束 增益: " << gain;
+    return answered;
 }
 
 bool grabColourFrame(H695ICECamCtrl* cam, CameraRun& run, bool isFL9BW, std::shared_ptr<TsFrame>& record,
                      cv::Mat& plane, const std::function<void(TsFrame&)>& correct,
                      const std::function<void()>& cameraError)
 {
-    settleAutoExposure(cam, run.frame(), isFL9BW);
+    if (!settleAutoExposure(cam, run.frame(), isFL9BW)) {
+        run.stopLogged();
+        return false;
+    }
     if (run.waitForFrame("采集线程abort。", cameraError) != CameraRun::Wait::Frame)
         return false;
     record = TsFrame::copyOf(run.frame());

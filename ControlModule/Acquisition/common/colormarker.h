@@ -26,12 +26,14 @@ class CameraRun;
 // Automatic exposure on until the exposure (and, off the FL9BW camera, the gain) read after
 // three frames in a row agree; at most 20 frames, 1 s after the first and 500 ms after each
 // later one; a set abort flag ends it early. Automatic exposure off again, the values logged.
-void settleAutoExposure(H695ICECamCtrl* cam, TUCAM_FRAME* frame, bool isFL9BW);
+// False when a wait ran out (the camera stopped handing frames over).
+bool settleAutoExposure(H695ICECamCtrl* cam, TUCAM_FRAME* frame, bool isFL9BW);
 
 // One colour frame of a running camera: the exposure settles, then the next frame becomes
 // record (a copy with its own buffer), is corrected (the gel's reference correction; may be
 // empty), filtered as the pictures are (beautifyIfEnabled), and copied into plane as a 16-bit
-// image. False after an aborted or failed wait (logged; a failure also calls cameraError).
+// image. False after an aborted, failed or run-out wait (logged; a failure also calls
+// cameraError).
 bool grabColourFrame(H695ICECamCtrl* cam, CameraRun& run, bool isFL9BW, std::shared_ptr<TsFrame>& record,
                      cv::Mat& plane, const std::function<void(TsFrame&)>& correct,
                      const std::function<void()>& cameraError);

@@ -37,6 +37,9 @@ PreviewEnd runPreviewLoop(H695ICECamCtrl* cam, TUCAM_FRAME* frame, const char* a
             break;
         case CameraRun::Wait::Failed:
             return PreviewEnd::WaitFailed;
+        case CameraRun::Wait::Silent:
+            // The camera keeps its settings: a new preview may find it answering again.
+            return PreviewEnd::Silent;
         }
     }
     if (run.running())

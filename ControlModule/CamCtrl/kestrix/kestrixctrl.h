@@ -133,6 +133,9 @@ public:
 
 signals:
     void sig_CamErrorOccur();
+    // A wait for a frame ran out: the camera stopped handing frames over (no camera error: it
+    // may answer again). Emitted from the waiting thread.
+    void frameNotHandedOver();
     // A picture was saved, but its copy could not be written into folder (the operator's image
     // folder for that experiment). Emitted from the thread that saved.
     void imageCopyFailed(QString folder);

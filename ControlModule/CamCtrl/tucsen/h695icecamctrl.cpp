@@ -8,6 +8,7 @@
 #include "camopts.h"
 #include "imagesaver.h"
 #include "machinemodel.h"
+#include "pacing.h"
 #include "useropts.h"
 
 #include <QDateTime>
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr int32_t kApiTimeoutMs = 1000;
-constexpr int32_t kFrameWaitMs = 3600000;
 constexpr int32_t kInfoItemIdentity = 5;
 constexpr int kInfoTextSize = 256;
 // The S20Mini cameras whose identity starts with this batch need the auto-exposure threshold.
@@ -258,7 +258,7 @@ bool H695ICECamCtrl::m_StartWaitFrame(TUCAM_FRAME* frame)
 
 TUCAMRET H695ICECamCtrl::m_WaitForFrame(TUCAM_FRAME* frame)
 {
-    return m_WaitForFrame(frame, kFrameWaitMs);
+    return m_WaitForFrame(frame, pacing::frameWaitMs(exposureTime.load()));
 }
 
 TUCAMRET H695ICECamCtrl::m_WaitForFrame(TUCAM_FRAME* frame, int32_t timeoutMs)
@@ -267,8 +267,13 @@ TUCAMRET H695ICECamCtrl::m_WaitForFrame(TUCAM_FRAME* frame, int32_t timeoutMs)
     const TUCAMRET status = drive("TUCAM_Buf_WaitForFrame", 0, timeoutMs,
                                   [&](HDTUCAM h) { return TUCAM_Buf_WaitForFrame(h, frame, timeoutMs); },
                                   Logging::Quiet);
-    if (status != TUCAMRET_SUCCESS && status != TUCAMRET_ABORT)
+    if (status == TUCAMRET_TIMEOUT) {
+        // A camera that hangs or was unplugged: told, and the caller gives the frame up.
+        qWarning() << "the camera handed no frame over within" << timeoutMs << "ms";
+        emit frameNotHandedOver();
+    } else if (status != TUCAMRET_SUCCESS && status != TUCAMRET_ABORT) {
         logDriverFailure("TUCAM_Buf_WaitForFrame", 0, timeoutMs, status);
+    }
     return status;
 }
 

@@ -68,10 +68,11 @@ public:
     // The open camera's handle; null while no camera is open.
     HDTUCAM handle() const { return m_handle.load(); }
 
-    // Frame acquisition; the calling thread owns the frame record.
+    // Frame acquisition; the calling thread owns the frame record. A wait lasts the frame time of
+    // the exposure set (pacing::frameWaitMs); one that runs out emits frameNotHandedOver.
     bool m_StartWaitFrame(TUCAM_FRAME* frame);
     TUCAMRET m_WaitForFrame(TUCAM_FRAME* frame);
-    // The same with the caller's time-out, for exposures that may run past the fixed hour.
+    // The same with the caller's time-out, for an exposure other than the one set.
     TUCAMRET m_WaitForFrame(TUCAM_FRAME* frame, int32_t timeoutMs);
     void abortWait();
     void stopCapture();
@@ -259,6 +260,9 @@ public:
     std::atomic<int32_t> reversalCount {0};
 
 signals:
+    // A wait for a frame ran out: the camera stopped handing frames over. Emitted from the
+    // waiting thread.
+    void frameNotHandedOver();
     // A picture was saved, but its copy could not be written into folder (the operator's image
     // folder for that experiment). Emitted from the thread that saved.
     void imageCopyFailed(QString folder);
