@@ -512,6 +512,9 @@ signals:
     // An autofocus search stopped as the frames came too slowly to be rated (the lens answered);
     // detail in Chinese and English. Not an error: errorCode stays.
     void autofocusTooSlow(QString detail);
+    // An autofocus search ended with nothing kept and the lens put back: its light went out
+    // (lightLost), or its frames showed no contrast to rate.
+    void autofocusFoundNothing(bool lightLost);
     void colorMarkerCaped(QString imageName, int bin, double expCap, int gain);
     void sig_exportCount(int curIndex, int totalNum);
     void sig_exportBreak();

@@ -172,6 +172,9 @@ signals:
     // An autofocus search ran out of time with the lens answering: the preview's frames came too
     // slowly to be rated. No fault of a device; detail in Chinese and English.
     void autofocusTooSlow(QString detail);
+    // An autofocus search ended with nothing to keep, the lens put back where it stood: its light
+    // went out (lightLost), or its frames showed no contrast to rate.
+    void autofocusFoundNothing(bool lightLost);
     // The board let a command of that light pass unanswered; litLight is what it last confirmed.
     void lightCommandUnanswered(int lightType, bool on);
     // The board echoed a light command; litLight is up to date. Not for the pages.
