@@ -554,7 +554,6 @@ private slots:
         }
         QVERIFY(done.wait(kSlowSearchMs));
         QCoreApplication::processEvents();
-        if (toldWhy.size() != 1) fprintf(stderr, "%s\n", qPrintable(logLines().filter(QRegularExpression("valueList|反转|最|range|level|Auto|not answered")).join("\n")));
         QCOMPARE(toldWhy.size(), 1);
         QCOMPARE(toldWhy.first().first().toBool(), outMidway);
         QCOMPARE(tooSlow.size(), 0);
