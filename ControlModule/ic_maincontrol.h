@@ -521,6 +521,9 @@ signals:
     // A wait for a camera frame ran out: the camera stopped handing frames over; nothing was
     // stored for the frame. Not an error: errorCode stays.
     void cameraNotAnswering();
+    // An autofocus search ended with nothing kept and the lens put back: its light went out
+    // (lightLost), or its frames showed no contrast to rate.
+    void autofocusFoundNothing(bool lightLost);
     void colorMarkerCaped(QString imageName, int bin, double expCap, int gain);
     void sig_exportCount(int curIndex, int totalNum);
     void sig_exportBreak();

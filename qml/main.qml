@@ -116,6 +116,13 @@ ApplicationWindow {
         function onAutofocusTooSlow(detail) {
             Popups.message(overlay, "qrc:/Image/warning.png", qsTr("Warning"), FaultText.inLanguage(detail), false, 240);
         }
+        // Nothing of the search was kept and the lens is back where it stood.
+        function onAutofocusFoundNothing(lightLost) {
+            Popups.message(overlay, "qrc:/Image/warning.png", qsTr("Warning"),
+                           lightLost ? qsTr("Autofocus stopped: the light went out. The lens went back where it was.")
+                                     : qsTr("Autofocus found no focus: the frames show no contrast to rate. The lens went back where it was."),
+                           false, 240);
+        }
     }
 
     LoginPage {

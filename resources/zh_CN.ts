@@ -3185,6 +3185,14 @@ Time:</source>
             <source>The picture could not be written.</source>
             <translation>图像无法写入。</translation>
         </message>
+        <message>
+            <source>Autofocus stopped: the light went out. The lens went back where it was.</source>
+            <translation>自动对焦已停止：光源已熄灭。镜头已回到原位。</translation>
+        </message>
+        <message>
+            <source>Autofocus found no focus: the frames show no contrast to rate. The lens went back where it was.</source>
+            <translation>自动对焦未找到焦点：画面没有可评价的对比度。镜头已回到原位。</translation>
+        </message>
     </context>
     <context>
         <name>PathChooser</name>

@@ -51,6 +51,8 @@ void AtFocusThread::run()
         turns.finish();
         return;
     }
+    // Where a search that finds nothing leaves the lens.
+    const int before = SmbusLensCtrl::focusPosition();
     camOpt->loadCamOptsByName(CamOpts::AutoFocusPosition);
     position = acq::smbusStartPosition(camOpt->autoFocusPosition(), focusMin, focusMax);
     cam->reversalCount = 0;
@@ -60,6 +62,13 @@ void AtFocusThread::run()
         if (turns.awaitTurn() != acq::LensTurns::Turn::Go)
             break;
         if (cam->isFocusDone) {
+            // A lens that never moved explains frames that never changed: its final move says so.
+            if (!cam->focusContrastSeen && reachedPosition >= 0) {
+                qWarning().noquote() << acq::kNoContrastText;
+                cam->focusFailure = int(acq::FocusFailure::NoContrast);
+                cam->isFocusStop = true;
+                break;
+            }
             qDebug() << "移动至最清晰位置.";
             position = acq::finalPosition(sweep, position, cam->focusDirection, afOffset, focusMin, focusMax);
             if (moveLens("AtFocusThread 1:")) {
@@ -97,6 +106,16 @@ void AtFocusThread::run()
 
     framesTooSlow = turns.framesTooSlow();
     lensTimedOut = turns.timedOut() && !framesTooSlow;
+    failure = acq::FocusFailure(cam->focusFailure.exchange(0));
     turns.finish();
+    if (failure != acq::FocusFailure::None && reachedPosition >= 0 && reachedPosition != before) {
+        position = before;
+        if (moveLens("AtFocusThread 3:")) {
+            emit sig_FocusMove(position);
+        } else {
+            lensFailed = true;
+            emit sig_LensErrorOccur();
+        }
+    }
     qDebug() << "AtFocusThread退出";
 }

@@ -5,6 +5,8 @@
 // reached its position). At the peak the lens goes back to the sharpest position, which is kept
 // as the autofocus position.
 
+#include "focussearch.h"
+
 #include <QThread>
 
 #include <atomic>
@@ -35,6 +37,10 @@ public:
     // The step ran out of time with the lens answered: the preview's frames came too slowly to
     // be rated. The search was given up; no lens fault.
     std::atomic<bool> framesTooSlow {false};
+    // The search ended with nothing to keep: its light went out, or its frames showed no
+    // contrast. The lens went back to where it stood before (reachedPosition stays as the
+    // sweep left it; nothing of the search is kept).
+    std::atomic<acq::FocusFailure> failure {acq::FocusFailure::None};
     // Why the run did not start: the lens was in use by another operation, or its bring-up had
     // not read its limits yet. The operator is told; nothing moved.
     enum class Refusal { None, Busy, NotReady };

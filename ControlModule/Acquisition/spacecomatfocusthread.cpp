@@ -41,6 +41,13 @@ void SpacecomAtFocusThread::run()
         if (turns.awaitTurn() != acq::LensTurns::Turn::Go)
             break;
         if (cam->isFocusDone) {
+            if (!cam->focusContrastSeen) {
+                // Nothing was rated: the last place the sweep reached is no focus.
+                qWarning().noquote() << acq::kNoContrastText;
+                cam->focusFailure = int(acq::FocusFailure::NoContrast);
+                cam->isFocusStop = true;
+                break;
+            }
             qDebug() << "移动至最清晰位置.";
             curFocusValue =
                 acq::finalPosition(sweep, curFocusValue, cam->focusDirection, afOffset, focusMin, focusMax);
@@ -73,6 +80,7 @@ void SpacecomAtFocusThread::run()
 
     framesTooSlow = turns.framesTooSlow();
     lensTimedOut = turns.timedOut() && !framesTooSlow;
+    failure = acq::FocusFailure(cam->focusFailure.exchange(0));
     turns.finish();
     qDebug() << "SpacecomAtFocusThread退出.";
 }

@@ -5,6 +5,8 @@
 // (sem2), the preview's rating gives this thread its next one (sem1). At the peak the lens goes
 // back to the sharpest position, which is kept as the autofocus position.
 
+#include "focussearch.h"
+
 #include <QThread>
 
 #include <atomic>
@@ -31,6 +33,9 @@ public:
     // The step ran out of time with the lens answered: the preview's frames came too slowly to
     // be rated. The search was given up; no lens fault.
     std::atomic<bool> framesTooSlow {false};
+    // The search ended with nothing to keep: its light went out, or its frames showed no
+    // contrast. No final move was asked for; the owner puts the lens back.
+    std::atomic<acq::FocusFailure> failure {acq::FocusFailure::None};
 
 signals:
     void sig_FocusMove(int mValue);

@@ -180,6 +180,9 @@ signals:
     // gave the frame up (nothing stored for it); the camera stays open, so that the operator
     // may try again. Not an error: errorCode stays.
     void cameraNotAnswering();
+    // An autofocus search ended with nothing to keep, the lens put back where it stood: its light
+    // went out (lightLost), or its frames showed no contrast to rate.
+    void autofocusFoundNothing(bool lightLost);
     // The board let a command of that light pass unanswered; litLight is what it last confirmed.
     void lightCommandUnanswered(int lightType, bool on);
     // The board echoed a light command; litLight is up to date. Not for the pages.

@@ -154,6 +154,8 @@ void LensFlow::spacecomAtFocus(EnumOBJ::ExpMode mode, FocusPreview& preview)
     // A permit left by an earlier search (a late lens report, a stop) would skip a turn.
     drainTurns(cam);
     cam->sem1.release(1);
+    cam->focusFailure = int(acq::FocusFailure::None);
+    cam->focusContrastSeen = false;
     cam->isFocusStop = false;
     m_awaitedReport = -1;
     opts->loadUserOptsByName(static_cast<UserOpts::UserOptType>(plan.startOption));
@@ -165,17 +167,28 @@ void LensFlow::spacecomAtFocus(EnumOBJ::ExpMode mode, FocusPreview& preview)
     case UserOpts::OPT_LastFocusFul: start = opts->lastFocusFul(); break;
     default: break;
     }
-    qDebug() << "autofocus range:" << plan.focusMin << plan.focusMax << "start:" << start;
+    // Where the board last reported the lens: a search that finds nothing puts it back there.
+    opts->loadUserOptsByName(UserOpts::OPT_CurFocusValue);
+    const int before = opts->curFocusValue();
+    qDebug() << "autofocus range:" << plan.focusMin << plan.focusMax << "start:" << start << "lens at:" << before;
     auto* thread = new SpacecomAtFocusThread(plan.focusMin, plan.focusMax, nullptr);
     thread->setCurFocusValue(start);
     atFocusThread = thread;
     connect(thread, &SpacecomAtFocusThread::sig_FocusMove, this, &LensFlow::searchMove);
     FocusPreview* partner = &preview;
-    connect(thread, &QThread::finished, this, [this, thread, partner] {
+    // A lens never reported (0 before the first report) has no place to go back to.
+    const bool canGoBack = before >= plan.focusMin && before <= plan.focusMax && plan.focusMax > 0;
+    connect(thread, &QThread::finished, this, [this, thread, partner, before, canGoBack] {
         if (thread->lensTimedOut)
             m_ctx.reportError(EnumOBJ::LensErr, autofocusTimedOutText());
         else if (thread->framesTooSlow)
             emit m_ctx.autofocusTooSlow(autofocusTooSlowText());
+        const acq::FocusFailure failure = thread->failure;
+        if (failure != acq::FocusFailure::None) {
+            if (canGoBack)
+                lensCtrl(before);
+            emit m_ctx.autofocusFoundNothing(failure == acq::FocusFailure::LightLost);
+        }
         emit m_ctx.setAFFinished();
         thread->deleteLater();
         atFocusThread = nullptr;
@@ -213,6 +226,8 @@ void LensFlow::startSmbusAtFocus(FlowContext& ctx, FocusPreview& preview, QObjec
     H695ICECamCtrl* cam = ctx.tucsen();
     drainTurns(cam);
     cam->sem1.release(1);
+    cam->focusFailure = int(acq::FocusFailure::None);
+    cam->focusContrastSeen = false;
     cam->isFocusStop = false;
     auto* thread = new AtFocusThread(SmbusLensCtrl::focusMin(), SmbusLensCtrl::focusMax(), nullptr);
     role = thread;
@@ -227,8 +242,12 @@ void LensFlow::startSmbusAtFocus(FlowContext& ctx, FocusPreview& preview, QObjec
             emit ctx.autofocusTooSlow(autofocusTooSlowText());
         if (thread->refusal != AtFocusThread::Refusal::None)
             emit ctx.lensRefused(thread->refusal == AtFocusThread::Refusal::NotReady);
+        const acq::FocusFailure failure = thread->failure;
+        if (failure != acq::FocusFailure::None)
+            emit ctx.autofocusFoundNothing(failure == acq::FocusFailure::LightLost);
         const int reached = thread->reachedPosition;
-        if (thread->lensFailed || reached < 0) {
+        if (thread->lensFailed || reached < 0 || failure != acq::FocusFailure::None) {
+            // A search that found nothing put the lens back where focusCurrentAddr has it.
             qDebug() << "autofocus ended without a new lens position";
         } else {
             UserOpts* opts = ctx.userOpts();

@@ -55,7 +55,9 @@ public:
     // The SMBus lens to value; focusMoved at the end. A second move while one runs is refused.
     void focusChanged(int value);
     // Serial-lens autofocus of mode with that mode's preview; setAFFinished at the end. Refused
-    // without the preview and while a run is under way.
+    // without the preview and while a run is under way. A search whose light went out or whose
+    // frames showed no contrast keeps nothing, sends the lens back to where the board last
+    // reported it and says so (autofocusFoundNothing).
     void spacecomAtFocus(EnumOBJ::ExpMode mode, FocusPreview& preview);
     // Asks the running autofocus to end after its step, when one of the previews exists; both
     // semaphores get a permit so that a side waiting for its turn sees the stop at once.
@@ -67,7 +69,8 @@ public:
     // the end the position the lens reached is kept as focusCurrentAddr (at least 10; nothing
     // when no move reached its position or the final one failed), aFFinished is emitted, the
     // thread goes and the preview's window of focus values is emptied. A failed final move is
-    // the lens error.
+    // the lens error. A search whose light went out or whose frames showed no contrast keeps
+    // nothing (the thread put the lens back) and says so (autofocusFoundNothing).
     static void startSmbusAtFocus(FlowContext& ctx, FocusPreview& preview, QObject* owner, QThread*& role);
 
     // One thread per role: a second start while one runs is refused.

@@ -24,12 +24,8 @@ QtObject {
     // Where the runs' dialogs open.
     required property Item overlayItem
     // The readings of the running automatic exposure.
-    property var aeHistory: []
-    property int aePolls: 0
-    // Time polled since the last reading that counted.
-    property int aeWaitedMs: 0
-    // Frames seen when the camera's automatic exposure was on and the poll began.
-    property int aeStartFrame: 0
+    property alias aeHistory: aeFollow.history
+    property alias aePolls: aeFollow.polls
     // Automatic exposure was switched off and its end reported (a calibration waits for this).
     signal autoExposureEnded()
     // The operator closed the automatic exposure dialog.
@@ -66,12 +62,20 @@ QtObject {
             close();
         }
     }
-    property Timer aePoll: Timer { interval: 1000; onTriggered: worker.pollAutoExposure() }
-    // Camera frames seen: two exposure readings agree only with a new frame between them.
-    property int framesSeen: 0
-    property Connections frameCounter: Connections {
-        target: MainCtrl
-        function onImageChanged() { ++worker.framesSeen }
+    property AutoExposurePoll aePoll: AutoExposurePoll {
+        id: aeFollow
+        exposureOnly: worker.fl9bw
+        untilRepeated: worker.singleGel
+        nextIntervalMs: worker.singleGel ? 1000 : 500
+        readExposure: function() { return worker.multMode ? MainCtrl._MultTSGetExposure() : MainCtrl._GelTSGetExposure() }
+        readGain: function() { return worker.multMode ? MainCtrl._MultTSGetGain() : MainCtrl._GelTSGetGain() }
+        onRead: function(exposure, gain) {
+            worker.cameraBar.showExposure(exposure, gain);
+            worker.exposureRead(exposure);
+        }
+        onUnsettled: function(exposure, gain) { worker.sendBack(exposure, gain) }
+        onSettled: function(exposure, gain) { worker.aeSettled(exposure, gain) }
+        onGaveUp: worker.aeGaveUp()
     }
     property Timer captureAfterFocus: Timer { interval: 1000; onTriggered: worker.captureWanted() }
     function atExposure(on) {
@@ -103,9 +107,7 @@ QtObject {
     function startAutoExposure(on) {
         cameraDialog.close();
         filterDialog.close();
-        aeHistory = [];
-        aePolls = 0;
-        aeWaitedMs = 0;
+        aePoll.reset();
         cameraBar.aeOn = on;
         atExposure(on);
         if (on) {
@@ -117,9 +119,7 @@ QtObject {
         if (!entered)
             return;
         if (cameraBar.aeOn) {
-            aeStartFrame = framesSeen;
-            aePoll.interval = 1000;
-            aePoll.restart();
+            aePoll.start();
         } else {
             stopAePoll();
             // The single-gel cabinet keeps what automatic exposure found: its dialog turns manual.
@@ -129,55 +129,28 @@ QtObject {
         }
     }
     function stopAePoll() { aePoll.stop(); aeDialog.close() }
-    function pollAutoExposure() {
-        // The latest frame's exposure first: a frame handed over after the exposure was read
-        // has been judged by then (see Gel.aeSettled).
-        var taken = MainCtrl.tucsenFrameExposure();
-        var exposure = multMode ? MainCtrl._MultTSGetExposure() : MainCtrl._GelTSGetExposure();
-        var gain = Math.round(multMode ? MainCtrl._MultTSGetGain() : MainCtrl._GelTSGetGain());
-        var settled = false;
-        var gaveUp = false;
-        aeWaitedMs += aePoll.interval;
-        if (Gel.aeReadingCounts(aeHistory, framesSeen, aeWaitedMs, exposure, aeStartFrame, taken)) {
-            aeWaitedMs = 0;
-            ++aePolls;
-            var last = aeHistory.length > 0 ? aeHistory[aeHistory.length - 1] : null;
-            // The single-gel cabinet waits until exposure and gain repeat, on a frame of that exposure.
-            settled = singleGel ? last !== null && last.frame < framesSeen && last.exposure === exposure
-                                         && last.gain === gain && (taken < 0 || Math.abs(taken - exposure) <= 0.05)
-                                       : Gel.aeSettled(aeHistory, exposure, gain, aePolls, fl9bw, framesSeen, taken);
-            gaveUp = !settled && !singleGel && Gel.aeGivesUp(aePolls);
-            var history = aeHistory.slice();
-            history.push({ exposure: exposure, gain: gain, frame: framesSeen, taken: taken });
-            aeHistory = history;
-        }
-        if (gaveUp) {
-            // Nothing is stored: the camera goes back to the stored exposure and gain, and a
-            // capture or calibration waiting for the run is dropped, as on a cancel.
-            captureDropped();
-            autoExposureCancelled();
-            cameraBar.aeOn = false;
-            atExposure(false);
-            stopAePoll();
-            backToStoredExposure();
-            warning(qsTr("Auto exposure did not settle. The exposure was set back; please set it by hand or try again."));
-            return;
-        }
-        cameraBar.showExposure(exposure, gain);
-        exposureRead(exposure);
-        if (!settled) {
-            if (multMode && fl9bw)
-                MainCtrl._MultTSPreExpChanged(exposure, false);
-            else if (multMode)
-                MainCtrl._MultTSPreExpAndGainChanged(exposure, gain);
-            else if (fl9bw)
-                MainCtrl._GelTSPreExpChanged(exposure, false);
-            else
-                MainCtrl._GelTSPreExpAndGainChanged(exposure, gain);
-            aePoll.interval = singleGel ? 1000 : 500;
-            aePoll.restart();
-            return;
-        }
+    // A run that did not settle stores nothing: the camera goes back to the stored exposure and
+    // gain, and a capture or calibration waiting for the run is dropped, as on a cancel.
+    function aeGaveUp() {
+        captureDropped();
+        autoExposureCancelled();
+        cameraBar.aeOn = false;
+        atExposure(false);
+        stopAePoll();
+        backToStoredExposure();
+        warning(qsTr("Auto exposure did not settle. The exposure was set back; please set it by hand or try again."));
+    }
+    function sendBack(exposure, gain) {
+        if (multMode && fl9bw)
+            MainCtrl._MultTSPreExpChanged(exposure, false);
+        else if (multMode)
+            MainCtrl._MultTSPreExpAndGainChanged(exposure, gain);
+        else if (fl9bw)
+            MainCtrl._GelTSPreExpChanged(exposure, false);
+        else
+            MainCtrl._GelTSPreExpAndGainChanged(exposure, gain);
+    }
+    function aeSettled(exposure, gain) {
         cameraBar.aeOn = false;
         atExposure(false);
         stopAePoll();

@@ -213,12 +213,8 @@ Column {
     }
 
     // ---- automatic exposure (Tucsen) ----
-    property var aeHistory: []
-    property int aePolls: 0
-    // Time polled since the last reading that counted.
-    property int aeWaitedMs: 0
-    // Frames seen when the camera's automatic exposure was on and the poll began.
-    property int aeStartFrame: 0
+    property alias aeHistory: aeFollow.history
+    property alias aePolls: aeFollow.polls
     // Automatic exposure was asked for and has not settled.
     property bool aeRunning: false
     function startAutoExposure() {
@@ -233,20 +229,12 @@ Column {
         // The answer to switching it off, or to another page's request.
         if (!aeRunning)
             return;
-        aeHistory = [];
-        aePolls = 0;
-        aeWaitedMs = 0;
-        aeStartFrame = framesSeen;
-        aeTimer.interval = 1000;
-        aeTimer.restart();
+        aeFollow.start();
     }
     function stopAutoExposure() {
         aeRunning = false;
-        aeTimer.stop();
-        aeHistory = [];
-        aePolls = 0;
-        aeWaitedMs = 0;
-        aeTimer.interval = 1000;
+        aeFollow.stop();
+        aeFollow.reset();
         aeDialog.close();
     }
     // A cancelled run leaves the camera where it had climbed to: the box shows, and the camera
@@ -261,45 +249,28 @@ Column {
         loading = false;
         MainCtrl._WBTSGainChanged(CamOpts.wBTSCurGain);
     }
-    function aePoll() {
-        // The latest frame's exposure first: a frame handed over after the exposure was read
-        // has been judged by then (see Gel.aeSettled).
-        var taken = MainCtrl.tucsenFrameExposure();
-        var exposure = MainCtrl._WBTSGetExposure();
-        var gain = MainCtrl._WBTSGetGain();
+    function aeShown(exposure, gain) {
         showExposure(exposure);
         if (!fl9bw) {
             loading = true;
             gainBox.value = gain;
             loading = false;
         }
-        var settled = false;
-        var gaveUp = false;
-        aeWaitedMs += aeTimer.interval;
-        if (Gel.aeReadingCounts(aeHistory, framesSeen, aeWaitedMs, exposure, aeStartFrame, taken)) {
-            aeWaitedMs = 0;
-            ++aePolls;
-            settled = Gel.aeSettled(aeHistory, exposure, gain, aePolls, fl9bw, framesSeen, taken);
-            // Given up on the 21st reading that counts without settling.
-            gaveUp = !settled && Gel.aeGivesUp(aePolls - 1);
-            aeHistory = aeHistory.concat([{ exposure: exposure, gain: gain, frame: framesSeen, taken: taken }]);
-        }
-        aeTimer.interval = 500;
-        if (gaveUp) {
-            // Nothing is stored: the camera goes back to the stored exposure and gain.
-            MainCtrl._WBTSAtExposure(0);
-            stopAutoExposure();
-            backToStoredExposure();
-            warned(qsTr("Auto exposure did not settle. The exposure was set back; please set it by hand or try again."));
-            return;
-        }
-        if (!settled) {
-            if (fl9bw)
-                MainCtrl._WBTSPreExpChanged(exposure, false);
-            else
-                MainCtrl._WBTSPreExpAndGainChanged(exposure, gain);
-            return;
-        }
+    }
+    function aeGaveUp() {
+        // Nothing is stored: the camera goes back to the stored exposure and gain.
+        MainCtrl._WBTSAtExposure(0);
+        stopAutoExposure();
+        backToStoredExposure();
+        warned(qsTr("Auto exposure did not settle. The exposure was set back; please set it by hand or try again."));
+    }
+    function aeUnsettled(exposure, gain) {
+        if (fl9bw)
+            MainCtrl._WBTSPreExpChanged(exposure, false);
+        else
+            MainCtrl._WBTSPreExpAndGainChanged(exposure, gain);
+    }
+    function aeSettled(exposure, gain) {
         // The camera's own automatic exposure goes off with the poll: from now on the exposure
         // box rules the preview as it rules the capture.
         MainCtrl._WBTSAtExposure(0);
@@ -323,26 +294,36 @@ Column {
         else if (warning === "lower")
             warned(qsTr("Auto exposure time is too short. Please reduce gain or adjust to high resolution!"));
     }
-    Timer { id: aeTimer; interval: 1000; repeat: true; onTriggered: bar.aePoll() }
+    AutoExposurePoll {
+        id: aeFollow
+        exposureOnly: bar.fl9bw
+        readExposure: function() { return MainCtrl._WBTSGetExposure() }
+        readGain: function() { return MainCtrl._WBTSGetGain() }
+        onRead: function(exposure, gain) { bar.aeShown(exposure, gain) }
+        onUnsettled: function(exposure, gain) { bar.aeUnsettled(exposure, gain) }
+        onSettled: function(exposure, gain) { bar.aeSettled(exposure, gain) }
+        onGaveUp: bar.aeGaveUp()
+    }
     LoadingDialog {
         id: aeDialog
         objectName: "aeDialog"
         parent: bar.overlayItem
         onDialogClosedSignal: { MainCtrl._WBTSAtExposure(0); bar.stopAutoExposure(); bar.backToStoredExposure() }
     }
-    // Camera frames seen: two exposure readings agree only with a new frame between them.
-    property int framesSeen: 0
     Connections {
         target: MainCtrl
-        function onImageChanged() { ++bar.framesSeen }
+        // The main window says why the search found nothing.
+        function onAutofocusFoundNothing() { bar.afTold = true }
     }
 
     // ---- autofocus (Tucsen) ----
     property bool afCancelled: false
+    property bool afTold: false
     function startAutoFocus() {
         // The search writes the position it found; -1 tells that it found none.
         CamOpts.autoFocusPosition = -1;
         afCancelled = false;
+        afTold = false;
         MainCtrl._WBTSSpacecomAtFocus();
         afDialog.text = qsTr("Auto Focusing...");
         afDialog.open();
@@ -355,7 +336,7 @@ Column {
         if (CamOpts.autoFocusPosition !== -1)
             return;
         CamOpts.loadCamOptsByName(CamOpts.AutoFocusPosition);
-        if (!afCancelled)
+        if (!afCancelled && !afTold)
             warned(qsTr("Auto focus failed: no sharp position was found."));
     }
     // The board reports where the lens stands: the slider and curFocusWB follow it.

@@ -88,11 +88,12 @@ namespace {
 // A 32 x 32 frame of vertical stripes whose contrast sets its sharpness.
 class StripedFrame {
 public:
-    explicit StripedFrame(int contrast)
+    // level: the dark stripes' level, the frame's light.
+    explicit StripedFrame(int contrast, int level = 1000)
     {
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 32; ++x)
-                pixels[size_t(y) * 32 + size_t(x)] = uint16_t(1000 + ((x / 2) % 2) * contrast);
+                pixels[size_t(y) * 32 + size_t(x)] = uint16_t(level + ((x / 2) % 2) * contrast);
         record.usWidth = 32;
         record.usHeight = 32;
         record.uiImgSize = sizeof pixels;
@@ -113,9 +114,9 @@ protected:
         cam.isFocusMeasuring = true;
     }
     // One frame of the given contrast, awaited after the lens reported its position.
-    void rate(FocusSearch& search, int contrast)
+    void rate(FocusSearch& search, int contrast, int level = 1000)
     {
-        StripedFrame frame(contrast);
+        StripedFrame frame(contrast, level);
         cam.sem2.release(1);
         search.beforeFrameWait();
         search.onFrame(&frame.record, [&] { ++published; });
@@ -268,5 +269,55 @@ TEST_F(Search, AStepGoesOnWhileItsFramesKeepComing)
         if (c.rated) {
             EXPECT_GT(waited.elapsed(), kBoundMs) << "the step took longer than the bound in all";
         }
+    }
+}
+
+// What the frames of a search say of its light: sharpness that falls under the same light is a
+// lens step (rated on), a centre that turns dark is the light going out (the search ends at that
+// frame with nothing to keep, its lens side woken), and sharpness that never varies is no
+// contrast to rate, whatever the light.
+TEST_F(Search, DarkFramesEndTheSearchAndFlatOnesShowNoContrast)
+{
+    struct Frame {
+        int contrast;
+        int level;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Frame> frames;
+        size_t given;  // frames awaited before the search ended (or all of them)
+        int rated;     // frames in the window then
+        bool lightLost;
+        bool contrastSeen;
+    };
+    const std::vector<Case> cases = {
+        {"a rise and a fall under one light", {{100, 1000}, {300, 1000}, {150, 1000}, {20, 1000}}, 4, 4, false, true},
+        {"a dimmer light goes on", {{300, 1000}, {300, 600}, {200, 600}}, 3, 3, false, true},
+        {"the light goes out after a rise", {{100, 1000}, {200, 1000}, {300, 1000}, {4, 20}, {4, 20}}, 4, 0, true, true},
+        {"the light goes out at once", {{200, 1000}, {6, 30}}, 2, 0, true, false},
+        {"dark from the start: noise alone", {{6, 30}, {6, 30}, {6, 30}, {6, 30}}, 4, 4, false, false},
+        {"lit without detail", {{2, 1000}, {2, 1000}, {2, 1000}}, 3, 3, false, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        cam.focusFailure = 0;
+        cam.focusContrastSeen = false;
+        cam.sem1.acquire(cam.sem1.available());
+        FocusSearch search(&cam, FocusWindow::Log::WhenSliding);
+        size_t given = 0;
+        for (const Frame& f : c.frames) {
+            if (cam.isFocusStop)
+                break;
+            rate(search, f.contrast, f.level);
+            ++given;
+        }
+        EXPECT_EQ(given, c.given) << c.name;
+        EXPECT_EQ(search.values().size(), size_t(c.rated)) << c.name;
+        EXPECT_EQ(cam.focusFailure == int(acq::FocusFailure::LightLost), c.lightLost) << c.name;
+        EXPECT_EQ(bool(cam.isFocusStop), c.lightLost) << c.name;
+        EXPECT_EQ(bool(cam.isFocusMeasuring), !c.lightLost) << c.name;
+        // Every rated frame gives the lens side its turn; the dark one wakes it to see the end.
+        EXPECT_EQ(cam.sem1.available(), int(given)) << c.name;
+        EXPECT_EQ(bool(cam.focusContrastSeen), c.contrastSeen) << c.name;
     }
 }

@@ -7,6 +7,7 @@
 #include "cabinetstate.h"
 #include "camopts.h"
 #include "flowcontext.h"
+#include "focussearch.h"
 #include "gelflow.h"
 #include "h695icecamctrl.h"
 #include "hidsmbus.h"
@@ -463,6 +464,118 @@ private slots:
             QCOMPARE(opts->focusCurrentAddr(), lensAt);
         }
         SmbusLensCtrl::close();
+    }
+
+    // A search whose light goes out half-way (its frames turn dark, which would pass for the fall
+    // after a peak) or that begins in the dark (its frames show noise alone) keeps nothing: no
+    // final move, the autofocus position and focusCurrentAddr as they were, the lens back where
+    // it stood before the search, and the page told why. Both lenses.
+    void searchInTheDarkKeepsNothing_data()
+    {
+        QTest::addColumn<bool>("smbus");
+        QTest::addColumn<bool>("outMidway");
+        QTest::newRow("board lens, light out mid-way") << false << true;
+        QTest::newRow("board lens, begun in the dark") << false << false;
+        QTest::newRow("SMBus lens, light out mid-way") << true << true;
+        QTest::newRow("SMBus lens, begun in the dark") << true << false;
+    }
+    void searchInTheDarkKeepsNothing()
+    {
+        QFETCH(bool, smbus);
+        QFETCH(bool, outMidway);
+        vcab::CabinetState& cabinet = vcab::CabinetState::instance();
+        QThread* role = nullptr;
+        int before = 0;
+        if (smbus) {
+            openCamera(tucamtest::Model::S20Mini, EnumOBJ::GelTS20BW);
+            opts->setFluX(1740);
+            opts->setFluY(1090);
+            opts->setFluW(-1658);
+            opts->setFluH(-1200);
+            for (auto t : {UserOpts::OPT_FluX, UserOpts::OPT_FluY, UserOpts::OPT_FluW, UserOpts::OPT_FluH})
+                opts->saveUserOptsByName(t);
+            CamOpts* c = CamOpts::getInstance();
+            c->setMultTSCurBinning(0);
+            // In the dark, frames too short for the bands' own faint glow.
+            c->setMultTSCurExposurePre(outMidway ? 30 : 1);
+            c->setMultTSCurGain(0);
+            c->saveCurMultTSCamOpts();
+            bringUpSmbusLens(1000, 9000);
+            setStoredOptions(0, 0);
+            camOpts->setAutoFocusPosition(3650);
+            camOpts->saveCamOptsByName(CamOpts::AutoFocusPosition);
+            before = SmbusLensCtrl::focusPosition();
+            opts->setFocusCurrentAddr(before);
+            opts->saveUserOptsByName(UserOpts::OPT_FocusCurrentAddr);
+            cabinet.update([&](vcab::CabinetSnapshot& s) {
+                s.bestFocus = 4000;
+                s.lamps = outMidway ? uint32_t(vcab::LampUV302_1) : 0u;
+            });
+            startPreview();
+        } else {
+            setStoredOptions(kBest - 60, 0);
+            cabinet.update([&](vcab::CabinetSnapshot& s) { s.bestFocus = kBest; });
+            if (!outMidway) {
+                // Frames too short for the bands' own faint glow: in the dark they show noise.
+                CamOpts* c = CamOpts::getInstance();
+                c->setMultTSCurExposurePre(1);
+                c->saveCurMultTSCamOpts();
+            }
+            startPreview();
+            chooseBlueChannel();
+            // The board's timer has put the lamp out before the search.
+            if (!outMidway)
+                cabinet.update([](vcab::CabinetSnapshot& s) { s.lamps = 0; });
+            // The lens where the operator left it, as the board reported it.
+            before = 1700;
+            ctrl()->lensCtrl(before);
+            QVERIFY(waitFor([&] {
+                opts->loadUserOptsByName(UserOpts::OPT_CurFocusValue);
+                return opts->curFocusValue() == before;
+            }, kDeadlineMs));
+        }
+        const int movesBefore = lensMoves().size();
+        const auto targetsBefore = smbustest::lens().focusTargets.size();
+        QSignalSpy done(ctrl(), smbus ? &IC_MainControl::aFFinished : &IC_MainControl::setAFFinished);
+        QSignalSpy toldWhy(ctrl(), &IC_MainControl::autofocusFoundNothing);
+        QSignalSpy tooSlow(ctrl(), &IC_MainControl::autofocusTooSlow);
+        if (smbus)
+            LensFlow::startSmbusAtFocus(*ctrl()->context(), *mult(), mult(), role);
+        else
+            ctrl()->_MultTSSpacecomAtFocus();
+        if (outMidway) {
+            // A few steps rated under the light, then it goes out as the board's timer puts it out.
+            QVERIFY(waitFor([&] {
+                return smbus ? smbustest::lens().focusTargets.size() >= targetsBefore + 3
+                             : lensMoves().size() >= movesBefore + 3;
+            }, kDeadlineMs));
+            QVERIFY(!done.size());
+            cabinet.update([](vcab::CabinetSnapshot& s) { s.lamps = 0; });
+        }
+        QVERIFY(done.wait(kSlowSearchMs));
+        QCoreApplication::processEvents();
+        QCOMPARE(toldWhy.size(), 1);
+        QCOMPARE(toldWhy.first().first().toBool(), outMidway);
+        QCOMPARE(tooSlow.size(), 0);
+        QVERIFY(logged(QLatin1String(outMidway ? acq::kLightLostText : acq::kNoContrastText)));
+        QVERIFY(!logged("移动至最清晰位置."));
+        QCOMPARE(ctrl()->errorCode(), EnumOBJ::NoErr);
+        QCOMPARE(storedAutoFocusPosition(), smbus ? 3650 : 1234);
+        if (smbus) {
+            QVERIFY(!role);
+            QCOMPARE(int(smbustest::lens().focusPosition), before);
+            opts->loadUserOptsByName(UserOpts::OPT_FocusCurrentAddr);
+            QCOMPARE(opts->focusCurrentAddr(), before);
+        } else {
+            QVERIFY(lensMoves().size() > movesBefore + 1);
+            QVERIFY(waitFor([&] { return lensMoves().last() == before; }, 10000));
+            QVERIFY(waitFor([&] { return cabinet.snapshot().serialFocus == before; }, 10000));
+            QVERIFY(waitFor([&] {
+                opts->loadUserOptsByName(UserOpts::OPT_CurFocusValue);
+                return opts->curFocusValue() == before;
+            }, 10000));
+        }
+        expectSearchOver();
     }
 
     // The S20Mini's invokable needs the gel preview.

@@ -162,6 +162,29 @@ TestCase {
         tryVerify(function() { return !testProbe.workersRunning() }, 20000, "the page's threads have stopped");
     }
 
+    // What a gel or multi-fluorescence capture page still has under way: its preview not running,
+    // a dialog up (camera set-up, wheel, automatic exposure), automatic exposure on, a light
+    // command on its way to the board, or a step the page has still to take (a pause before the
+    // wheel's next move, the lens's pause after entry, a poll's next reading). Empty when idle.
+    function capturePageBusy(page) {
+        var busy = [];
+        if (!page.entered || !page.previewing)
+            busy.push("no preview");
+        if (page.cameraDialog.visible || page.filterDialog.visible || page.aeDialog.visible)
+            busy.push("a dialog");
+        if (page.cameraBar.aeOn)
+            busy.push("automatic exposure");
+        if (MainCtrl.lightCommandPending())
+            busy.push("a light command");
+        return busy.concat(testProbe.pendingTimers(page));
+    }
+    // Waits until the capture page has nothing under way (capturePageBusy).
+    function waitCapturePageIdle(page) {
+        var busy = [];
+        tryVerify(function() { busy = capturePageBusy(page); return busy.length === 0 }, 60000,
+                  "the page is idle; busy: " + JSON.stringify(busy));
+    }
+
     // The first item below root (root included) that accept takes, or null.
     function findItem(root, accept) {
         if (accept(root))

@@ -577,6 +577,25 @@ void TestProbe::closeOnTermination(QObject* window)
     closeWindowOnTermination(window);
 }
 
+QStringList TestProbe::pendingTimers(QObject* root) const
+{
+    QStringList out;
+    if (!root)
+        return out;
+    // QML's Timer is a private class: it is known by its name and its properties.
+    const auto timers = root->findChildren<QObject*>();
+    for (QObject* object : timers) {
+        if (qstrcmp(object->metaObject()->className(), "QQmlTimer") != 0)
+            continue;
+        if (object->property("running").toBool() && !object->property("repeat").toBool()) {
+            const QObject* owner = object->parent();
+            out << QStringLiteral("%1/%2 ms").arg(owner ? owner->metaObject()->className() : "?")
+                                           .arg(object->property("interval").toInt());
+        }
+    }
+    return out;
+}
+
 void TestProbe::postClicks(const QVariantList& items)
 {
     for (const QVariant& entry : items) {

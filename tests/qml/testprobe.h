@@ -85,6 +85,10 @@ public:
     Q_INVOKABLE bool workersRunning() const;
     // A termination signal closes window, as the program's start arranges it.
     Q_INVOKABLE void closeOnTermination(QObject* window);
+    // The single-shot Timers below root that run now (a step the page has still to take: a pause
+    // before the wheel's next move, a poll's next reading), each as its parent's class and its
+    // interval; empty when none.
+    Q_INVOKABLE QStringList pendingTimers(QObject* root) const;
     // The next count temperature readings of the Kestrix camera, in hundredths of a degree
     // (count 0 returns it to its cooling curve).
     Q_INVOKABLE void scriptKestrixTemperature(int hundredths, int count);

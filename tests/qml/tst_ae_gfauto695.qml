@@ -28,15 +28,10 @@ ShellTestCase {
             leaveCapturePage(window, page);
         window.destroy();
     }
-    // The page idle for a while: the wheel's moves after the light (one may follow seconds
-    // later) and their automatic exposure are over.
+    // The page has nothing under way: the wheel's moves after the light and their automatic
+    // exposure are over.
     function quiet() {
-        var since = Date.now();
-        tryVerify(function() {
-            if (page.cameraDialog.visible || page.filterDialog.visible || page.aeDialog.visible || page.cameraBar.aeOn)
-                since = Date.now();
-            return Date.now() - since > 2000;
-        }, 60000, "the page is idle");
+        waitCapturePageIdle(page);
     }
     function previewReady() {
         tryVerify(function() { return page.previewing }, 10000, "the preview runs");

@@ -53,15 +53,10 @@ ShellTestCase {
             tryVerify(function() { return !page.captureFinished }, 15000);
         }
     }
-    // The page idle for a while: the wheel's moves and their automatic exposure are over.
+    // The page has nothing under way: the wheel's moves after the light and their automatic
+    // exposure are over.
     function idle() {
-        tryVerify(function() { return page.previewing }, 10000, "the preview runs");
-        var since = Date.now();
-        tryVerify(function() {
-            if (page.cameraDialog.visible || page.filterDialog.visible || page.aeDialog.visible || page.cameraBar.aeOn)
-                since = Date.now();
-            return Date.now() - since > 2000;
-        }, 60000, "the page is idle");
+        waitCapturePageIdle(page);
     }
     function box(name) { return function() { return part(page.cameraBar, name) } }
     // Set the operator's way while the folder takes files.

@@ -33,14 +33,10 @@ ShellTestCase {
             leaveCapturePage(window, page);
         window.destroy();
     }
+    // The page has nothing under way: the wheel's moves after the light and their automatic
+    // exposure are over.
     function idle() {
-        tryVerify(function() { return page.previewing }, 10000, "the preview runs");
-        var since = Date.now();
-        tryVerify(function() {
-            if (page.cameraDialog.visible || page.filterDialog.visible || page.aeDialog.visible || page.cameraBar.aeOn)
-                since = Date.now();
-            return Date.now() - since > 2000;
-        }, 60000, "the page is idle");
+        waitCapturePageIdle(page);
     }
     function box() { return part(page, "milliBox") }
     function camera() { return MainCtrl._MultTSGetExposure() }

@@ -46,6 +46,28 @@ double frameSharpness(const FrameView& frame)
     return focusMeasure(centre);
 }
 
+double frameBrightness(const FrameView& frame)
+{
+    if (frame.empty())
+        return 0;
+    cv::Mat centre;
+    cropRoi(frame.mat(), centre);
+    return cv::mean(centre)[0];
+}
+
+bool SearchFrames::add(double sharpness, double brightness)
+{
+    if (m_count == 0) {
+        m_sharpest = m_softest = sharpness;
+    } else {
+        m_sharpest = std::max(m_sharpest, sharpness);
+        m_softest = std::min(m_softest, sharpness);
+    }
+    ++m_count;
+    m_brightest = std::max(m_brightest, brightness);
+    return !(brightness < kLightLostShare * m_brightest);
+}
+
 void FocusWindow::push(double value)
 {
     const bool sliding = m_values.size() >= kWindow;
@@ -115,9 +137,26 @@ bool FocusSearch::waitForLens()
 
 void FocusSearch::rate(const TUCAM_FRAME* frame)
 {
-    if (m_stale.exchange(false))
+    if (m_stale.exchange(false)) {
         m_window.clear();
-    m_window.push(frameSharpness(H695ICECamCtrl::viewOf(frame)));
+        m_frames.reset();
+    }
+    const FrameView view = H695ICECamCtrl::viewOf(frame);
+    const double sharpness = frameSharpness(view);
+    const double brightness = frameBrightness(view);
+    if (!m_frames.add(sharpness, brightness)) {
+        // A dark frame would pass for a fall after a peak: the search ends here, found nothing.
+        qDebug() << "autofocus frame level:" << brightness << "brightest of the search:" << m_frames.brightest();
+        qWarning().noquote() << kLightLostText;
+        m_cam->focusFailure = int(FocusFailure::LightLost);
+        m_cam->isFocusMeasuring = false;
+        m_cam->isFocusStop = true;
+        m_window.clear();
+        m_cam->sem1.release(1);
+        return;
+    }
+    m_cam->focusContrastSeen = m_frames.sawContrast();
+    m_window.push(sharpness);
     switch (focusDecision(m_window.values(), m_cam->reversalCount)) {
     case FocusStep::Done:
         m_cam->isFocusDone = true;

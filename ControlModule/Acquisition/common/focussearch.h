@@ -27,6 +27,37 @@ FocusStep focusDecision(const std::vector<double>& window, int reversals);
 
 // The sharpness of a frame: the focus measure of its centre region; 0 without pixels.
 double frameSharpness(const FrameView& frame);
+// The mean level of a frame's centre region (the one rated); 0 without pixels.
+double frameBrightness(const FrameView& frame);
+
+// Why a search ended without a focus to keep (H695ICECamCtrl::focusFailure); the lens goes back
+// to where it stood before the search.
+enum class FocusFailure { None = 0, LightLost = 1, NoContrast = 2 };
+constexpr const char* kLightLostText = "Autofocus stopped: the light went out; the lens went back where it was";
+constexpr const char* kNoContrastText =
+    "Autofocus found no focus: the frames show no contrast to rate; the lens went back where it was";
+
+// What the frames of one search say of its light. A lens step moves light about but does not
+// take it away: a centre less than half as bright as the brightest of the search means the light
+// went out. Sharpness that never varied by more than kLeastContrast of its largest value over
+// the whole search means the frames had no detail to rate (a dark cabinet shows its noise alone).
+class SearchFrames {
+public:
+    static constexpr double kLightLostShare = 0.5;
+    static constexpr double kLeastContrast = 0.02;
+
+    void reset() { *this = SearchFrames(); }
+    // A rated frame; false when its light went out.
+    bool add(double sharpness, double brightness);
+    bool sawContrast() const { return m_count > 0 && m_sharpest - m_softest > kLeastContrast * m_sharpest; }
+    double brightest() const { return m_brightest; }
+
+private:
+    int m_count = 0;
+    double m_brightest = 0;
+    double m_sharpest = 0;
+    double m_softest = 0;
+};
 
 // The latest five sharpness values, oldest first.
 class FocusWindow {
@@ -59,7 +90,8 @@ public:
 
     // Each frame a preview receives: the views get it through publish(), and while a search
     // measures, the first frame awaited after the lens side reported its position is rated (a
-    // frame on its way while the lens moved would show it between two positions). A frame that
+    // frame on its way while the lens moved would show it between two positions). A rated frame
+    // whose light went out ends the search (focusFailure LightLost). A frame that
     // arrives before the report is shown, and the preview waits for the report. The wait for the
     // lens ends without a rating when the preview or the search stops.
     void onFrame(const TUCAM_FRAME* frame, const std::function<void()>& publish);
@@ -80,6 +112,7 @@ private:
 
     H695ICECamCtrl* m_cam;
     FocusWindow m_window;
+    SearchFrames m_frames;
     std::atomic<bool> m_stale {false};
     // The lens has reported its position and the next frame awaited shows it (preview thread only).
     bool m_lensArrived = false;

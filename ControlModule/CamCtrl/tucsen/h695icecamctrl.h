@@ -239,6 +239,10 @@ public:
     std::atomic<bool> isFocusDone {false};
     std::atomic<bool> focusDirection {false};
     std::atomic<bool> isFocusMeasuring {false};
+    // Set by the preview while a search runs: why it ends with nothing to keep
+    // (acq::FocusFailure), and whether its frames have shown detail that varies with the lens.
+    std::atomic<int> focusFailure {0};
+    std::atomic<bool> focusContrastSeen {false};
     // Lens positions reported to an autofocus search (each with its sem2 permit), counted: the
     // search tells a lens that did not answer from frames that came too slowly.
     std::atomic<quint64> lensReports {0};
