@@ -62,6 +62,9 @@ void ExportFileListThread::run()
         return;
     }
     const bool watermark = m_opts && m_opts->isExportWatermark() && m_store;
+    // The pictures count as exported together: they reach the disk once, when the batch ends,
+    // not each with syncs of its own.
+    DeferredSyncs syncs;
     // Folders this export made; those left empty by failed writes go again.
     QStringList made;
     for (int i = 0; i < n; ++i) {
@@ -97,8 +100,16 @@ void ExportFileListThread::run()
         if (locked)
             m_shared.mutex.unlock();
 
+        const bool stop = m_shared.exportBreak.load();
+        // Before the last count, which ends the batch for the page.
+        if (stop || i == n - 1) {
+            for (const QString& unsynced : syncs.sync()) {
+                qWarning() << "export not on the disk" << unsynced;
+                emit sig_exportFailed(unsynced);
+            }
+        }
         emit sig_exportCount(i, n);
-        if (m_shared.exportBreak.load()) {
+        if (stop) {
             emit sig_exportBreak();
             break;
         }

@@ -44,10 +44,12 @@ QString errnoText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// Opens path when it is a regular file (or missing, with O_CREAT in flags). Anything else there
-// is not opened at all: opening a named pipe waits for a writer, and a device may act on it. The
-// type is checked again on the open descriptor, so nothing put there in between is read either.
-enum class Found { Missing, NotRegular, Unopened, Existing, Created };
+// Opens path when it is a regular file of one link (or missing, with O_CREAT in flags: it is then
+// made afresh). Anything else there is not opened at all: opening a named pipe waits for a writer,
+// and a device may act on it; a file with another link is someone else's file as well, which a
+// write or a truncation would change. The file is checked again on the open descriptor, so nothing
+// put there in between is read or written either.
+enum class Found { Missing, NotRegular, Linked, Unopened, Existing, Created };
 
 int openRegular(const QString& path, int flags, QString* error, Found* found)
 {
@@ -58,21 +60,30 @@ int openRegular(const QString& path, int flags, QString* error, Found* found)
         return -1;
     };
     const QString notRegular = path + QStringLiteral(" is not a regular file");
+    const QString linked = path + QStringLiteral(" has another link (a file elsewhere shares it)");
     struct stat before {};
     const bool there = ::lstat(name.constData(), &before) == 0;
     if (!there && errno != ENOENT)
         return fail(Found::Unopened, errnoText(errno));
     if (there && !S_ISREG(before.st_mode))
         return fail(Found::NotRegular, notRegular);
+    if (there && before.st_nlink > 1)
+        return fail(Found::Linked, linked);
     if (!there && !(flags & O_CREAT))
         return fail(Found::Missing, errnoText(ENOENT));
-    const int fd = ::open(name.constData(), flags | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // A missing file is made here or not at all: one put there meanwhile is not opened.
+    const int made = there ? (flags & ~O_CREAT) : (flags | O_EXCL);
+    const int fd = ::open(name.constData(), made | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
         return errno == ELOOP || errno == ENXIO ? fail(Found::NotRegular, notRegular) : fail(Found::Unopened, errnoText(errno));
     struct stat opened {};
     if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
         ::close(fd);
         return fail(Found::NotRegular, notRegular);
+    }
+    if (opened.st_nlink > 1) {
+        ::close(fd);
+        return fail(Found::Linked, linked);
     }
     *found = there ? Found::Existing : Found::Created;
     return fd;
@@ -176,13 +187,18 @@ AuditJournal::AuditJournal(const QString& folder, const QString& storeName, QObj
 {
 }
 
-void AuditJournal::tellNotRegular()
+bool AuditJournal::tellRefused(int found)
 {
+    if (found != int(Found::NotRegular) && found != int(Found::Linked))
+        return false;
     if (m_notRegularTold)
-        return;
+        return true;
     m_notRegularTold = true;
+    const QString why = found == int(Found::Linked) ? QStringLiteral("has another link (a file elsewhere shares it)")
+                                                    : QStringLiteral("is not a regular file");
     qWarning().noquote() << "audit journal" << m_path
-                         << "is not a regular file: it is neither read nor written, audit events go to the store only";
+                         << why + QStringLiteral(": it is neither read nor written, audit events go to the store only");
+    return true;
 }
 
 QString AuditJournal::append(const QVariantMap& event)
@@ -195,8 +211,7 @@ QString AuditJournal::append(const QVariantMap& event)
     Found found{};
     const int fd = openRegular(m_path, O_RDWR | O_CREAT | O_APPEND, &m_lastError, &found);
     if (fd < 0) {
-        if (found == Found::NotRegular)
-            tellNotRegular();
+        tellRefused(int(found));
         return QString();
     }
     QVariantMap entry = event;
@@ -230,12 +245,11 @@ QVariantList AuditJournal::entries()
     QString error;
     const int fd = openRegular(m_path, O_RDONLY, &error, &found);
     if (fd < 0) {
-        if (found == Found::NotRegular)
-            tellNotRegular();
-        else if (found != Found::Missing)
+        if (!tellRefused(int(found)) && found != Found::Missing)
             qWarning().noquote() << "audit journal not read:" << error;
         return result;
     }
+    m_keepOnClear.clear();
     RejectedLines rejected(rejectedPath());
     QList<QByteArray> kept;
     int setAside = 0;
@@ -307,10 +321,13 @@ QVariantList AuditJournal::entries()
         rejected.write("\n");
     else if (readWhole)
         take(line);
+    if (!readWhole)
+        m_keepOnClear = QStringLiteral("it was not read to its end");
     if (setAside == 0)
         return result;
     if (!rejected.finish()) {
         qWarning().noquote() << "audit journal lines not set aside, they stay in the journal:" << rejected.error();
+        m_keepOnClear = QStringLiteral("lines that could not be set aside stay in it");
         return result;
     }
     qWarning().noquote() << "audit journal lines set aside in" << rejectedPath() << ":" << setAside;
@@ -322,10 +339,21 @@ QVariantList AuditJournal::entries()
 bool AuditJournal::rewrite(const QList<QByteArray>& lines)
 {
     const QString fresh = m_path + QStringLiteral(".new");
+    const QByteArray freshName = QFile::encodeName(fresh);
+    // A file of one link there is what a rewrite cut short by a kill left; anything else there
+    // (a link, a folder) is not the program's and stays: the rewrite waits for another start.
+    struct stat left {};
+    if (::lstat(freshName.constData(), &left) == 0 && S_ISREG(left.st_mode) && left.st_nlink == 1)
+        ::unlink(freshName.constData());
     Found found{};
-    const int fd = openRegular(fresh, O_WRONLY | O_CREAT | O_TRUNC, &m_lastError, &found);
+    const int fd = openRegular(fresh, O_WRONLY | O_CREAT, &m_lastError, &found);
     if (fd < 0)
         return false;
+    if (found != Found::Created) {
+        ::close(fd);
+        m_lastError = fresh + QStringLiteral(" is in the way");
+        return false;
+    }
     bool done = true;
     for (const QByteArray& line : lines)
         done = done && writeAll(fd, line.constData(), line.size()) && writeAll(fd, "\n", 1);
@@ -347,6 +375,11 @@ bool AuditJournal::rewrite(const QList<QByteArray>& lines)
 
 bool AuditJournal::clear()
 {
+    // The store has the entries, not what could not be set aside or was never read.
+    if (!m_keepOnClear.isEmpty()) {
+        m_lastError = QStringLiteral("the journal is kept: ") + m_keepOnClear;
+        return false;
+    }
     Found found{};
     const int fd = openRegular(m_path, O_WRONLY, &m_lastError, &found);
     if (fd < 0)

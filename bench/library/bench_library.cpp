@@ -1,4 +1,5 @@
-// The batch export of 300 stored pictures: without the overlay against the same files checked by
+// The batch export of 300 stored pictures, both sides with the same durability (every file and
+// folder synced once the batch is written): without the overlay against the same files checked by
 // libtiff and copied by the standard library (cp once stood here, most of its time spent
 // starting processes), with
 // it against the same job done the plain way (each experiment's row read once, each picture's
@@ -34,8 +35,10 @@
 #include <tiffio.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -150,8 +153,32 @@ bool isPlainTiffAt600(const std::string& path)
     return ok && compression == COMPRESSION_NONE && unit == RESUNIT_INCH && x == 600 && y == 600;
 }
 
+// The export's durability: once every picture is written, each file and each folder holding
+// one (and the folder above, where they were made) synced, plainly one after the other.
+void syncWritten(const std::vector<std::string>& files, const std::string& out)
+{
+    std::vector<std::string> folders;
+    for (const std::string& file : files) {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::fsync(fd) != 0)
+            benchpairs::abortRun("the peer could not sync " + file);
+        ::close(fd);
+        const std::string folder = file.substr(0, file.rfind('/'));
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(folder);
+    }
+    folders.push_back(out);
+    for (const std::string& folder : folders) {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0 || ::fsync(fd) != 0)
+            benchpairs::abortRun("the peer could not sync " + folder);
+        ::close(fd);
+    }
+}
+
 void runCopy(const QString& out)
 {
+    std::vector<std::string> written;
     for (int e = 0; e < 10; ++e) {
         const std::string sub = QFile::encodeName(out + QStringLiteral("/Exp%1/").arg(e)).toStdString();
         std::filesystem::create_directories(sub);
@@ -164,8 +191,10 @@ void runCopy(const QString& out)
             std::filesystem::copy_file(source, target + ".part", std::filesystem::copy_options::overwrite_existing, error);
             if (error || std::rename((target + ".part").c_str(), target.c_str()) != 0)
                 benchpairs::abortRun("the peer could not copy " + source);
+            written.push_back(target);
         }
     }
+    syncWritten(written, QFile::encodeName(out).toStdString());
 }
 
 // The three lines as the program draws them: blue letters in a white outline, 20 pt, baselines
@@ -191,6 +220,7 @@ void runPeerOverlay(const QString& out)
     const std::vector<int> params = {cv::IMWRITE_TIFF_RESUNIT, 2, cv::IMWRITE_TIFF_XDPI, 600, cv::IMWRITE_TIFF_YDPI, 600,
                                      cv::IMWRITE_TIFF_COMPRESSION, 1};
     std::vector<uchar> bytes;
+    std::vector<std::string> written;
     for (int e = 0; e < 10; ++e) {
         const QStringList pictures = g_batch.mid(e * (kBatch / 10), kBatch / 10);
         const QFileInfo first(pictures.first());
@@ -219,8 +249,10 @@ void runPeerOverlay(const QString& out)
             if (!cv::imencode(".tif", m, bytes, params)
                 || !benchpairs::writeBytesAtomically(QFile::encodeName(sub + "/" + name).toStdString(), bytes))
                 benchpairs::abortRun("the peer could not write " + name.toStdString());
+            written.push_back(QFile::encodeName(sub + "/" + name).toStdString());
         }
     }
+    syncWritten(written, QFile::encodeName(out).toStdString());
 }
 
 // Every picture of export a against the same picture of b.

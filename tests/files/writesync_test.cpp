@@ -13,6 +13,8 @@
 
 #include <functional>
 
+#include <unistd.h>
+
 namespace {
 
 QByteArray contents(const QString& path)
@@ -192,5 +194,93 @@ TEST(WriteSync, ACopyKeepingTheTargetNeverReplacesIt)
             EXPECT_EQ(contents(target), "operator's");
         }
         EXPECT_TRUE(temporaryFilesIn(dir.path()).isEmpty());
+    }
+}
+
+// A file put in place of a write's temporary file while it is written (a hard link to a file
+// elsewhere) is neither written through nor renamed over the target: the write fails and the file
+// elsewhere keeps its bytes. (A writer that fills the file by its name opens that name itself.)
+TEST(WriteSync, ATemporaryFileReplacedByALinkIsNotWrittenThroughNorPutInPlace)
+{
+    for (const Way& way : kWays) {
+        if (QByteArray(way.what) == "by name")
+            continue;
+        SCOPED_TRACE(way.what);
+        QTemporaryDir dir;
+        const QString source = dir.filePath("source.tif");
+        const QString outside = dir.filePath("outside.txt");
+        const QString target = dir.filePath("folder/12-30-05-123_UV302.tif");
+        write(source, QByteArray(300000, 'p'));
+        write(outside, "the operator's own bytes");
+        ASSERT_TRUE(QDir().mkpath(dir.filePath("folder")));
+        atomicfiletest::setHook([&](const QString& temp, const QString& to) {
+            if (to == target) {
+                QFile::remove(temp);
+                EXPECT_EQ(::link(QFile::encodeName(outside).constData(), QFile::encodeName(temp).constData()), 0);
+            }
+            return true;
+        });
+        EXPECT_FALSE(way.write(target, source, QByteArray(300000, 'p')));
+        atomicfiletest::setHook({});
+        EXPECT_EQ(contents(outside), "the operator's own bytes");
+        EXPECT_FALSE(QFileInfo::exists(target));
+    }
+}
+
+// The writes of a batch are synced once, at its end: each file and each folder once, after the
+// last write, and none of the temporary files; a sync that fails names the files it leaves unsure.
+TEST(WriteSync, ABatchIsSyncedOnceAtItsEnd)
+{
+    struct Case {
+        const char* what;
+        const char* failing; // the sync that fails, relative to the batch's folder ("" for none)
+        QStringList unsure;  // the files sync() names
+    };
+    const Case cases[] = {
+        {"all synced", "", {}},
+        {"a file's sync fails", "a/1.tif", {"a/1.tif"}},
+        {"a folder's sync fails", "b", {"b/0.tif", "b/1.tif"}},
+        {"the folder above fails", ".", {"a/0.tif", "a/1.tif", "b/0.tif", "b/1.tif"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString root = dir.filePath("export");
+        const QString source = dir.filePath("source.tif");
+        write(source, QByteArray(70000, 's'));
+        QStringList written;
+        for (const char* sub : {"a", "b"})
+            for (int i = 0; i < 2; ++i)
+                written << QStringLiteral("%1/%2/%3.tif").arg(root, QLatin1String(sub)).arg(i);
+        const QString failing = *c.failing ? QDir::cleanPath(root + "/" + c.failing) : QString();
+        QStringList syncs;
+        atomicfiletest::setSyncHook([&](const QString& synced, const QString&) {
+            syncs << synced;
+            return synced != failing;
+        });
+        QStringList unsure;
+        {
+            DeferredSyncs batch;
+            for (int w = 0; w < written.size(); ++w) {
+                ASSERT_TRUE(QDir().mkpath(QFileInfo(written[w]).absolutePath()));
+                const QByteArray bytes(1000 + w, 'b');
+                EXPECT_TRUE(w % 2 ? copyFileAtomically(source, written[w])
+                                  : writeFileAtomically(written[w], bytes.constData(), bytes.size()));
+            }
+            EXPECT_TRUE(syncs.isEmpty()) << syncs.join(", ").toStdString();
+            unsure = batch.sync();
+        }
+        // Outside a batch the writes sync as before.
+        EXPECT_TRUE(writeFileAtomically(dir.filePath("single.txt"), "x", 1));
+        atomicfiletest::setSyncHook({});
+        QStringList expectedSyncs = written;
+        expectedSyncs << root + "/a" << root + "/b" << root;
+        EXPECT_EQ(syncs.mid(0, expectedSyncs.size()), expectedSyncs);
+        EXPECT_EQ(syncs.size(), expectedSyncs.size() + 2);
+        QStringList expectedUnsure;
+        for (const QString& file : c.unsure)
+            expectedUnsure << root + "/" + file;
+        unsure.sort();
+        EXPECT_EQ(unsure, expectedUnsure);
     }
 }

@@ -2,6 +2,8 @@
 // question, the cancel (also one given before the thread runs) and folder URLs.
 #include <gtest/gtest.h>
 
+#include "atomicfile.h"
+#include "atomicfilefaults.h"
 #include "enumobj.h"
 #include "exportfilelistthread.h"
 #include "exporttestutil.h"
@@ -15,6 +17,7 @@
 #include "westernblotexperimentdb.h"
 
 #include <QDir>
+#include <QMutex>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -310,4 +313,44 @@ TEST(BatchExport, TargetsThatAreStorePicturesAreRefusedUnaskedAndLeftAsTheyAre)
     EXPECT_TRUE(failed.at(0).endsWith("/WB-self/img_0.tif"));
     for (size_t i = 0; i < before.size(); ++i)
         EXPECT_EQ(bytesOf(wb.files.at(int(i))), before[i]) << i;
+}
+
+// The pictures of a batch reach the disk together when it ends, each file and folder synced
+// once (no picture synced on its own while the next waits); a picture whose sync fails then is
+// reported failed before the last count, which ends the export for the page.
+TEST(BatchExport, PicturesAreSyncedOnceAtTheEndAndAFailedSyncIsAFailedExport)
+{
+    for (const bool overlay : {false, true}) {
+        SCOPED_TRACE(overlay ? "with the overlay" : "plain copies");
+        setWatermark(overlay);
+        const auto gel = addExperiment(EnumOBJ::Gel, "2026-10-10", overlay ? "Gel-sync-ov" : "Gel-sync", 3, 420, 300);
+        QTemporaryDir out;
+        const QString victim = out.path() + "/" + QDir(gel.folder).dirName() + "/img_1.tif";
+        QStringList syncs;
+        QMutex syncsLock;
+        atomicfiletest::setSyncHook([&](const QString& synced, const QString&) {
+            QMutexLocker locker(&syncsLock);
+            syncs << synced;
+            return synced != victim;
+        });
+        FlowContext ctx(devices());
+        LibraryFlow flow(ctx);
+        QStringList events;
+        QObject::connect(&flow, &LibraryFlow::sig_exportFailed, &flow, [&](const QString& target) { events << "failed " + target; });
+        QObject::connect(&flow, &LibraryFlow::sig_exportCount, &flow, [&](int i, int n) { events << QStringLiteral("%1/%2").arg(i).arg(n); });
+        BatchRun run;
+        runBatch(flow, listOf(gel.files), QUrl::fromLocalFile(out.path()).toString(), EnumOBJ::Gel, run);
+        atomicfiletest::setSyncHook({});
+        setWatermark(false);
+
+        EXPECT_EQ(events, (QStringList{"0/3", "1/3", "failed " + victim, "2/3"}));
+        QStringList targets;
+        for (const QString& source : gel.files)
+            targets << out.path() + "/" + QDir(gel.folder).dirName() + "/" + QFileInfo(source).fileName();
+        for (const QString& target : targets)
+            EXPECT_EQ(syncs.count(target), 1) << target.toStdString();
+        for (const QString& synced : syncs)
+            EXPECT_FALSE(isAtomicTempName(QFileInfo(synced).fileName())) << synced.toStdString();
+        EXPECT_EQ(syncs.size(), targets.size() + 2);
+    }
 }

@@ -26,8 +26,11 @@ ShellTestCase {
                                 time: "2030-01-01 00:00:0" + entry.slice(-1) });
     }
 
+    function newFile() { return journalFile() + ".new" }
+    function outsideFile() { return testProbe.appDir() + "/outside.txt" }
+
     function initEach() {
-        sh("mkdir -p \"$1\" && rm -f \"$2\" \"$3\"", [folder(), journalFile(), rejectedFile()]);
+        sh("mkdir -p \"$1\" && rm -rf \"$2\" \"$3\" \"$4\" \"$5\"", [folder(), journalFile(), rejectedFile(), newFile(), outsideFile()]);
         testProbe.clearLog();
     }
     function cleanupEach() {
@@ -36,7 +39,7 @@ ShellTestCase {
         if (window)
             window.destroy();
         window = null;
-        sh("rm -f \"$1\" \"$2\"", [journalFile(), rejectedFile()]);
+        sh("rm -rf \"$1\" \"$2\" \"$3\" \"$4\"", [journalFile(), rejectedFile(), newFile(), outsideFile()]);
     }
 
     // A named pipe where the journal belongs: the window comes up (a read of the pipe would wait
@@ -91,5 +94,63 @@ ShellTestCase {
         verify(sh("cat \"$1\"", [rejectedFile()]).indexOf("\"entry\":\"e-own\"") >= 0, sh("cat \"$1\"", [rejectedFile()]));
         compare(testProbe.logCount("lost audit event"), 0);
         compare(overlayDialog(window, "customMessageDialog"), null);
+    }
+
+    // A hard link planted at one of the journal's files, to a file of the operator's: the window
+    // starts, reads the journal, sets its bad line aside, writes its events and empties it, and the
+    // operator's file keeps every byte.
+    function test_d_plantedLinkLeavesTheFileElsewhere_data() {
+        return [
+            { tag: "journal", at: journalFile, entry: "d1" },
+            { tag: "rewrite", at: newFile, entry: "d2" },
+            { tag: "set aside", at: rejectedFile, entry: "d3" },
+        ];
+    }
+    function test_d_plantedLinkLeavesTheFileElsewhere(data) {
+        var bad = JSON.stringify({ entry: "bad-" + data.entry, chinese: "无模块", english: "no module", handler: "admin",
+                                   time: "2030-01-01 00:00:02" });
+        var kept = "kept beside a link " + data.entry;
+        var journal = [line(data.entry, "链接旁", kept), bad];
+        var at = data.at();
+        // What cannot be set aside stays in the journal, which is then not emptied.
+        if (at === rejectedFile())
+            testProbe.expectWarning("audit journal not emptied");
+        // The operator's file holds whole events too when the journal is the link: none of them
+        // is written to the store or taken out of the file.
+        var outside = at === journalFile() ? journal : ["the operator's own line"];
+        sh("f=\"$1\"; shift; printf '%s\\n' \"$@\" > \"$f\"", [outsideFile()].concat(outside));
+        sh("cp \"$1\" \"$1.before\"", [outsideFile()]);
+        if (at !== journalFile())
+            sh("f=\"$1\"; shift; printf '%s\\n' \"$@\" > \"$f\"", [journalFile()].concat(journal));
+        compare(sh("ln \"$1\" \"$2\" && echo linked", [outsideFile(), at]), "linked\n");
+        window = makeWindow(false);
+        logIn(window);
+        compare(rows().slice(-1), ["User Login"]);
+        compare(sh("cmp \"$1\" \"$1.before\" && echo same", [outsideFile()]), "same\n");
+        compare(sh("cmp \"$1\" \"$2\" && echo same", [outsideFile(), at]), "same\n");
+        compare(rows().filter(function(r) { return r === kept }).length, at === journalFile() ? 0 : 1);
+        sh("rm -f \"$1.before\"", [outsideFile()]);
+    }
+
+    // The file lines are set aside in cannot be written (a folder has its name): the whole events
+    // reach the store, and the bad line stays in the journal, as the log says, for a later start.
+    function test_e_badLineStaysWhenItCannotBeSetAside() {
+        var bad = JSON.stringify({ entry: "f2", chinese: "无模块", english: "no module", handler: "admin", time: "2030-01-01 00:00:02" });
+        sh("mkdir \"$1\" && printf '%s\\n' \"$2\" \"$3\" \"$4\" > \"$5\"",
+           [rejectedFile(), line("f1", "之前", "kept first"), bad, line("f3", "之后", "kept last"), journalFile()]);
+        testProbe.expectWarning("audit journal not emptied");
+        window = makeWindow(false);
+        logIn(window);
+        var written = rows();
+        compare(written.slice(written.length - 3), ["kept first", "kept last", "User Login"]);
+        verify(testProbe.logCount("they stay in the journal") > 0);
+        ATJS.dbFlushAtExit();
+        compare(sh("grep -cxF \"$1\" \"$2\"", [bad, journalFile()]), "1\n");
+        // A later start that can set it aside takes it out, and writes no event twice.
+        sh("rmdir \"$1\"", [rejectedFile()]);
+        ATJS.dbResume();
+        compare(sh("cat \"$1\"", [rejectedFile()]), bad + "\n");
+        compare(rows().filter(function(r) { return r === "kept first" }).length, 1);
+        compare(testProbe.logCount("lost audit event"), 0);
     }
 }

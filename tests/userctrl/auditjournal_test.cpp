@@ -199,6 +199,75 @@ TEST(AuditJournal, BadLineStaysWhenItCannotBeSetAside)
     ASSERT_TRUE(QDir().mkpath(journal.rejectedPath()));
     EXPECT_EQ(englishOf(journal.entries()).size(), 2);
     EXPECT_EQ(readFile(journal.path()), content);
+    // Once the whole entries are in the store the journal would be emptied: the bad line is in
+    // no other place, so the journal stays as it is.
+    EXPECT_FALSE(journal.clear());
+    EXPECT_EQ(readFile(journal.path()), content);
+    // It is set aside at a read that can do it, and only then leaves the journal.
+    ASSERT_TRUE(QDir().rmdir(journal.rejectedPath()));
+    EXPECT_EQ(englishOf(journal.entries()).size(), 2);
+    EXPECT_EQ(readFile(journal.rejectedPath()), kBadLines[0].line + '\n');
+    EXPECT_TRUE(journal.clear());
+    EXPECT_EQ(readFile(journal.path()), QByteArray());
+}
+
+// A hard link planted at one of the journal's files, to a file elsewhere: that file is never
+// written, truncated or appended to, whatever the journal does (read and set aside, take a new
+// event, be emptied).
+struct PlantedLink {
+    const char* name;
+    QString (*at)(const AuditJournal& journal);
+    // The journal's own file still holds the bad line afterwards (it could not be set aside).
+    bool badLineStays;
+};
+
+class AuditJournalPlantedLink : public testing::TestWithParam<PlantedLink> {};
+
+TEST_P(AuditJournalPlantedLink, LeavesTheFileElsewhereAsItWas)
+{
+    QTemporaryDir dir;
+    AuditJournal journal(dir.filePath(QStringLiteral("Databases")), QStringLiteral("AuditTrailDB"));
+    const QString outside = dir.filePath(QStringLiteral("operator/notes.txt"));
+    const QByteArray bad = kBadLines[0].line + '\n';
+    const QByteArray content = wholeLine("e1", "before") + '\n' + bad;
+    const QString at = GetParam().at(journal);
+    // The file elsewhere is the journal itself when the journal is the link.
+    const QByteArray outsideBytes = at == journal.path() ? content : QByteArray("the operator's own lines\n");
+    writeFile(outside, outsideBytes);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(journal.path()).absolutePath()));
+    if (at != journal.path())
+        writeFile(journal.path(), content);
+    ASSERT_EQ(::link(QFile::encodeName(outside).constData(), QFile::encodeName(at).constData()), 0);
+
+    journal.entries();
+    journal.append(event(QStringLiteral("later")));
+    journal.clear();
+
+    EXPECT_EQ(readFile(outside), outsideBytes);
+    EXPECT_EQ(readFile(at), outsideBytes);
+    if (GetParam().badLineStays) {
+        EXPECT_TRUE(readFile(journal.path()).contains(bad)) << readFile(journal.path()).toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, AuditJournalPlantedLink,
+    testing::Values(PlantedLink{"journal", [](const AuditJournal& j) { return j.path(); }, false},
+                    PlantedLink{"rewrite", [](const AuditJournal& j) { return j.path() + QStringLiteral(".new"); }, false},
+                    PlantedLink{"rejected", [](const AuditJournal& j) { return j.rejectedPath(); }, true}),
+    [](const testing::TestParamInfo<PlantedLink>& info) { return std::string(info.param.name); });
+
+// A rewrite cut short by a kill leaves its file: the next rewrite makes its own afresh.
+TEST(AuditJournal, RewriteLeftByAKillIsMadeAfresh)
+{
+    QTemporaryDir dir;
+    AuditJournal journal(dir.path(), QStringLiteral("AuditTrailDB"));
+    const QByteArray good = wholeLine("e1", "before") + '\n';
+    writeFile(journal.path(), good + kBadLines[0].line + '\n');
+    writeFile(journal.path() + QStringLiteral(".new"), QByteArray(100000, 'x'));
+    EXPECT_EQ(journal.entries().size(), 1);
+    EXPECT_EQ(readFile(journal.path()), good);
+    EXPECT_FALSE(QFileInfo::exists(journal.path() + QStringLiteral(".new")));
 }
 
 // Something at the journal's path that is no regular file is neither read nor written, and no

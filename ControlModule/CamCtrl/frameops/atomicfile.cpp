@@ -71,11 +71,13 @@ bool fsyncAllowed(int fd, const QString& synced, const QString& target)
     return true;
 }
 
+// The batch whose syncs this thread's writes leave to it, if any.
+thread_local DeferredSyncs* t_deferred = nullptr;
+
 // The target's name reaches the disk: without this a power cut may take back a rename that
 // readers already saw.
-bool syncFolderOf(const QString& target)
+bool syncFolder(const QString& folder, const QString& target)
 {
-    const QString folder = QFileInfo(target).absolutePath();
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     bool ok = fd >= 0 && fsyncAllowed(fd, folder, target);
     // A file system that cannot sync a folder (EINVAL) keeps its names by its own means.
@@ -86,6 +88,11 @@ bool syncFolderOf(const QString& target)
     if (fd >= 0)
         ::close(fd);
     return ok;
+}
+
+bool syncFolderOf(const QString& target)
+{
+    return syncFolder(QFileInfo(target).absolutePath(), target);
 }
 
 bool stands(const QString& path)
@@ -124,7 +131,7 @@ public:
                 std::lock_guard<std::mutex> lock(g_liveLock);
                 g_live.insert(QDir::cleanPath(m_path));
             }
-            m_fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            m_fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
             const int error = errno;
             if (m_fd < 0)
                 release();
@@ -132,7 +139,15 @@ public:
             if (m_fd < 0 && errno != EEXIST)
                 break;
         }
-        m_created = m_fd >= 0;
+        m_created = m_fd >= 0 && ::fstat(m_fd, &m_made) == 0;
+        if (m_fd >= 0 && !m_created) {
+            const int error = errno;
+            ::close(m_fd);
+            m_fd = -1;
+            ::unlink(QFile::encodeName(m_path).constData());
+            release();
+            errno = error;
+        }
         if (!m_created)
             m_error = QString::fromLocal8Bit(std::strerror(errno));
     }
@@ -153,6 +168,20 @@ public:
     }
     QString path() const { return m_path; }
     QString error() const { return m_error; }
+    int fd() const { return m_fd; }
+
+    // The name still stands for the file made here, of one link: a writer that filled it by its
+    // name wrote nowhere else, and nothing put in its place meanwhile is renamed over the target.
+    bool stillMade()
+    {
+        struct stat now;
+        if (::lstat(QFile::encodeName(m_path).constData(), &now) != 0 || !S_ISREG(now.st_mode) || now.st_dev != m_made.st_dev
+            || now.st_ino != m_made.st_ino || now.st_nlink != 1) {
+            m_error = QStringLiteral("the temporary file was replaced or linked elsewhere");
+            return false;
+        }
+        return true;
+    }
 
     // The bytes reach the disk before the name does. A writer that filled the file by its name
     // closed it: it is opened again for the sync.
@@ -253,14 +282,17 @@ private:
     QString m_path;
     QString m_error;
     int m_fd = -1;
+    struct stat m_made {};
     bool m_created = false;
     bool m_kept = false;
 };
 
-// A filled temporary file into place: its bytes synced, renamed, the folder synced.
+// A filled temporary file into place: its bytes synced, renamed, the folder synced. In a batch
+// the syncs are the batch's, once at its end.
 CopyEnd finish(TempFile& temp, const QString& path, AtTarget atTarget)
 {
-    if (!temp.sync(path)) {
+    DeferredSyncs* const batch = t_deferred;
+    if (!batch && !temp.sync(path)) {
         qWarning() << "file sync failed" << path << temp.error();
         return CopyEnd::NotSynced;
     }
@@ -268,9 +300,19 @@ CopyEnd finish(TempFile& temp, const QString& path, AtTarget atTarget)
         qWarning() << "file write failed" << path << temp.error();
         return CopyEnd::Failed;
     }
+    if (!temp.stillMade()) {
+        qWarning() << "file write failed" << path << temp.error();
+        // What stands at the temporary name is not this write's file: it is left alone.
+        temp.abandon();
+        return CopyEnd::Failed;
+    }
     bool stood = false;
     if (!temp.renameTo(path, atTarget, &stood))
         return stood ? CopyEnd::Stood : CopyEnd::Failed;
+    if (batch) {
+        batch->note(path);
+        return CopyEnd::Done;
+    }
     return syncFolderOf(path) ? CopyEnd::Done : CopyEnd::NotSynced;
 }
 
@@ -299,14 +341,18 @@ CopyEnd copyWhole(int source, const QString& sourceName, const QString& path, At
         qWarning() << "file copy failed" << sourceName << std::strerror(errno);
         return CopyEnd::Failed;
     }
-    return writeWhole(path, [&](const QString& temp) {
-        // The file was made empty a moment ago; truncating it again would have the file system
-        // write it out at close.
-        const int out = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CLOEXEC);
-        if (out < 0) {
-            qWarning() << "file copy failed" << temp << std::strerror(errno);
-            return false;
-        }
+    TempFile temp(path);
+    if (!temp.isOpen()) {
+        qWarning() << "file write failed" << path << temp.error();
+        return CopyEnd::Failed;
+    }
+    if (!hookAllows(temp.path(), path)) {
+        temp.abandon();
+        return CopyEnd::Failed;
+    }
+    // Into the file made for it, never reopened by its name.
+    const auto copied = [&] {
+        const int out = temp.fd();
         off_t done = 0;
         bool ranged = true;
         while (done < info.st_size) {
@@ -322,16 +368,12 @@ CopyEnd copyWhole(int source, const QString& sourceName, const QString& path, At
             if (n <= 0) {
                 // A source that shrank while it was copied is a failed copy, as a failed read is.
                 qWarning() << "file copy failed" << sourceName << (n == 0 ? "ended early" : std::strerror(errno));
-                ::close(out);
                 return false;
             }
         }
-        if (::close(out) != 0) {
-            qWarning() << "file copy failed" << temp << std::strerror(errno);
-            return false;
-        }
         return true;
-    }, atTarget);
+    };
+    return copied() ? finish(temp, path, atTarget) : CopyEnd::Failed;
 }
 
 } // namespace
@@ -406,6 +448,67 @@ AtomicTempRemoval removeAtomicTemp(const QString& path)
         return AtomicTempRemoval::Removed;
     // A write of this process that ended just now took its file away itself.
     return errno == ENOENT ? AtomicTempRemoval::Gone : AtomicTempRemoval::Failed;
+}
+
+DeferredSyncs::DeferredSyncs()
+    : m_outer(t_deferred)
+{
+    t_deferred = this;
+}
+
+DeferredSyncs::~DeferredSyncs()
+{
+    t_deferred = m_outer;
+}
+
+void DeferredSyncs::note(const QString& path)
+{
+    m_files.append(path);
+}
+
+QStringList DeferredSyncs::sync()
+{
+    QStringList files;
+    files.swap(m_files);
+    // Every file's write-out is started first, so the disk takes them together; the syncs that
+    // follow mostly wait for what is already under way.
+    for (const QString& file : files) {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            ::close(fd);
+        }
+    }
+    QStringList failed;
+    QStringList folders;
+    for (const QString& file : files) {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0 || !fsyncAllowed(fd, file, file)) {
+            qWarning() << "file sync failed" << file << std::strerror(errno);
+            failed.append(file);
+        }
+        if (fd >= 0)
+            ::close(fd);
+        const QString folder = QFileInfo(file).absolutePath();
+        if (!folders.contains(folder))
+            folders.append(folder);
+    }
+    // The files' names, and the names of folders made for them in the folder above.
+    QStringList above;
+    for (const QString& folder : folders) {
+        const QString parent = QFileInfo(folder).absolutePath();
+        if (!folders.contains(parent) && !above.contains(parent))
+            above.append(parent);
+    }
+    for (const QString& folder : folders + above) {
+        if (syncFolder(folder, folder))
+            continue;
+        const QString within = folder + QLatin1Char('/');
+        for (const QString& file : files)
+            if (file.startsWith(within) && !failed.contains(file))
+                failed.append(file);
+    }
+    return failed;
 }
 
 void atomicfiletest::setHook(Hook hook)

@@ -1,10 +1,12 @@
 #pragma once
-// Whole-file writes that readers never see half done: the bytes go to a temporary file in the
-// target's folder, which is then renamed over the target. A write that succeeds is on the disk:
-// the temporary file is synced before the rename and the folder after it, so a name in place
-// after a power cut stands for the whole file.
+// Whole-file writes that readers never see half done: the bytes go to a temporary file made
+// afresh in the target's folder, which is then renamed over the target; what stood at the target
+// (a file with other links, a link) is replaced as a name, never written through. A write that
+// succeeds is on the disk: the temporary file is synced before the rename and the folder after
+// it, so a name in place after a power cut stands for the whole file.
 
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 #include <functional>
@@ -51,3 +53,25 @@ enum class AtomicTempRemoval { Removed, NotTemporary, InUse, Gone, Failed };
 // Removes path when it is a temporary file of the writer's name that no write of this process
 // is using (a clean-up may run while a capture writes).
 AtomicTempRemoval removeAtomicTemp(const QString& path);
+
+// While one lives, the writes of its thread leave their syncs to it: a batch whose files count as
+// done together (an export) puts them on the disk once, at its end, instead of file by file.
+// Nothing stands for "complete" before sync() says so.
+class DeferredSyncs {
+public:
+    DeferredSyncs();
+    // Does not sync: what was not synced by then is not known to be on the disk.
+    ~DeferredSyncs();
+    DeferredSyncs(const DeferredSyncs&) = delete;
+    DeferredSyncs& operator=(const DeferredSyncs&) = delete;
+
+    // Syncs every file written since the last call, their folders and the folders above those
+    // (where folders made for them are named); returns the files not known to be on the disk.
+    QStringList sync();
+    // A file written into place whose syncs are left to this batch.
+    void note(const QString& path);
+
+private:
+    QStringList m_files;
+    DeferredSyncs* m_outer;
+};

@@ -15,7 +15,8 @@ void setHook(Hook hook);
 
 // Called before each sync of a write: of the temporary file's bytes (synced is that file, before
 // the rename) and of the target's folder (synced is the folder, after the rename). false fails
-// that sync as a disk error would.
+// that sync as a disk error would. A batch's syncs (DeferredSyncs) pass each file and folder as
+// both.
 using SyncHook = std::function<bool(const QString& synced, const QString& target)>;
 void setSyncHook(SyncHook hook);
 
