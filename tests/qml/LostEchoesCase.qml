@@ -142,21 +142,15 @@ ShellTestCase {
         compare(testProbe.logCount("every lamp goes out before the capture"), 1, what + ": the lamps were put out first");
         lampsAre(0, what + ": after the capture");
     }
-    function confirmExit() {
-        click(part(window, "userButton"));
-        click(part(window, "exitItem"));
-        var dialog = null;
-        tryVerify(function() { dialog = overlayDialog(window, "customMessageDialog"); return dialog !== null && dialog.opened });
-        click(findChild(dialog.contentItem, "yesButton"));
-    }
-    // Leaves the page by way ("back" or "exit", the program's end) and finds every lamp out.
+    // Leaves the page by way ("back", or "exit": the window closed, the program's end) and finds
+    // every lamp out.
     function wayOut(way) {
         if (way === "back") {
             stopped.clear();
             leaveCapturePage(window, page);
             tryVerify(function() { return stopped.count > 0 }, 10000, "the preview stops");
         } else {
-            confirmExit();
+            window.close();
             tryVerify(function() { return test.quits === 1 }, 20000, "the program ends");
             tryVerify(function() { return !testProbe.workersRunning() }, 20000, "the page's threads have stopped");
         }
