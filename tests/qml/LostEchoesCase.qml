@@ -48,7 +48,8 @@ ShellTestCase {
     }
     function close() {
         closeMessages();
-        if (page.entered) {
+        // After the program's way out the camera is closed: there is nothing to leave.
+        if (page.entered && quits === 0) {
             stopped.clear();
             leaveCapturePage(window, page);
             tryVerify(function() { return stopped.count > 0 }, 10000, "the preview stops");
@@ -63,6 +64,17 @@ ShellTestCase {
             dialog.close();
             tryVerify(function() { return overlayDialog(window, "customMessageDialog") !== dialog });
         }
+    }
+    // Clicks a part of the page once no popup (a message, a dialog that holds the page) takes
+    // the click.
+    function clickOnPage(name) {
+        closeMessages();
+        tryVerify(function() { return !popupShown(window) }, 30000, "no popup over the page before " + name);
+        click(part(page, name));
+    }
+    function chooseLight(light) {
+        clickOnPage("light_" + light);
+        verify(part(page, "light_" + light).checked, "light " + light + " chosen");
     }
     function lampName(bits) {
         var names = [];

@@ -64,7 +64,7 @@ LostEchoesCase {
         agreeOn(EnumOBJ.White, "on entering");
 
         loseNextEcho(0xF1, row.firstByte, row.tag);
-        click(part(page, "light_" + row.lost));
+        chooseLight(row.lost);
         // The board carried the command out: the lamp is lit though its echo never comes.
         lampsAre(row.lamps[row.lost], "the light whose echo was lost");
         missTold("the lost echo");
@@ -73,13 +73,13 @@ LostEchoesCase {
         noFalseLight("the page settled after the miss");
         lampsAre(row.lamps[row.lost], "the light whose echo was lost, the page settled");
 
-        click(part(page, "light_" + EnumOBJ.White));
+        chooseLight(EnumOBJ.White);
         agreeOn(EnumOBJ.White, "white chosen after the miss");
         idle();
         agreeOn(EnumOBJ.White, "the page settled under white");
 
         var count = page.imageModel.count;
-        click(part(page, "captureButton"));
+        clickOnPage("captureButton");
         capturedAs(count, "_White", "the capture");
         wayOut(row.way);
     }
@@ -93,14 +93,14 @@ LostEchoesCase {
         testProbe.clearLog();
 
         loseNextEcho(0xF1, 0x22, "capture right after");
-        click(part(page, "light_" + EnumOBJ.UV302));
+        chooseLight(EnumOBJ.UV302);
         lampsAre(lampOf[EnumOBJ.UV302], "the light whose echo was lost");
         missTold("the lost echo");
         noFalseLight("the miss told");
         idle();
 
         var count = page.imageModel.count;
-        click(part(page, "captureButton"));
+        clickOnPage("captureButton");
         capturedUnderNoLight(count, "the capture");
         wayOut("back");
     }
