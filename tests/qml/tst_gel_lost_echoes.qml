@@ -104,4 +104,35 @@ LostEchoesCase {
         capturedUnderNoLight(count, "the capture");
         wayOut("back");
     }
+
+    // After a lost wheel-reset echo and a lost UV302 echo, each later light click's echoes go to
+    // its own commands: every reset's turn ends on the wheel's report, no later command is told
+    // missed, and once the board answered the last one the window's light is the lit lamp.
+    SignalSpy { id: turns; target: MainCtrl; signalName: "filterFin" }
+    function test_echoesGoToTheCommandsTheyAnswer() {
+        lampOf = { 0: 1 << 11, 9: 1 << 12, 10: 1 << 13 };
+        open(EnumOBJ.AllAuthorityTS695_Auto);
+        agreeOn(EnumOBJ.White, "on entering");
+        idle();
+        testProbe.clearLog();
+        testProbe.run("sh", ["-c", "printf 'boardDrop=1 F1 18\\nboardDrop=1 F1 22\\n' > \"$0\"", ruleFile()]);
+        chooseLight(EnumOBJ.UV302);
+        lampsAre(lampOf[EnumOBJ.UV302], "the light whose echo was lost");
+        tryVerify(function() { return testProbe.logCount("滤光轮指令无应答") === 1 && testProbe.logCount("灯光指令无应答") === 1 },
+                  20000, "both lost echoes told");
+        idle();
+
+        var lights = [EnumOBJ.White, EnumOBJ.UV302, EnumOBJ.White, EnumOBJ.UV302];
+        for (var i = 0; i < lights.length; ++i) {
+            var count = turns.count;
+            chooseLight(lights[i]);
+            tryVerify(function() { return turns.count === count + 1 }, 10000, "click " + i + ": its wheel turn ends on its report");
+            agreeOn(lights[i], "click " + i);
+            idle();
+        }
+        compare(testProbe.logCount("滤光轮指令无应答"), 1, "no later wheel command told missed");
+        compare(testProbe.logCount("灯光指令无应答"), 1, "no later light command told missed");
+        agreeOn(EnumOBJ.UV302, "the last click");
+        wayOut("back");
+    }
 }
