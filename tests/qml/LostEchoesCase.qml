@@ -48,7 +48,8 @@ ShellTestCase {
     }
     function close() {
         closeMessages();
-        if (page.entered) {
+        // After the program's way out the camera is closed: there is nothing to leave.
+        if (page.entered && quits === 0) {
             stopped.clear();
             leaveCapturePage(window, page);
             tryVerify(function() { return stopped.count > 0 }, 10000, "the preview stops");
@@ -63,6 +64,17 @@ ShellTestCase {
             dialog.close();
             tryVerify(function() { return overlayDialog(window, "customMessageDialog") !== dialog });
         }
+    }
+    // Clicks a part of the page once no popup (a message, a dialog that holds the page) takes
+    // the click.
+    function clickOnPage(name) {
+        closeMessages();
+        tryVerify(function() { return !popupShown(window) }, 30000, "no popup over the page before " + name);
+        click(part(page, name));
+    }
+    function chooseLight(light) {
+        clickOnPage("light_" + light);
+        verify(part(page, "light_" + light).checked, "light " + light + " chosen");
     }
     function lampName(bits) {
         var names = [];
@@ -142,21 +154,15 @@ ShellTestCase {
         compare(testProbe.logCount("every lamp goes out before the capture"), 1, what + ": the lamps were put out first");
         lampsAre(0, what + ": after the capture");
     }
-    function confirmExit() {
-        click(part(window, "userButton"));
-        click(part(window, "exitItem"));
-        var dialog = null;
-        tryVerify(function() { dialog = overlayDialog(window, "customMessageDialog"); return dialog !== null && dialog.opened });
-        click(findChild(dialog.contentItem, "yesButton"));
-    }
-    // Leaves the page by way ("back" or "exit", the program's end) and finds every lamp out.
+    // Leaves the page by way ("back", or "exit": the window closed, the program's end) and finds
+    // every lamp out.
     function wayOut(way) {
         if (way === "back") {
             stopped.clear();
             leaveCapturePage(window, page);
             tryVerify(function() { return stopped.count > 0 }, 10000, "the preview stops");
         } else {
-            confirmExit();
+            window.close();
             tryVerify(function() { return test.quits === 1 }, 20000, "the program ends");
             tryVerify(function() { return !testProbe.workersRunning() }, 20000, "the page's threads have stopped");
         }

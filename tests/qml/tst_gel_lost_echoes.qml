@@ -64,7 +64,7 @@ LostEchoesCase {
         agreeOn(EnumOBJ.White, "on entering");
 
         loseNextEcho(0xF1, row.firstByte, row.tag);
-        click(part(page, "light_" + row.lost));
+        chooseLight(row.lost);
         // The board carried the command out: the lamp is lit though its echo never comes.
         lampsAre(row.lamps[row.lost], "the light whose echo was lost");
         missTold("the lost echo");
@@ -73,13 +73,13 @@ LostEchoesCase {
         noFalseLight("the page settled after the miss");
         lampsAre(row.lamps[row.lost], "the light whose echo was lost, the page settled");
 
-        click(part(page, "light_" + EnumOBJ.White));
+        chooseLight(EnumOBJ.White);
         agreeOn(EnumOBJ.White, "white chosen after the miss");
         idle();
         agreeOn(EnumOBJ.White, "the page settled under white");
 
         var count = page.imageModel.count;
-        click(part(page, "captureButton"));
+        clickOnPage("captureButton");
         capturedAs(count, "_White", "the capture");
         wayOut(row.way);
     }
@@ -93,15 +93,46 @@ LostEchoesCase {
         testProbe.clearLog();
 
         loseNextEcho(0xF1, 0x22, "capture right after");
-        click(part(page, "light_" + EnumOBJ.UV302));
+        chooseLight(EnumOBJ.UV302);
         lampsAre(lampOf[EnumOBJ.UV302], "the light whose echo was lost");
         missTold("the lost echo");
         noFalseLight("the miss told");
         idle();
 
         var count = page.imageModel.count;
-        click(part(page, "captureButton"));
+        clickOnPage("captureButton");
         capturedUnderNoLight(count, "the capture");
+        wayOut("back");
+    }
+
+    // After a lost wheel-reset echo and a lost UV302 echo, each later light click's echoes go to
+    // its own commands: every reset's turn ends on the wheel's report, no later command is told
+    // missed, and once the board answered the last one the window's light is the lit lamp.
+    SignalSpy { id: turns; target: MainCtrl; signalName: "filterFin" }
+    function test_echoesGoToTheCommandsTheyAnswer() {
+        lampOf = { 0: 1 << 11, 9: 1 << 12, 10: 1 << 13 };
+        open(EnumOBJ.AllAuthorityTS695_Auto);
+        agreeOn(EnumOBJ.White, "on entering");
+        idle();
+        testProbe.clearLog();
+        testProbe.run("sh", ["-c", "printf 'boardDrop=1 F1 18\\nboardDrop=1 F1 22\\n' > \"$0\"", ruleFile()]);
+        chooseLight(EnumOBJ.UV302);
+        lampsAre(lampOf[EnumOBJ.UV302], "the light whose echo was lost");
+        tryVerify(function() { return testProbe.logCount("滤光轮指令无应答") === 1 && testProbe.logCount("灯光指令无应答") === 1 },
+                  20000, "both lost echoes told");
+        idle();
+
+        var lights = [EnumOBJ.White, EnumOBJ.UV302, EnumOBJ.White, EnumOBJ.UV302];
+        for (var i = 0; i < lights.length; ++i) {
+            var count = turns.count;
+            chooseLight(lights[i]);
+            tryVerify(function() { return turns.count === count + 1 }, 10000, "click " + i + ": its wheel turn ends on its report");
+            agreeOn(lights[i], "click " + i);
+            idle();
+        }
+        compare(testProbe.logCount("滤光轮指令无应答"), 1, "no later wheel command told missed");
+        compare(testProbe.logCount("灯光指令无应答"), 1, "no later light command told missed");
+        agreeOn(EnumOBJ.UV302, "the last click");
         wayOut("back");
     }
 }

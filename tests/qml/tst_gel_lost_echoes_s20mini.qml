@@ -51,18 +51,18 @@ LostEchoesCase {
         agreeOn(EnumOBJ.White, "on entering");
 
         loseNextEcho(0xF1, 0x22, row.tag);
-        click(part(page, "light_" + EnumOBJ.UV302));
+        chooseLight(EnumOBJ.UV302);
         lampsAre(lampOf[EnumOBJ.UV302], "the light whose echo was lost");
         missTold("the lost echo");
         noFalseLight("the miss told");
 
-        click(part(page, "light_" + EnumOBJ.White));
+        chooseLight(EnumOBJ.White);
         agreeOn(EnumOBJ.White, "white chosen after the miss");
         idle();
         agreeOn(EnumOBJ.White, "the page settled under white");
 
         var count = page.imageModel.count;
-        click(part(page, "captureButton"));
+        clickOnPage("captureButton");
         capturedAs(count, "_White", "the capture");
         wayOut(row.way);
     }

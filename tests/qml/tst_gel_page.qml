@@ -177,9 +177,10 @@ ShellTestCase {
         testProbe.ignoreBoardRequests(0xF1, 1);
         click(uv254);
         tryVerify(function() { return testProbe.logCount("指令无应答") > 0 }, 10000, "the missed command is logged");
-        tryVerify(function() { return white().checked && !uv254().checked }, 5000, "the lit light is shown again");
-        compare(page.curLightType, EnumOBJ.White);
-        verify(page.lighton);
+        // The board may have carried it out: no light is shown as the only one, none named.
+        tryVerify(function() { return !white().checked && !uv254().checked }, 5000, "no light is shown");
+        compare(page.curLightType, EnumOBJ.Unknow_LightType);
+        verify(!page.lighton);
         verify((testProbe.cabinetLamps() & lampSource) !== 0);
         verify((testProbe.cabinetLamps() & lampUV254) === 0);
         var after = probe.grab(uv254());
@@ -213,7 +214,8 @@ ShellTestCase {
         testProbe.delayBoardRequests(0xF1, 7500, 1);
         click(uv254);
         messageSaying(window, "The cabinet did not answer the light command.");
-        verify(white().checked && !uv254().checked);
+        // The board may have lit UV254 and put white out: no light is shown as the only one.
+        verify(!white().checked && !uv254().checked);
         clickMessage(window, "okButton");
         tryVerify(function() { return uv254().checked && !white().checked }, 15000, "the late light is shown");
         compare(MainCtrl.litLight(), EnumOBJ.UV254);
@@ -257,8 +259,9 @@ ShellTestCase {
         tryVerify(function() { return testProbe.logCount("滤光轮指令无应答") > 0 }, 10000, "the missed command is logged");
         compare(testProbe.logCount("灯光指令无应答"), 1);
         verify(!page.filterDialog.opened);
-        tryVerify(function() { return white().checked && !uv254().checked }, 5000, "the lit light is shown again");
-        compare(page.curLightType, EnumOBJ.White);
+        // The board may have carried it out: no light is shown as the only one, none named.
+        tryVerify(function() { return !white().checked && !uv254().checked }, 5000, "no light is shown");
+        compare(page.curLightType, EnumOBJ.Unknow_LightType);
         compare(page.curFilterPos, EnumOBJ.NoFilter);
         verify(none().checked && !part(page, "filter_5").checked);
         verify((testProbe.cabinetLamps() & lampSource) !== 0);

@@ -46,20 +46,20 @@ LostEchoesCase {
         agreeOn(EnumOBJ.White, "on entering");
 
         loseNextEcho(0xF3, row.firstByte, row.tag);
-        click(part(page, "light_" + row.lost));
+        chooseLight(row.lost);
         lampsAre(lampOf[row.lost], "the light whose echo was lost");
         missTold("the lost echo");
         noFalseLight("the miss told");
         idle();
         noFalseLight("the page settled after the miss");
 
-        click(part(page, "light_" + row.next));
+        chooseLight(row.next);
         agreeOn(row.next, "the next light chosen");
         idle();
         agreeOn(row.next, "the page settled under the next light");
 
         var count = page.imageModel.count;
-        click(part(page, "captureButton"));
+        clickOnPage("captureButton");
         capturedAs(count, row.suffix, "the capture");
         wayOut(row.way);
     }
@@ -76,14 +76,14 @@ LostEchoesCase {
         testProbe.clearLog();
 
         loseNextEcho(0xF3, 0xC7, "capture right after");
-        click(part(page, "light_" + EnumOBJ.B470nm));
+        chooseLight(EnumOBJ.B470nm);
         lampsAre(lampOf[EnumOBJ.B470nm], "the light whose echo was lost");
         missTold("the lost echo");
         noFalseLight("the miss told");
         idle();
 
         var count = page.imageModel.count;
-        click(part(page, "captureButton"));
+        clickOnPage("captureButton");
         capturedUnderNoLight(count, "the capture");
         wayOut("back");
     }

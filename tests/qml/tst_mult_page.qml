@@ -422,9 +422,10 @@ ShellTestCase {
         compare(testProbe.logCount("滤光轮指令无应答"), row.match ? 1 : 0);
         // Told at once, not when the dialog's own time runs out.
         verify(!page.filterDialog.opened);
-        tryVerify(function() { return white().checked && !red().checked }, 5000, "the lit light is shown again");
-        compare(page.curLightType, EnumOBJ.White);
-        verify(page.lighton);
+        // The board may have carried it out: no light is shown as the only one, none named.
+        tryVerify(function() { return !white().checked && !red().checked }, 5000, "no light is shown");
+        compare(page.curLightType, EnumOBJ.Unknow_LightType);
+        verify(!page.lighton);
         compare(page.curFilterPos, 0);
         verify(part(page, "filter_0").checked && !part(page, "filter_5").checked);
         verify((testProbe.cabinetLamps() & lampSource) !== 0);
