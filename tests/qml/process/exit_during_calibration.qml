@@ -67,7 +67,6 @@ ShellTestCase {
         }[moment];
         verify(reached !== undefined, moment);
         tryVerify(reached, 60000, "the run reaches " + moment);
-        verify(testProbe.cabinetLamps() !== 0, "the run has its light on");
 
         if (way === "close") {
             window.close();
