@@ -187,7 +187,7 @@ public:
     // closed it: it is opened again for the sync.
     bool sync(const QString& target)
     {
-        const int fd = m_fd >= 0 ? m_fd : ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
+        const int fd = m_fd >= 0 ? m_fd : ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         const bool ok = fd >= 0 && fsyncAllowed(fd, m_path, target);
         if (!ok)
             m_error = QString::fromLocal8Bit(std::strerror(errno));
