@@ -200,7 +200,9 @@ ShellTestCase {
         var correction = UserOpts.isFFCOpen;
         compare(sh(row.before + " && echo done").trim(), "done");
         translatorControl.loadLanguage(UserOpts.Chinese);
-        startRun();
+        clickStart();
+        message();
+        answer("yesButton");
         verify(wizard().active, "the set-aside fits: the run begins");
         compare(sh(row.during + " && echo done").trim(), "done");
         var dialog = null;
@@ -211,6 +213,7 @@ ShellTestCase {
         verify(dialog.bodyText !== row.text, "told in Chinese");
         shoot("zh_1.0_" + row.shot);
         answer("okButton");
+        translatorControl.loadLanguage(UserOpts.English);
         verify(!wizard().active);
         compare(wizard().status, "Calibration failed");
         compare(checksums(), sums);
