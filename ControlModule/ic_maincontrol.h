@@ -342,6 +342,8 @@ public:
     Q_INVOKABLE void reloadFFC();
     // 0 kept, 1 nothing to keep, 2 no room, 3 cannot write (FlatFieldReferences::SetAside).
     Q_INVOKABLE int keepCalibration();
+    // After a reference copy answered false: 0 the picture was refused, 2 no room, 3 cannot write.
+    Q_INVOKABLE int referenceWriteFault();
     Q_INVOKABLE void dropCalibrationSettings();
     Q_INVOKABLE bool restoreCalibration();
     Q_INVOKABLE void dropKeptCalibration();

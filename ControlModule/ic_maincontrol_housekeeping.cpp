@@ -108,6 +108,11 @@ void IC_MainControl::dropCalibrationSettings()
     m_housekeeping->dropCalibrationSettings();
 }
 
+int IC_MainControl::referenceWriteFault()
+{
+    return m_housekeeping->referenceWriteFault();
+}
+
 bool IC_MainControl::restoreCalibration()
 {
     return m_housekeeping->restoreCalibration();

@@ -3143,6 +3143,18 @@ Time:</source>
             <source>Cancel</source>
             <translation>取消</translation>
         </message>
+        <message>
+            <source>There is not enough room on the disk to store the flat-field reference, so the calibration has stopped. The previous calibration is kept; free some space and calibrate again.</source>
+            <translation>磁盘空间不足，无法保存平场参考，校准已停止。已保留之前的校准；请释放磁盘空间后重新校准。</translation>
+        </message>
+        <message>
+            <source>The flat-field reference cannot be stored (its folder cannot be written), so the calibration has stopped. The previous calibration is kept.</source>
+            <translation>无法保存平场参考（其文件夹无法写入），校准已停止。已保留之前的校准。</translation>
+        </message>
+        <message>
+            <source>The previous calibration could not be put back in its folder: it stays in use, and the program puts it back at its next start.</source>
+            <translation>之前的校准无法放回其文件夹：它仍在使用，程序将在下次启动时将其放回。</translation>
+        </message>
     </context>
     <context>
         <name>ExportWps</name>

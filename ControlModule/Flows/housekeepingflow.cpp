@@ -58,6 +58,8 @@ bool HousekeepingFlow::getReferenceImage(int type)
     }
     qDebug() << kReferenceMethods[type];
     H695ICECamCtrl* cam = m_ctx.tucsen();
+    // A write fault tells this copy's false apart from a refused picture.
+    cam->references.clearWriteError();
     switch (type) {
     case 0: return cam->getStandardImage();
     case 1: return cam->getDarkImage();
@@ -130,6 +132,15 @@ int HousekeepingFlow::keepCalibration()
     if (result == SetAside::NoRoom || result == SetAside::CannotWrite)
         calibrationsettings::drop(note); // the run does not begin
     return int(result);
+}
+
+int HousekeepingFlow::referenceWriteFault()
+{
+    using SetAside = FlatFieldReferences::SetAside;
+    const int error = m_ctx.tucsen()->references.writeError();
+    if (error == 0)
+        return 0;
+    return int(error == ENOSPC || error == EDQUOT ? SetAside::NoRoom : SetAside::CannotWrite);
 }
 
 void HousekeepingFlow::dropCalibrationSettings()

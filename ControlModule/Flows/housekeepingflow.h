@@ -43,6 +43,9 @@ public:
     // FlatFieldReferences::SetAside; a run begins only on Kept or NothingToKeep.
     // dropCalibrationSettings: the run has put the operator's settings back.
     int keepCalibration();
+    // Why the last reference copy could not be stored: 0 it was not for a write (a refused
+    // picture), else NoRoom or CannotWrite of FlatFieldReferences::SetAside.
+    int referenceWriteFault();
     void dropCalibrationSettings();
     bool restoreCalibration();
     void dropKeptCalibration();

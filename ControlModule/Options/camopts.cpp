@@ -118,6 +118,11 @@ void CamOpts::loadCamOptsByName(CamOpts::CamOptType camOptType)
     m_store.load(camOptType);
 }
 
+bool CamOpts::takes(CamOpts::CamOptType camOptType, const QString& text) const
+{
+    return m_store.takes(camOptType, text);
+}
+
 void CamOpts::saveRange(int first, int last)
 {
     for (int index = first; index <= last; ++index)

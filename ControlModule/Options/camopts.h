@@ -110,6 +110,9 @@ public:
     // value in force before the change).
     Q_INVOKABLE bool saveCamOptsByName(CamOpts::CamOptType camOptType);
     Q_INVOKABLE void loadCamOptsByName(CamOpts::CamOptType camOptType);
+    // Whether a load would take text as the option's value (a number of its type within its
+    // limit), as for a value noted elsewhere before it is put back.
+    bool takes(CamOpts::CamOptType camOptType, const QString& text) const;
     Q_INVOKABLE void saveDefWBTSCamOpts();
     Q_INVOKABLE void loadDefWBTSCamOpts();
     Q_INVOKABLE void saveCurWBTSCamOpts();

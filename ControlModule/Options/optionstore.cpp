@@ -112,6 +112,31 @@ bool OptionFile::holdsNoText(const char* key) const
         && stored.type() != QVariant::String && stored.type() != QVariant::StringList;
 }
 
+bool OptionFile::textWithinLimit(const Slot& slot, const QString& text, const OptionLimit& limit)
+{
+    // A number must be one of the member's type: a word, an overflow or a fraction for a whole
+    // number would load as 0 and reach the camera as a value it refuses.
+    return std::visit(
+        [&](auto member) {
+            using T = std::decay_t<decltype(*member)>;
+            (void)member; // only its type counts
+            if constexpr (std::is_same_v<T, QString>) {
+                return listWithinLimit(text, limit);
+            } else if constexpr (std::is_same_v<T, bool>) {
+                return true;
+            } else if constexpr (std::is_same_v<T, int>) {
+                bool ok = false;
+                const int number = text.toInt(&ok);
+                return ok && withinLimit(double(number), limit);
+            } else {
+                bool ok = false;
+                const double number = text.toDouble(&ok);
+                return ok && withinLimit(number, limit);
+            }
+        },
+        slot);
+}
+
 void OptionFile::keepInLimit(const char* key, const Slot& slot, const OptionLimit& limit)
 {
     const QString stored = OptionsIo::text(value(key)).trimmed();
@@ -119,24 +144,13 @@ void OptionFile::keepInLimit(const char* key, const Slot& slot, const OptionLimi
     // A missing or empty value follows the entry's rule; only what the file holds is judged.
     if (stored.isEmpty() && !noText)
         return;
-    // A number must be one of the member's type: a word, an overflow or a fraction for a whole
-    // number would load as 0 and reach the camera as a value it refuses.
-    const bool inLimit = !noText && std::visit(
+    const bool inLimit = !noText && textWithinLimit(slot, stored, limit) && std::visit(
         [&](auto member) {
             using T = std::decay_t<decltype(*member)>;
-            if constexpr (std::is_same_v<T, QString>) {
-                return listWithinLimit(stored, limit);
-            } else if constexpr (std::is_same_v<T, bool>) {
+            if constexpr (std::is_same_v<T, QString> || std::is_same_v<T, bool>)
                 return true;
-            } else if constexpr (std::is_same_v<T, int>) {
-                bool ok = false;
-                const int number = stored.toInt(&ok);
-                return ok && withinLimit(double(number), limit) && withinLimit(double(*member), limit);
-            } else {
-                bool ok = false;
-                const double number = stored.toDouble(&ok);
-                return ok && withinLimit(number, limit) && withinLimit(double(*member), limit);
-            }
+            else
+                return withinLimit(double(*member), limit);
         },
         slot);
     if (inLimit)

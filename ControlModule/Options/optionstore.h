@@ -85,6 +85,8 @@ public:
     // Puts limit's fallback in the member when the file holds a value that is no number of the
     // member's type (or list of them) within the limit.
     void keepInLimit(const char* key, const Slot& slot, const OptionLimit& limit);
+    // text is a number of the slot's type (or a list of them) within the limit.
+    static bool textWithinLimit(const Slot& slot, const QString& text, const OptionLimit& limit);
 
 private:
     QString path(const char* key) const;
@@ -171,6 +173,21 @@ public:
         const Entry* found = entry(index);
         if (found)
             loadLocked(*found);
+    }
+
+    // Whether a load would take text as the option's value, judged as keepInLimit judges the
+    // file's; an index outside the table takes nothing, one without a limit anything.
+    bool takes(int index, const QString& text) const
+    {
+        QMutexLocker locker(&mutex());
+        const Entry* found = entry(index);
+        if (!found)
+            return false;
+        for (const OptionLimit& limit : m_limits) {
+            if (limit.index == index)
+                return textWithinLimit(slotOf(*found), text.trimmed(), limit);
+        }
+        return true;
     }
 
     // Takes every member as it is now (its first value, before any load) as the value in force.

@@ -95,6 +95,18 @@ function keepRefusal(kept) {
     return "";
 }
 
+// "" when a reference was not stored for its picture (MainCtrl.referenceWriteFault() 0), else
+// what failed: the run stops and the calibration of before is put back.
+function writeRefusal(fault) {
+    if (fault === NoRoom)
+        return "There is not enough room on the disk to store the flat-field reference, so the calibration has stopped. The previous calibration is kept; free some space and calibrate again.";
+    if (fault === CannotWrite)
+        return "The flat-field reference cannot be stored (its folder cannot be written), so the calibration has stopped. The previous calibration is kept.";
+    return "";
+}
+// Told beside it when the files of before could not all go back in place.
+var notPutBack = "The previous calibration could not be put back in its folder: it stays in use, and the program puts it back at its next start.";
+
 // The whole run as the step timer walks it, for a configuration: the steps in order.
 function sequence(opts) {
     var steps = [];

@@ -192,9 +192,13 @@ Column {
     // A reference the camera refused: the run ends as a cancel does. A bright one that is no flat
     // field leaves the references of before, and the operator is told what the plate needs; a
     // dark one as bright as its light (the light did not go out) leaves a half pair, which goes.
+    // One the disk did not take is told as that, with the calibration of before put back.
     function refuse(name) {
-        end("Calibration failed");
-        if (name.indexOf("getDarkImage") === 0)
+        var written = FFC.writeRefusal(MainCtrl.referenceWriteFault());
+        var putBack = end("Calibration failed");
+        if (written !== "")
+            message(qsTr("Warning"), qsTr(written) + (putBack ? "" : "\n" + qsTr(FFC.notPutBack)));
+        else if (name.indexOf("getDarkImage") === 0)
             message(qsTr("Warning"), qsTr("The dark picture is as bright as the white one: the light did not go out. Please calibrate again."));
         else
             message(qsTr("Warning"), qsTr("The picture is not an even white field, so it cannot serve as a flat-field reference. The cabinet must be empty, with the white light plate in place. The previous calibration is kept."));
@@ -237,12 +241,16 @@ Column {
         }
     }
     // A run that did not complete: what it changed is put back, and the correction uses the
-    // calibration of before, which was set aside at the run's first step.
+    // calibration of before, which was set aside at the run's first step. False when its files
+    // could not all go back in place (it is then used from where it was set aside, and the next
+    // start puts it back).
     function end(statusText) {
         if (!active)
-            return;
+            return true;
         putBack();
-        if (referencesCleared && calibrationKept && MainCtrl.restoreCalibration()) {
+        var inPlace = true;
+        if (referencesCleared && calibrationKept) {
+            inPlace = MainCtrl.restoreCalibration();
             halfPair = false;
             if (!MainCtrl.isAlreadyFFC() && UserOpts.isFFCOpen) {
                 // There was none: nothing to correct with.
@@ -250,7 +258,7 @@ Column {
                 UserOpts.saveUserOptsByName(UserOpts.OPT_IsFFCOpen);
             }
         } else if (halfPair) {
-            // Nothing of before could be set aside (or put back). A bright reference without its dark one
+            // Nothing of before could be set aside. A bright reference without its dark one
             // would correct every later picture wrongly (the files are read again at start): no
             // references until a calibration completes.
             MainCtrl.resetFFC();
@@ -272,6 +280,7 @@ Column {
         step = 0;
         bar = 0;
         status = statusText;
+        return inPlace;
     }
 
     // ---- steps -------------------------------------------------------------------------------

@@ -10,7 +10,9 @@ import an.qt.EnumOBJ 1.0
 // this process's own mount namespace, which ctest gives it): a volume that cannot hold a copy of
 // the calibration in force, or that cannot be written, refuses the run with a message saying why,
 // before anything changes: references byte for byte, camera settings, switch. With room made, a
-// run cut short puts the calibration of before back whole.
+// run cut short puts the calibration of before back whole. A volume that holds the set-aside but
+// not the run's reference (or turns read-only once the run began) ends the run with a message
+// saying what failed, and the calibration of before is back in place byte for byte.
 ShellTestCase {
     id: test
     name: "GelFlatFieldRoom"
@@ -21,6 +23,8 @@ ShellTestCase {
 
     readonly property string noRoom: "There is not enough room on the disk to set the current calibration aside, so the calibration does not start. The previous calibration is kept; free some space and calibrate again."
     readonly property string unwritable: "The current calibration cannot be set aside (its folder cannot be written), so the calibration does not start. The previous calibration is kept."
+    readonly property string noRoomForReference: "There is not enough room on the disk to store the flat-field reference, so the calibration has stopped. The previous calibration is kept; free some space and calibrate again."
+    readonly property string referenceUnwritable: "The flat-field reference cannot be stored (its folder cannot be written), so the calibration has stopped. The previous calibration is kept."
 
     function sh(script) { return testProbe.run("sh", ["-c", script, "sh", volume]) }
     function setUpFile() {
@@ -99,6 +103,7 @@ ShellTestCase {
     }
     // Every reference file's checksum, and what else the volume holds beside them.
     function references() { return sh("cd \"$1\" && sha256sum *.data && ls -A") }
+    function checksums() { return sh("cd \"$1\" && sha256sum *.data") }
     function settings() {
         CamOpts.loadCurGelTSCamOpts();
         return [CamOpts.gelTSCurBinning, CamOpts.gelTSCurExposurePre, CamOpts.gelTSCurGain, CamOpts.gelTSCurGainIndex];
@@ -172,5 +177,62 @@ ShellTestCase {
         compare(references(), before);
         compare(settings(), camera);
         verify(!noteExists());
+    }
+
+    function test_c_aReferenceTheVolumeDoesNotTakeIsTold_data() {
+        return [
+            // Room for a copy of the calibration in force and 6 MiB more: the set-aside fits, the
+            // run's first reference (12 MB) does not.
+            { tag: "no room for the reference", text: noRoomForReference, shot: "gel_ffc_reference_no_room",
+              before: "used=$(df -k --output=used \"$1\" | tail -1) && mount -o remount,size=$((used * 2 + 6144))k \"$1\"",
+              during: "true", mend: "mount -o remount,size=160m \"$1\"" },
+            { tag: "read-only once the run began", text: referenceUnwritable, shot: "gel_ffc_reference_cannot_write",
+              before: "true", during: "mount -o remount,ro \"$1\"", mend: "mount -o remount,rw \"$1\"" },
+        ];
+    }
+    function test_c_aReferenceTheVolumeDoesNotTakeIsTold(row) {
+        if (!mounted)
+            skip("no mount namespace of its own here, or mounting is not permitted: the small volume cannot be made");
+        verify(MainCtrl.isAlreadyFFC(), "the calibration in force");
+        var before = references();
+        var sums = checksums();
+        var camera = settings();
+        var correction = UserOpts.isFFCOpen;
+        compare(sh(row.before + " && echo done").trim(), "done");
+        translatorControl.loadLanguage(UserOpts.Chinese);
+        clickStart();
+        message();
+        answer("yesButton");
+        verify(wizard().active, "the set-aside fits: the run begins");
+        compare(sh(row.during + " && echo done").trim(), "done");
+        var dialog = null;
+        tryVerify(function() { dialog = overlayDialog(window, "customMessageDialog"); return dialog && dialog.opened }, 120000,
+                  "the run meets the volume");
+        // Told what failed, in the operator's language; not that the plate is uneven.
+        compare(dialog.bodyText, qsTranslate("FlatFieldWizard", row.text));
+        verify(dialog.bodyText !== row.text, "told in Chinese");
+        shoot("zh_1.0_" + row.shot);
+        answer("okButton");
+        translatorControl.loadLanguage(UserOpts.English);
+        verify(!wizard().active);
+        compare(wizard().status, "Calibration failed");
+        compare(checksums(), sums);
+        compare(settings(), camera);
+        verify(!noteExists());
+        compare(UserOpts.isFFCOpen, correction);
+        verify(MainCtrl.isAlreadyFFC());
+        // The full volume holds nothing beside the references; a read-only one keeps the whole
+        // set-aside until it can go.
+        if (row.during === "true")
+            compare(references(), before);
+
+        // Writable again: a run cut short leaves the calibration of before and nothing beside it.
+        sh(row.mend);
+        startRun();
+        verify(wizard().active);
+        tryVerify(function() { return wizard().halfPair }, 60000, "the bright reference is taken");
+        click(part(page, "ffcCancelButton"));
+        verify(!wizard().active);
+        compare(references(), before);
     }
 }

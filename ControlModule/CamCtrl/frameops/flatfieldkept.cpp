@@ -110,14 +110,44 @@ bool retireKept(const QString& kept)
     return true;
 }
 
+bool sameBytes(const QString& a, const QString& b)
+{
+    QFile first, second;
+    if (!openRegularFile(first, a) || !openRegularFile(second, b) || first.size() != second.size())
+        return false;
+    char x[1 << 16], y[1 << 16];
+    for (;;) {
+        const qint64 n = first.read(x, sizeof x);
+        if (n < 0 || second.read(y, n) != n || std::memcmp(x, y, size_t(n)) != 0)
+            return false;
+        if (n == 0)
+            return true;
+    }
+}
+
 // A copy beside the kept file renamed over the run's: the run's file is replaced in one step,
-// and the kept one stays until the whole folder goes.
+// and the kept one stays until the whole folder goes. A file the run left as it was needs no
+// copy (the volume may have no room for one, or take no write at all).
 bool putBackFile(const QString& before, const QString& path)
 {
+    if (!hookAllows(flatfieldkepttest::Step::Copy, path))
+        return false;
+    if (!QFileInfo(path).isSymLink() && sameBytes(before, path))
+        return true;
     const QString copy = before + QStringLiteral(".back");
     QFile::remove(copy); // left by a put-back cut short
-    if (!hookAllows(flatfieldkepttest::Step::Copy, path) || durable::copyFile(before, copy) != 0)
+    int error = durable::copyFile(before, copy);
+    if ((error == ENOSPC || error == EDQUOT) && QFileInfo::exists(path)
+        && hookAllows(flatfieldkepttest::Step::Remove, path) && QFile::remove(path)) {
+        // The run's file makes the room for the one it replaces: the kept one stays whole
+        // until every file is back, so a kill here only leaves the put-back to be done again.
+        qWarning() << "no room to put a flat-field reference back beside the run's, which goes first:" << path;
+        error = durable::copyFile(before, copy);
+    }
+    if (error != 0) {
+        qWarning() << "flat-field reference of before cannot be copied back:" << before << std::strerror(error);
         return false;
+    }
     // On the disk before it replaces the run's file: the kept folder goes once all are back.
     if (syncStep(copy, durable::syncFile) != 0 || !renamePath(copy, path)) {
         QFile::remove(copy);
@@ -180,6 +210,12 @@ bool FlatFieldReferences::keepForRun()
 FlatFieldReferences::SetAside FlatFieldReferences::setAsideForRun()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    // Never written by the program: what it leads to would be taken for the calibration of
+    // before (an empty folder for "none", whose put-back removes every reference).
+    if (QFileInfo(keptFolder()).isSymLink()) {
+        qWarning() << "flat-field references set aside refused: a link, not a folder of the program's:" << keptFolder();
+        return SetAside::CannotWrite;
+    }
     // Files of an earlier run still aside are the calibration of before: they stay. (A put-back
     // that failed leaves them whole.) Broken ones a start could not move away serve no run.
     if (QFileInfo(keptFolder()).isDir()) {
@@ -248,6 +284,9 @@ bool FlatFieldReferences::keptIsPlausibleLocked(QString& refused) const
         refused = hasRecord ? pixelPath : recordPath;
         if (!hasRecord || !hasPixels)
             return false;
+        refused = QFileInfo(recordPath).isSymLink() ? recordPath : pixelPath;
+        if (QFileInfo(recordPath).isSymLink() || QFileInfo(pixelPath).isSymLink())
+            return false; // a file the program never wrote
         refused = recordPath;
         QFile record;
         std::array<uint8_t, framerecord::kSize> bytes{};
@@ -274,6 +313,10 @@ bool FlatFieldReferences::restoreKept()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     QDir kept(keptFolder());
+    if (QFileInfo(kept.path()).isSymLink()) {
+        qWarning() << "flat-field references set aside refused: a link, not a folder of the program's:" << kept.path();
+        return false;
+    }
     if (!kept.exists())
         return false;
     bool ok = true;
@@ -293,10 +336,19 @@ bool FlatFieldReferences::restoreKept()
         }
     }
     // The names put back on the disk before the kept folder goes. Kept until every file is
-    // back: a later start tries again.
+    // back: a later start tries again. Every file back, a folder that cannot be renamed away
+    // (a volume that takes no write) stays whole beside them, and a start drops it.
     if (ok)
-        ok = syncStep(m_folder, durable::syncFolder) == 0 && retireKept(kept.path());
-    reloadStoredLocked();
+        ok = syncStep(m_folder, durable::syncFolder) == 0;
+    if (ok)
+        retireKept(kept.path());
+    // Not all back (a volume that takes no write): the calibration of before is used from where
+    // it stays whole, and the next start puts it back.
+    QString refused;
+    if (!ok && kept.exists() && keptIsPlausibleLocked(refused))
+        reloadStoredLocked(kept.path());
+    else
+        reloadStoredLocked(m_folder);
     qDebug() << "flat-field references of before put back" << ok;
     return ok;
 }
@@ -304,6 +356,7 @@ bool FlatFieldReferences::restoreKept()
 void FlatFieldReferences::dropKept()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (QFileInfo(keptFolder()).isDir())
+    const QFileInfo kept(keptFolder());
+    if (kept.isDir() && !kept.isSymLink())
         retireKept(keptFolder());
 }

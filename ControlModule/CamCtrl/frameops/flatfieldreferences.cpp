@@ -1,5 +1,6 @@
 #include "flatfieldreferences.h"
 #include "flatfieldcheck.h"
+#include "durablefile.h"
 #include "regularfile.h"
 
 #include <algorithm>
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstring>
 
@@ -120,19 +120,24 @@ bool FlatFieldReferences::loadAtStart(bool colorMarkerVisible)
         std::lock_guard<std::mutex> lock(m_mutex);
         removeKeptLeftoversLocked();
     }
-    if (QFileInfo(keptFolder()).isDir()) {
-        QString refused;
-        bool plausible;
-        {
+    // The pairs in memory when putting back has read them (from where the calibration of before is).
+    bool loaded = false;
+    const bool keptIsLink = QFileInfo(keptFolder()).isSymLink();
+    if (keptIsLink || QFileInfo(keptFolder()).isDir()) {
+        QString refused = keptFolder();
+        bool plausible = false;
+        if (!keptIsLink) {
             std::lock_guard<std::mutex> lock(m_mutex);
             plausible = keptIsPlausibleLocked(refused);
         }
         if (plausible) {
             qWarning() << "flat-field calibration did not end: the references of before are put back";
             restoreKept();
+            loaded = true;
         } else {
-            // Files a power cut left empty or short would replace a good calibration: both stay,
-            // the set-aside under a name no run or start takes for the calibration of before.
+            // Files a power cut left empty or short (or a link the program never made) would
+            // replace a good calibration: both stay, the set-aside under a name no run or start
+            // takes for the calibration of before.
             const QString aside = m_folder + QStringLiteral("/refusedCalibration-")
                                   + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
             qWarning() << "flat-field references set aside are not whole, the references in place stay:" << refused;
@@ -143,10 +148,12 @@ bool FlatFieldReferences::loadAtStart(bool colorMarkerVisible)
         }
     }
     if (dir.exists()) {
-        for (int type : {0, 1, 8, 9})
-            loadCorrectionData(type);
-        std::lock_guard<std::mutex> lock(m_mutex);
-        updateScalesLocked();
+        if (!loaded) {
+            for (int type : {0, 1, 8, 9})
+                loadCorrectionData(type);
+            std::lock_guard<std::mutex> lock(m_mutex);
+            updateScalesLocked();
+        }
     } else if (QDir().mkpath(m_folder)) {
         qDebug() << "创建文件夹: " << m_folder;
     } else {
@@ -220,26 +227,36 @@ bool FlatFieldReferences::saveLocked(int type)
     const QString pixelPath = m_folder + QLatin1Char('/') + pixelFileName(type);
     QDir().mkpath(m_folder);
 
-    bool ok = true;
-    QSaveFile record(recordPath);
-    if (record.open(QIODevice::WriteOnly)
-        && record.write(reinterpret_cast<const char*>(ref.record.data()), qint64(ref.record.size())) == qint64(ref.record.size())
-        && record.commit()) {
-        qDebug() << "明暗场数据保存完成: " << recordPath;
-    } else {
-        qDebug() << "明暗场数据无法写入: " << recordPath << record.errorString();
-        ok = false;
-    }
-    QSaveFile pixels(pixelPath);
-    if (pixels.open(QIODevice::WriteOnly)
-        && pixels.write(reinterpret_cast<const char*>(ref.buffer.data()), qint64(ref.buffer.size())) == qint64(ref.buffer.size())
-        && pixels.commit()) {
+    // The pixels first: when they do not fit (the larger file) the record of before stays
+    // beside the pixels of before, a pair that still agrees.
+    int error = durable::writeFile(pixelPath, QByteArray::fromRawData(reinterpret_cast<const char*>(ref.buffer.data()),
+                                                                      int(ref.buffer.size())));
+    if (error == 0) {
         qDebug() << "图像数据保存完成: " << pixelPath;
+        error = durable::writeFile(recordPath, QByteArray::fromRawData(reinterpret_cast<const char*>(ref.record.data()),
+                                                                       int(ref.record.size())));
+        if (error == 0)
+            qDebug() << "明暗场数据保存完成: " << recordPath;
+        else
+            qDebug() << "明暗场数据无法写入: " << recordPath << std::strerror(error);
     } else {
-        qDebug() << "图像场数据无法写入: " << pixelPath << pixels.errorString();
-        ok = false;
+        qDebug() << "图像场数据无法写入: " << pixelPath << std::strerror(error);
     }
-    return ok;
+    if (error != 0 && m_writeError == 0)
+        m_writeError = error;
+    return error == 0;
+}
+
+int FlatFieldReferences::writeError() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_writeError;
+}
+
+void FlatFieldReferences::clearWriteError()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_writeError = 0;
 }
 
 bool FlatFieldReferences::loadCorrectionData(int type)
@@ -251,17 +268,22 @@ bool FlatFieldReferences::loadCorrectionData(int type)
 void FlatFieldReferences::reloadStored()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    reloadStoredLocked();
+    reloadStoredLocked(m_folder);
 }
 
-void FlatFieldReferences::reloadStoredLocked()
+void FlatFieldReferences::reloadStoredLocked(const QString& folder)
 {
     for (int type : {int(Light), int(Dark), int(Light590), int(Dark590)})
-        loadLocked(type);
+        loadLocked(type, folder);
     updateScalesLocked();
 }
 
 bool FlatFieldReferences::loadLocked(int type)
+{
+    return loadLocked(type, m_folder);
+}
+
+bool FlatFieldReferences::loadLocked(int type, const QString& folder)
 {
     if (!validType(type))
         return false;
@@ -270,7 +292,7 @@ bool FlatFieldReferences::loadLocked(int type)
         dropBinnedLocked();
     auto ref = std::make_unique<ReferenceFrame>();
     QFile pixels;
-    if (!openStored(type, *ref, pixels))
+    if (!openStored(type, *ref, pixels, folder))
         return false;
     const qint64 expected = pixels.size();
     try {
@@ -288,10 +310,10 @@ bool FlatFieldReferences::loadLocked(int type)
     return true;
 }
 
-bool FlatFieldReferences::openStored(int type, ReferenceFrame& ref, QFile& pixels) const
+bool FlatFieldReferences::openStored(int type, ReferenceFrame& ref, QFile& pixels, const QString& folder) const
 {
-    const QString recordPath = m_folder + QLatin1Char('/') + recordFileName(type);
-    const QString pixelPath = m_folder + QLatin1Char('/') + pixelFileName(type);
+    const QString recordPath = folder + QLatin1Char('/') + recordFileName(type);
+    const QString pixelPath = folder + QLatin1Char('/') + pixelFileName(type);
     QFile record;
     if (!openRegularFile(record, recordPath) || record.size() != qint64(framerecord::kSize)
         || record.read(reinterpret_cast<char*>(ref.record.data()), qint64(framerecord::kSize)) != qint64(framerecord::kSize)) {
@@ -357,8 +379,8 @@ bool FlatFieldReferences::calculateBySizeForColorMarker(const FrameView& frame, 
     m_refs[darkType].reset();
     ReferenceFrame lightRef, darkRef;
     QFile lightFile, darkFile;
-    const bool lightOpen = openStored(lightType, lightRef, lightFile);
-    const bool darkOpen = openStored(darkType, darkRef, darkFile);
+    const bool lightOpen = openStored(lightType, lightRef, lightFile, m_folder);
+    const bool darkOpen = openStored(darkType, darkRef, darkFile, m_folder);
     if (!lightOpen || !darkOpen)
         return false;
 

@@ -71,6 +71,10 @@ public:
     // frame the old reference stays and false is returned.
     bool copyFromCurrent(int type, const void* currentRecord);
     bool saveCorrectionData(int type);
+    // The errno of the first reference write that failed since clearWriteError() (ENOSPC: no
+    // room), 0 when none did: what a false copyFromCurrent() came from, beside a refused frame.
+    int writeError() const;
+    void clearWriteError();
     // Installs the type's reference from its files; any fault leaves it absent. Only regular
     // files are opened, and only a frame of a sensor's size is read.
     bool loadCorrectionData(int type);
@@ -133,10 +137,12 @@ private:
     // Forgets the binned pair: the next prepare builds it from the references in place.
     void dropBinnedLocked();
     bool loadLocked(int type);
-    void reloadStoredLocked();
-    // The record of type read into ref and its pixel file opened, both checked against each
-    // other: what loading reads from. False (logged) when either is missing or refused.
-    bool openStored(int type, ReferenceFrame& ref, QFile& pixels) const;
+    bool loadLocked(int type, const QString& folder);
+    // The pairs kept in memory read from folder's files.
+    void reloadStoredLocked(const QString& folder);
+    // The record of type in folder read into ref and its pixel file opened, both checked against
+    // each other: what loading reads from. False (logged) when either is missing or refused.
+    bool openStored(int type, ReferenceFrame& ref, QFile& pixels, const QString& folder) const;
     bool saveLocked(int type);
     // Each pair's white level: the mean of light - dark in the middle of its field; 65535 for a
     // pair not in place. Set by a calibration and by reading the stored pairs, not by a copy.
@@ -156,4 +162,5 @@ private:
     bool m_scaleSet = false, m_scaleSecondSet = false;
     // The white level the binned pair corrects with.
     uint16_t m_binnedScale = 65535;
+    int m_writeError = 0;
 };

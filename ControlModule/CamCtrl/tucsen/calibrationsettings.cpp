@@ -3,15 +3,22 @@
 #include "apppaths.h"
 #include "camopts.h"
 #include "durablefile.h"
+#include "regularfile.h"
 
 #include <cstring>
 
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QMap>
 
 namespace calibrationsettings {
+
+namespace {
+// A note is four short lines; more is read no further.
+constexpr qint64 kMaxNote = 4096;
+} // namespace
 
 QString notePath()
 {
@@ -32,35 +39,60 @@ int keep(const CamOpts& opts, const QString& path)
 
 bool putBack(CamOpts& opts, const QString& path)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
         return false;
+    // A link or a special file in the note's place was never written by the program.
+    QFile file;
+    if (info.isSymLink() || !openRegularFile(file, path)) {
+        qWarning() << "camera settings of before the calibration cannot be read, the stored ones stay:" << path;
+        drop(path);
+        return false;
+    }
     QMap<QByteArray, QByteArray> values;
-    for (const QByteArray& line : file.readAll().split('\n')) {
+    for (const QByteArray& line : file.read(kMaxNote).split('\n')) {
         const int equals = line.indexOf('=');
         if (equals > 0)
             values.insert(line.left(equals), line.mid(equals + 1));
     }
     file.close();
-    bool ok[4] = {};
-    const int binning = values.value("binning").toInt(&ok[0]);
-    const double exposure = values.value("exposure").toDouble(&ok[1]);
-    const int gain = values.value("gain").toInt(&ok[2]);
-    const int gainIndex = values.value("gainIndex").toInt(&ok[3]);
-    if (!(ok[0] && ok[1] && ok[2] && ok[3])) {
+    // Each value judged as the settings file's own at load: a note outside the range (read back
+    // from the disk, it may be anything) leaves the value stored for that setting.
+    struct Noted {
+        const char* key;
+        CamOpts::CamOptType type;
+    };
+    const Noted noted[] = {
+        {"binning", CamOpts::GelTS_CurBinning},
+        {"exposure", CamOpts::GelTS_CurExposurePre},
+        {"gain", CamOpts::GelTS_CurGain},
+        {"gainIndex", CamOpts::GelTS_CurGainIndex},
+    };
+    QList<CamOpts::CamOptType> taken;
+    for (const Noted& note : noted) {
+        const QString text = QString::fromLatin1(values.value(note.key)).trimmed();
+        if (!opts.takes(note.type, text)) {
+            qWarning() << "camera setting of before the calibration refused, the stored one stays:" << note.key
+                       << text.left(40);
+            continue;
+        }
+        switch (note.type) {
+        case CamOpts::GelTS_CurBinning: opts.setGelTSCurBinning(text.toInt()); break;
+        case CamOpts::GelTS_CurExposurePre: opts.setGelTSCurExposurePre(text.toDouble()); break;
+        case CamOpts::GelTS_CurGain: opts.setGelTSCurGain(text.toInt()); break;
+        default: opts.setGelTSCurGainIndex(text.toInt()); break;
+        }
+        taken << note.type;
+    }
+    if (taken.isEmpty()) {
         qWarning() << "camera settings of before the calibration cannot be read, the stored ones stay:" << path;
         drop(path);
         return false;
     }
-    qWarning() << "flat-field calibration did not end: the camera settings of before are put back" << binning
-               << exposure << gain << gainIndex;
-    opts.setGelTSCurBinning(binning);
-    opts.setGelTSCurExposurePre(exposure);
-    opts.setGelTSCurGain(gain);
-    opts.setGelTSCurGainIndex(gainIndex);
+    qWarning() << "flat-field calibration did not end: the camera settings of before are put back"
+               << opts.gelTSCurBinning() << opts.gelTSCurExposurePre() << opts.gelTSCurGain() << opts.gelTSCurGainIndex();
     bool saved = true;
-    for (CamOpts::CamOptType type : {CamOpts::GelTS_CurBinning, CamOpts::GelTS_CurExposurePre, CamOpts::GelTS_CurGain,
-                                     CamOpts::GelTS_CurGainIndex})
+    for (CamOpts::CamOptType type : taken)
         saved = opts.saveCamOptsByName(type) && saved;
     if (!saved) {
         qWarning() << "camera settings of before the calibration not stored; the next start tries again:" << path;

@@ -15,9 +15,11 @@ namespace calibrationsettings {
 QString notePath();
 // The settings in force in opts noted at path, synced; 0 or the errno of the failure.
 int keep(const CamOpts& opts, const QString& path);
-// At start: a note at path puts its settings into opts and their file, then goes. False when
-// there was no note or it could not be applied (a note that cannot be read is logged and goes;
-// one whose settings the file refused stays for the next start).
+// At start: a note at path puts its settings into opts and their file, then goes. Each noted
+// value is judged as the settings file's own (CamOpts::takes): one out of range is logged and
+// the stored one stays. False when there was no note or it could not be applied (a note that
+// cannot be read, or is no regular file, is logged and goes; one whose settings the file refused
+// stays for the next start).
 bool putBack(CamOpts& opts, const QString& path);
 // The run's own end put the settings back: the note goes. 0 or the errno of the failure.
 int drop(const QString& path);

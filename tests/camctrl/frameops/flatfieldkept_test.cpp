@@ -11,11 +11,14 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <string>
+#include <vector>
 #include <sched.h>
 #include <spawn.h>
 #include <sys/mount.h>
@@ -30,6 +33,42 @@
 extern char** environ;
 
 namespace {
+
+// A test that mounts a volume runs again in a child process of its own, which takes a mount
+// namespace of its own: nothing it mounts reaches the machine or outlives it. True in the parent,
+// which has run the child and checked its end (the test returns); false in the child.
+bool ranInOwnMountNamespace(const char* test)
+{
+    if (std::getenv("TAVRILL_OWN_MOUNTS"))
+        return false;
+    const std::string filter = std::string("--gtest_filter=") + test;
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        env.emplace_back(*e);
+    env.emplace_back("TAVRILL_OWN_MOUNTS=1");
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char self[] = "/proc/self/exe";
+    char* argv[] = {self, const_cast<char*>(filter.c_str()), nullptr};
+    pid_t pid = 0;
+    EXPECT_EQ(posix_spawn(&pid, self, nullptr, nullptr, argv, envp.data()), 0);
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run in its own mount namespace failed";
+    return true;
+}
+
+// A tmpfs of options mounted at path in the child's own mount namespace; why it cannot be, else "".
+std::string ownVolume(const QString& path, const char* options)
+{
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return std::string("no mount namespace of its own here (") + std::strerror(errno) + "): a volume cannot be mounted";
+    if (mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", 0, options) != 0)
+        return std::string("mounting a tmpfs is not permitted here: ") + std::strerror(errno);
+    return std::string();
+}
 
 // Each file's name and its bytes in hex, so that a failure shows what differs.
 using Files = std::map<std::string, std::string>;
@@ -50,7 +89,7 @@ protected:
     QString folder() const { return dir.path() + "/CorrectionData"; }
 
     // References taken as the wizard takes them: each one's pixels start at base + its type x 1000.
-    static void take(FlatFieldReferences& refs, std::initializer_list<Type> types, int base)
+    static void take(FlatFieldReferences& refs, const std::vector<Type>& types, int base)
     {
         for (Type type : types) {
             CameraFrame frame(4, 3, ramp(12, base + int(type) * 1000));
@@ -78,6 +117,18 @@ protected:
     std::string folders() const
     {
         return QDir(folder()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).join(' ').toStdString();
+    }
+
+    // The rest of the volume filled by the file at path, then pages given back.
+    static void fill(const QString& path, int pages)
+    {
+        QFile filler(path);
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray page(4096, 'f');
+        while (filler.write(page) == page.size() && filler.flush()) {
+        }
+        filler.close();
+        ASSERT_TRUE(QFile::resize(path, std::max<qint64>(0, QFileInfo(path).size() - pages * 4096)));
     }
 
     // The child process runs the operation and is killed just before the step (for "run": once
@@ -354,30 +405,11 @@ TEST_F(KeptCalibration, AStartPutsBackNoSetAsideOfBrokenFiles)
 // mount namespace of this test's own process (run again for it), so nothing outlives the test.
 TEST_F(KeptCalibration, ASmallVolumeRefusesTheRunAndAKillLeavesNoMix)
 {
-    if (!std::getenv("TAVRILL_OWN_MOUNTS")) {
-        const std::string filter = "--gtest_filter=KeptCalibration.ASmallVolumeRefusesTheRunAndAKillLeavesNoMix";
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            env.emplace_back(*e);
-        env.emplace_back("TAVRILL_OWN_MOUNTS=1");
-        std::vector<char*> envp;
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        char self[] = "/proc/self/exe";
-        char* argv[] = {self, const_cast<char*>(filter.c_str()), nullptr};
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, self, nullptr, nullptr, argv, envp.data()), 0);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run in its own mount namespace failed";
+    if (ranInOwnMountNamespace("KeptCalibration.ASmallVolumeRefusesTheRunAndAKillLeavesNoMix"))
         return;
-    }
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        GTEST_SKIP() << "no mount namespace of its own here (" << std::strerror(errno) << "): a volume cannot be mounted";
+    if (const std::string why = ownVolume(dir.path(), "size=256k"); !why.empty())
+        GTEST_SKIP() << why;
     const QByteArray volume = QFile::encodeName(dir.path());
-    if (mount("tmpfs", volume.constData(), "tmpfs", 0, "size=256k") != 0)
-        GTEST_SKIP() << "mounting a tmpfs is not permitted here: " << std::strerror(errno);
     struct Unmount {
         QByteArray at;
         ~Unmount() { umount2(at.constData(), MNT_DETACH); }
@@ -388,15 +420,7 @@ TEST_F(KeptCalibration, ASmallVolumeRefusesTheRunAndAKillLeavesNoMix)
     // The rest of the volume filled, then three pages given back: room for the run's writes one
     // at a time (each goes through a file of its own first), not for twelve copies.
     const QString fillerPath = dir.path() + "/filler";
-    {
-        QFile filler(fillerPath);
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
-        const QByteArray page(4096, 'f');
-        while (filler.write(page) == page.size() && filler.flush()) {
-        }
-        filler.close();
-        ASSERT_TRUE(QFile::resize(fillerPath, QFileInfo(fillerPath).size() - 3 * 4096));
-    }
+    fill(fillerPath, 3);
     {
         FlatFieldReferences refs(folder());
         refs.loadAtStart(false);
@@ -417,5 +441,145 @@ TEST_F(KeptCalibration, ASmallVolumeRefusesTheRunAndAKillLeavesNoMix)
         SCOPED_TRACE(std::string(taken) + " references of the run stored");
         killDuring({"run", taken, "-"});
         startKeeps(again);
+    }
+}
+
+// A reference of the run that the volume does not take (full, or remounted read-only while the run
+// goes) is a failed copy that says why, not a refused picture; the calibration of before then goes
+// back in place byte for byte even on the full volume, where a copy of it has no room, and is used
+// at once. A read-only volume takes nothing back: the calibration of before is used from where it
+// was set aside, which stays whole until a start on the writable volume puts it in place.
+TEST_F(KeptCalibration, AReferenceTheVolumeDoesNotTakeLeavesTheCalibrationOfBefore)
+{
+    if (ranInOwnMountNamespace("KeptCalibration.AReferenceTheVolumeDoesNotTakeLeavesTheCalibrationOfBefore"))
+        return;
+    if (const std::string why = ownVolume(dir.path(), "size=256k"); !why.empty())
+        GTEST_SKIP() << why;
+    const QByteArray volume = QFile::encodeName(dir.path());
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() { umount2(at.constData(), MNT_DETACH); }
+    } unmount{volume};
+    auto remount = [&](unsigned long flags) {
+        return mount(nullptr, volume.constData(), nullptr, MS_REMOUNT | flags, "size=256k") == 0;
+    };
+
+    struct Case {
+        const char* name;
+        bool readOnly;                   // else the volume is full
+        std::vector<Type> taken;         // stored by the run before the fault
+        Type failing;                    // the reference the volume does not take
+        int error;
+        bool inPlace;                    // the files of before are back in place at once
+    };
+    const Case cases[] = {
+        {"full at the run's first reference", false, {}, Type::Light, ENOSPC, true},
+        {"full after the run's first pair", false, {Type::Light, Type::Dark}, Type::Light590, ENOSPC, true},
+        {"read-only at the run's first reference", true, {}, Type::Light, EROFS, true},
+        {"read-only after the run's first pair", true, {Type::Light, Type::Dark}, Type::Light590, EROFS, false},
+    };
+    const QString fillerPath = dir.path() + "/filler";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder()).removeRecursively();
+        const Files before = calibrate();
+        {
+            FlatFieldReferences refs(folder());
+            refs.loadAtStart(false);
+            ASSERT_TRUE(refs.keepForRun());
+            refs.resetFFC();
+            take(refs, c.taken, 500);
+            if (c.readOnly) {
+                ASSERT_TRUE(remount(MS_RDONLY)) << std::strerror(errno);
+            } else {
+                fill(fillerPath, 0);
+            }
+            log.clear();
+            CameraFrame frame(4, 3, ramp(12, 900));
+            EXPECT_FALSE(refs.copyFromCurrent(c.failing, frame.record.data()));
+            EXPECT_EQ(refs.writeError(), c.error);
+            EXPECT_TRUE(log.contains("图像场数据无法写入:"));
+
+            EXPECT_EQ(refs.restoreKept(), c.inPlace);
+            for (Type type : {Type::Light, Type::Dark, Type::Light590, Type::Dark590}) {
+                const auto ref = refs.reference(type);
+                ASSERT_TRUE(ref) << type;
+                EXPECT_EQ(ref->pixels()[0], 100 + int(type) * 1000) << type;
+            }
+            if (c.inPlace) {
+                EXPECT_EQ(stored(), before);
+            }
+            if (!c.readOnly) {
+                EXPECT_EQ(folders(), "");
+            }
+        }
+        ASSERT_TRUE(!QFileInfo::exists(fillerPath) || QFile::remove(fillerPath));
+        ASSERT_TRUE(remount(0)) << std::strerror(errno);
+        startKeeps(before);
+    }
+}
+
+// A link in the set-aside's place, or in place of one of its files, was never written by the
+// program: what it leads to is never taken for the calibration of before. The references in
+// place stay byte for byte, and what the link leads to is untouched.
+TEST_F(KeptCalibration, ASetAsideReachedThroughALinkIsRefused)
+{
+    const QString outside = dir.path() + "/outside";
+    struct Case {
+        const char* name;
+        bool fileLink; // else the folder is a link to an empty folder
+        bool atStart;  // else the run's start meets it
+    };
+    const Case cases[] = {
+        {"the folder a link to an empty folder, at the run's start", false, false},
+        {"the folder a link to an empty folder, at the program's start", false, true},
+        {"a file of it a link to a file outside, at the program's start", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder()).removeRecursively();
+        QDir(outside).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(outside));
+        Files inPlace = calibrate();
+        FlatFieldReferences refs(folder());
+        refs.loadAtStart(false);
+        const QString kept = refs.keptFolder();
+        if (c.fileLink) {
+            // A run cut short after its bright pair, its set-aside whole but for one file.
+            ASSERT_TRUE(refs.keepForRun());
+            refs.resetFFC();
+            take(refs, {Type::Light, Type::Dark}, 500);
+            inPlace = stored();
+            const QString file = kept + "/pBufferDark.data";
+            ASSERT_TRUE(QFile::copy(file, outside + "/pBufferDark.data"));
+            ASSERT_TRUE(QFile::remove(file));
+            ASSERT_TRUE(QFile::link(outside + "/pBufferDark.data", file));
+        } else {
+            ASSERT_TRUE(QFile::link(outside, kept));
+        }
+        const Files outsideBefore = filesIn(outside);
+        log.clear();
+        if (c.atStart) {
+            FlatFieldReferences start(folder());
+            start.loadAtStart(false);
+            EXPECT_EQ(stored(), inPlace);
+            EXPECT_FALSE(QFileInfo(kept).exists() || QFileInfo(kept).isSymLink());
+            EXPECT_TRUE(QString::fromStdString(folders()).startsWith("refusedCalibration-")) << folders();
+            EXPECT_TRUE(log.contains("flat-field references set aside are not whole, the references in place stay:"));
+            // A later run sets aside the references in place.
+            ASSERT_TRUE(start.keepForRun());
+            EXPECT_EQ(filesIn(start.keptFolder()), inPlace);
+            start.dropKept();
+        } else {
+            EXPECT_EQ(refs.setAsideForRun(), FlatFieldReferences::SetAside::CannotWrite);
+            EXPECT_TRUE(log.contains("flat-field references set aside refused: a link"));
+            EXPECT_FALSE(refs.restoreKept());
+            refs.dropKept();
+            EXPECT_EQ(stored(), inPlace);
+            EXPECT_TRUE(QFileInfo(kept).isSymLink());
+            EXPECT_TRUE(refs.isAlreadyFFC());
+        }
+        EXPECT_EQ(filesIn(outside), outsideBefore);
+        EXPECT_TRUE(QFileInfo(outside).isDir());
     }
 }
