@@ -165,9 +165,12 @@ void WBQICaptureThread::run()
             reportError("kx_exp_abort() error.");
         if (m_waitError)
             reportError("waitForEofEvent errorOccured.");
-        // A frame that never came: the camera stopped answering, which it may do no longer.
-        if (m_cameraSilent)
+        // A frame that never came: the camera stopped answering, which it may do no longer. The
+        // light goes out as on an error.
+        if (m_cameraSilent) {
             emit kx->frameNotHandedOver();
+            lightOff();
+        }
     }
 
     if ((stopped || failed) && completed == 0) {

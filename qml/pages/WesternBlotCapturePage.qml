@@ -241,6 +241,8 @@ Item {
     function cameraNotAnswering() {
         if (!wbMode || !entered)
             return;
+        // No wheel's arrival brings "Camera Setting..." back for a frame that will not come.
+        cameraSetted = true;
         cameraDialog.close();
         if (!silentCameraMessage)
             silentCameraMessage = warn(qsTr("The camera is not answering. Leave the page or try again."));

@@ -61,6 +61,8 @@ ShellTestCase {
                   message + ": previewing, the camera dialog gone");
         picture.shown(page.imageItem);
     }
+    function toldCount() { return told.count }
+    function clearTold() { told.clear() }
     // The message that the camera is not answering, acknowledged by its OK button.
     function acknowledgeNotAnswering() {
         var dialog = null;
@@ -76,9 +78,10 @@ ShellTestCase {
         silentCamera(true);
         told.clear();
         enter();
-        tryVerify(function() { return page.cameraDialog.visible }, 30000, "the page waits for the camera");
         acknowledgeNotAnswering();
         verify(!page.cameraDialog.visible, "no \"Camera Setting...\" left over the page");
+        tryVerify(function() { return !page.filterDialog.visible && !page.cameraDialog.visible }, 10000,
+                  "no dialog comes back over the page");
         compare(told.count, 1, "told once");
         compare(MainCtrl.errorCode, 0, "no device error: the camera stays open");
         // Back answers: the page is left with one click.

@@ -33,7 +33,7 @@ SilentCameraCase {
         var files = pictureFiles();
         var rows = recordedPictures();
         silentCamera(true);
-        told.clear();
+        clearTold();
         click(part(page, "captureButton"));
         tryVerify(function() { return page.progressDialog.visible }, 10000, "the capture runs");
         acknowledgeNotAnswering();
@@ -42,6 +42,7 @@ SilentCameraCase {
         compare(pictureFiles(), files, "no picture written");
         compare(recordedPictures(), rows, "no picture recorded");
         compare(MainCtrl.errorCode, 0, "no device error: the camera stays open");
+        verify(toldCount() >= 1);
         // Back answers.
         silentCamera(false);
         closeMessages();
