@@ -167,6 +167,11 @@ ShellTestCase {
         var count = page().imageModel.count;
         click(part(page(), "captureButton"));
         tryVerify(function() { return page().captureFinished && page().imageModel.count === count + 1 }, 60000, "the capture ends");
+        // The single-gel cabinet focuses before it captures: on the bare plate its search finds
+        // nothing to rate and says so.
+        var said = overlayDialog(window, "customMessageDialog");
+        if (said && said.opened && said.bodyText.indexOf("Autofocus found no focus") === 0)
+            answerMessage(said.bodyText, "okButton");
         return page().imageModel.get(count).path;
     }
     function backToPreview() {

@@ -10,7 +10,8 @@ import an.qt.EnumOBJ 1.0
 // after the one on its way, and at this time scale a long frame outlasts several polls: from a
 // long exposure the page still ends where it ends from a short one, on a picture that is not white.
 // Frames handed over late, by a fixed or a jittered read-out and transfer, end it where frames
-// handed over at once do, and the next capture is taken at what was stored.
+// handed over at once do, and the next capture is taken at what was stored. Frames of two
+// exposures still on their way, judged to the same new one, end no run before a frame at it.
 ShellTestCase {
     id: test
     name: "AutoExposureGF695"
@@ -93,6 +94,37 @@ ShellTestCase {
         var shown = probe.waitFor(function() { return page.imageItem }, function(s) { return s.painted > 0 },
                                   "the live picture");
         verify(shown.mean > 25 && shown.mean < 230, what + " " + JSON.stringify(shown));
+    }
+
+    // The operator sets another exposure and starts automatic exposure at once, while a frame
+    // of the old one is still on its way and slow frames come seconds apart: frames of both
+    // exposures are judged to the same new one. The run ends only on a frame taken at the
+    // exposure it stores, and that one is stored and held.
+    function test_aRunEndsOnAFrameTakenAtWhatItStores_data() {
+        return test_lateFramesEndWhereImmediateOnesEnd_data();
+    }
+    function test_aRunEndsOnAFrameTakenAtWhatItStores(row) {
+        enter(row);
+        testProbe.setCameraFrameDelays(6000, 0, 0, 1);
+        waitCapturePageIdle(page);
+        tryVerify(function() {
+            MainCtrl[row.setExposure](2);
+            return Math.abs(MainCtrl.tucsenFrameExposure() - 2) < 0.01;
+        }, 30000, "a frame at 2 ms");
+        MainCtrl[row.setExposure](4);
+        tryVerify(function() { return Math.abs(MainCtrl[row.cameraExposure]() - 4) < 0.01 }, 10000, "the camera takes 4 ms");
+        click(part(page.cameraBar, "aeButton"));
+        verify(page.cameraBar.aeOn);
+        tryVerify(function() { return !page.cameraBar.aeOn && !page.aeDialog.visible }, 90000, "the exposure settles");
+        testProbe.setCameraFrameDelays(0, 0, 0, 1);
+        var history = page.aeHistory;
+        var last = history[history.length - 1];
+        var what = JSON.stringify(history);
+        verify(Math.abs(last.taken - last.exposure) <= 0.05, "settled on a frame taken at " + last.taken + ": " + what);
+        CamOpts.loadCamOptsByName(row.option);
+        compare(CamOpts[row.stored], Math.round(last.exposure * 1000) / 1000, what);
+        tryVerify(function() { return Math.abs(MainCtrl[row.cameraExposure]() - CamOpts[row.stored]) < 0.0005 }, 10000,
+                  "the camera holds " + CamOpts[row.stored]);
     }
 
     function names(item, depth) {
