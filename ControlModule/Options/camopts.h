@@ -110,6 +110,10 @@ public:
     // value in force before the change).
     Q_INVOKABLE bool saveCamOptsByName(CamOpts::CamOptType camOptType);
     Q_INVOKABLE void loadCamOptsByName(CamOpts::CamOptType camOptType);
+    // The range an option takes (the camera's, for exposures and gains): what a box offers, and
+    // what a save and a load take. 0 for an option without one.
+    Q_INVOKABLE double lowest(CamOpts::CamOptType camOptType) const;
+    Q_INVOKABLE double highest(CamOpts::CamOptType camOptType) const;
     Q_INVOKABLE void saveDefWBTSCamOpts();
     Q_INVOKABLE void loadDefWBTSCamOpts();
     Q_INVOKABLE void saveCurWBTSCamOpts();
