@@ -100,6 +100,7 @@ IC_MainControl::IC_MainControl(QObject* parent, ASyncSerialPortThread* link)
     m_files = std::make_unique<FilesFlow>(*m_context);
     wireLibrary();
     wireFiles();
+    wireRefusedExposure();
 
     // What the flows tell the pages, passed on as the controller's own signals.
     FlowContext* ctx = m_context.get();

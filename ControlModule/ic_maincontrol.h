@@ -472,6 +472,9 @@ signals:
     // A generated, merged, pseudo-colour, stained or dyed picture could not be written; detail
     // names the file and the cause. The operation returned "".
     void imageWriteFailed(QString detail);
+    // The camera refused the preview exposure: the stored one is now the exposure it kept, and
+    // the page shows it again.
+    void previewExposureTakenBack();
     void changeAxisYMaxAndSliderValue(bool isAuto, double axisYMax, int min, int max);
     void doorStatusChange(bool open);
     void cutStatusChange(bool on);
@@ -551,6 +554,10 @@ private:
     // The library and files flows' signals passed on as the controller's own.
     void wireLibrary();
     void wireFiles();
+    // An exposure the camera refused: the running preview's stored exposure takes back the
+    // camera's (previewExposureTakenBack).
+    void wireRefusedExposure();
+    void takeBackExposure(double inForce);
     // Exports the current picture of the mode to url (TIFF, 1200 dpi, enlarged, no overlay); false
     // when the configuration and mode have none.
     bool exportCurrentImage(const QString& url, const QString& srcPseudoImageName);

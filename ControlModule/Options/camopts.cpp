@@ -51,6 +51,8 @@ namespace {
 // page's list. Exposures are milliseconds; an hour is past any the pages offer.
 constexpr double kLastBinning = 7;
 constexpr double kLastGainIndex = 3;
+// The gain boxes' range: a gain of 0 is none of the pages' values.
+constexpr double kMinGain = 1;
 constexpr double kMaxGain = 255;
 constexpr double kMaxExposureMs = 3600000;
 // The Tucsen camera refuses shorter exposures (and keeps the one it had).
@@ -68,11 +70,11 @@ void setTsModeLimits(OptionStore<CamOpts>& store, int first, int gainIndex)
         {first + 0, 0, kLastBinning, 1},                       // default binning
         {first + 1, kMinTucsenExposureMs, kMaxExposureMs, QString(kExposures)},  // default exposures
         {first + 2, kMinTucsenExposureMs, kMaxExposureMs, QString(kExposures6)}, // the same, six levels
-        {first + 3, 0, kMaxGain, 45},                          // default gain
+        {first + 3, kMinGain, kMaxGain, 45},                   // default gain
         {first + 4, 0, kLastGainIndex, gainIndex},             // default gain level
         {first + 5, 0, kLastBinning, 1},                       // current binning
         {first + 6, kMinTucsenExposureMs, kMaxExposureMs, 50.0}, // current exposure
-        {first + 7, 0, kMaxGain, 45},                          // current gain
+        {first + 7, kMinGain, kMaxGain, 45},                   // current gain
         {first + 8, 0, kLastGainIndex, gainIndex},             // current gain level
     });
 }
@@ -92,6 +94,9 @@ CamOpts::CamOpts(const QString& iniPath, QObject* parent)
     setTsModeLimits(m_store, GelTS_DefBinning, 1);
     setTsModeLimits(m_store, MultTS_DefBinning, 1);
     m_store.rememberCurrentValues();
+    // A box, an automatic exposure or a binning's default outside the camera's range is refused
+    // as a save the file did not take: the camera would not take it either.
+    m_store.refuseOutsideLimits();
     m_store.setLimits({
         {WBQI_DefExposurePre, 0, kMaxExposureMs, QString(kExposures)},
         {WBQI_DefGainIndex, 0, kLastGainIndex, 3},
@@ -121,6 +126,18 @@ void CamOpts::loadCamOptsByName(CamOpts::CamOptType camOptType)
 bool CamOpts::takes(CamOpts::CamOptType camOptType, const QString& text) const
 {
     return m_store.takes(camOptType, text);
+}
+
+double CamOpts::lowest(CamOpts::CamOptType camOptType) const
+{
+    const OptionLimit* limit = m_store.limit(camOptType);
+    return limit ? limit->low : 0;
+}
+
+double CamOpts::highest(CamOpts::CamOptType camOptType) const
+{
+    const OptionLimit* limit = m_store.limit(camOptType);
+    return limit ? limit->high : 0;
 }
 
 void CamOpts::saveRange(int first, int last)

@@ -113,6 +113,10 @@ public:
     // Whether a load would take text as the option's value (a number of its type within its
     // limit), as for a value noted elsewhere before it is put back.
     bool takes(CamOpts::CamOptType camOptType, const QString& text) const;
+    // The range an option takes (the camera's, for exposures and gains): what a box offers, and
+    // what a save and a load take. 0 for an option without one.
+    Q_INVOKABLE double lowest(CamOpts::CamOptType camOptType) const;
+    Q_INVOKABLE double highest(CamOpts::CamOptType camOptType) const;
     Q_INVOKABLE void saveDefWBTSCamOpts();
     Q_INVOKABLE void loadDefWBTSCamOpts();
     Q_INVOKABLE void saveCurWBTSCamOpts();

@@ -160,3 +160,22 @@ void OptionFile::keepInLimit(const char* key, const Slot& slot, const OptionLimi
                          << QStringLiteral("->") << OptionsIo::text(limit.fallback);
     assign(slot, limit.fallback);
 }
+
+bool OptionFile::holdsWithin(const char* key, const Slot& slot, const OptionLimit& limit) const
+{
+    const bool within = std::visit(
+        [&](auto member) {
+            using T = std::decay_t<decltype(*member)>;
+            if constexpr (std::is_same_v<T, QString>)
+                return member->trimmed().isEmpty() || listWithinLimit(*member, limit);
+            else if constexpr (std::is_same_v<T, bool>)
+                return true;
+            else
+                return withinLimit(double(*member), limit);
+        },
+        slot);
+    if (!within)
+        qWarning().noquote() << QStringLiteral("设置值超出范围，不保存:") << m_group + QLatin1Char('/') + QLatin1String(key)
+                             << std::visit([](auto member) { return OptionsIo::text(QVariant::fromValue(*member)); }, slot);
+    return within;
+}

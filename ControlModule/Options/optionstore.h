@@ -87,6 +87,8 @@ public:
     void keepInLimit(const char* key, const Slot& slot, const OptionLimit& limit);
     // text is a number of the slot's type (or a list of them) within the limit.
     static bool textWithinLimit(const Slot& slot, const QString& text, const OptionLimit& limit);
+    // The member holds a value within limit (logged when it does not).
+    bool holdsWithin(const char* key, const Slot& slot, const OptionLimit& limit) const;
 
 private:
     QString path(const char* key) const;
@@ -134,6 +136,8 @@ public:
     // none, the value after the option's last load, taken save or default), so that a refused
     // change is not used for the rest of the session. A member put back to another value is
     // told to the call set by onPutBack.
+    // With refuseOutsideLimits(), a value outside the option's limit is refused the same way,
+    // before the file is touched: what a load would not take is never written.
     bool save(int index)
     {
         bool changed = false;
@@ -142,7 +146,7 @@ public:
             const Entry* found = entry(index);
             if (!found)
                 return sync();
-            if (saveLocked(*found))
+            if (withinOwnLimit(*found) && saveLocked(*found))
                 return true;
             const QVariant refused = current(*found);
             if (holdsText(found->key)) {
@@ -198,6 +202,15 @@ public:
             remember(m_entries[i]);
     }
 
+    void refuseOutsideLimits() { m_refuseOutside = true; }
+
+    // The limit of the option, null when it has none.
+    const OptionLimit* limit(int index) const
+    {
+        QMutexLocker locker(&mutex());
+        return limitLocked(index);
+    }
+
     // Sets the limits of options (replacing earlier ones of the same index).
     void setLimits(std::initializer_list<OptionLimit> limits)
     {
@@ -247,6 +260,18 @@ public:
     }
 
 private:
+    const OptionLimit* limitLocked(int index) const
+    {
+        const auto same = std::find_if(m_limits.begin(), m_limits.end(),
+                                       [&](const OptionLimit& l) { return l.index == index; });
+        return same != m_limits.end() ? &*same : nullptr;
+    }
+    bool withinOwnLimit(const Entry& found) const
+    {
+        const OptionLimit* own = m_refuseOutside ? limitLocked(found.index) : nullptr;
+        return !own || holdsWithin(found.key, slotOf(found), *own);
+    }
+
     // The file keeps what it had when it does not take the write.
     bool saveLocked(const Entry& found)
     {
@@ -294,4 +319,5 @@ private:
     // Per index, the member's value after its last load or save that the file took.
     std::map<int, QVariant> m_inForce;
     std::function<void(int)> m_onPutBack;
+    bool m_refuseOutside = false;
 };

@@ -23,8 +23,10 @@ SpinBox {
     signal valueEdited()
     textFromValue: function(value) { return String(value) }
     valueFromText: function(text) { var v = Rules.typedSteps(text, 0); return isNaN(v) ? control.value : v }
-    onValueModified: if (!input.typing) valueEdited()
-    readonly property bool refused: input.refused
+    onValueModified: if (!input.typing) { input.outside = false; valueEdited() }
+    readonly property bool refused: input.refused || input.outside
+    readonly property int lowest: Math.min(from, to)
+    readonly property int highest: Math.max(from, to)
     transform: Translate { id: shift }
     SequentialAnimation {
         id: shake
@@ -41,6 +43,9 @@ SpinBox {
         id: input
         property bool typing: false
         property bool refused: false
+        // The number typed was outside the box's range when the typing ended: refused, and
+        // shown so until the next key or the focus leaving.
+        property bool outside: false
         // Set while the box tells valueModified: a message the page opens then takes the focus,
         // and the typing ends only once the page has done with the value (it may put another).
         property bool telling: false
@@ -72,6 +77,7 @@ SpinBox {
             if (!typing) {
                 typedFrom = control.value;
                 typing = true;
+                outside = false;
             }
         }
         onTextEdited: typed()
@@ -80,9 +86,12 @@ SpinBox {
             // A deletion after a refusal goes on from the kept value.
             refused = false;
             var steps = Rules.typedSteps(text, 0);
-            if (!isNaN(steps))
+            // A number outside the range is not taken (never set to the nearest end): "0" may
+            // still become "0.5", and is refused if the typing ends at it.
+            if (!isNaN(steps) && steps >= control.lowest && steps <= control.highest && steps !== control.value) {
                 control.value = steps;
-            tellModified();
+                tellModified();
+            }
         }
         function refuse() {
             startTyping();
@@ -100,6 +109,14 @@ SpinBox {
             if (telling) {
                 finishWanted = true;
                 return;
+            }
+            var steps = Rules.typedSteps(text, 0);
+            if (!refused && !isNaN(steps) && (steps < control.lowest || steps > control.highest)) {
+                outside = true;
+                refuse();
+                // A message the page opened for the value put back has ended the typing.
+                if (!typing)
+                    return;
             }
             typing = false;
             text = Qt.binding(function() { return control.displayText });
@@ -135,7 +152,7 @@ SpinBox {
                 typed();
             }
         }
-        onActiveFocusChanged: if (!activeFocus) finishTyping()
+        onActiveFocusChanged: if (!activeFocus) { finishTyping(); outside = false }
         onEditingFinished: finishTyping()
         Keys.onReturnPressed: { MainCtrl.showScreenKeyboard(false); finishTyping() }
         Keys.onEnterPressed: { MainCtrl.showScreenKeyboard(false); finishTyping() }

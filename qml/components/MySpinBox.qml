@@ -38,9 +38,11 @@ SpinBox {
     valueFromText: function(text) { var v = control.parsed(text); return isNaN(v) ? control.value : v }
     // Typed text as a value in steps, NaN when it holds no number.
     function parsed(text) { return Rules.typedSteps(text, decimals) }
-    onValueModified: if (!input.typing) valueEdited()
+    onValueModified: if (!input.typing) { input.outside = false; valueEdited() }
     // The typing in hand had a refused key.
-    readonly property bool refused: input.refused
+    readonly property bool refused: input.refused || input.outside
+    readonly property int lowest: Math.min(from, to)
+    readonly property int highest: Math.max(from, to)
     transform: Translate { id: shift }
     SequentialAnimation {
         id: shake
@@ -59,6 +61,9 @@ SpinBox {
         id: input
         property bool typing: false
         property bool refused: false
+        // The number typed was outside the box's range when the typing ended: refused, and
+        // shown so until the next key or the focus leaving.
+        property bool outside: false
         // Set while the box tells valueModified: a message the page opens then takes the focus,
         // and the typing ends only once the page has done with the value (it may put another).
         property bool telling: false
@@ -88,6 +93,7 @@ SpinBox {
             if (!typing) {
                 typedFrom = control.value;
                 typing = true;
+                outside = false;
             }
         }
         onTextEdited: typed()
@@ -96,9 +102,12 @@ SpinBox {
             // A deletion after a refusal goes on from the kept value.
             refused = false;
             var steps = control.parsed(text);
-            if (!isNaN(steps))
-                control.value = Math.max(Math.min(control.from, control.to), Math.min(Math.max(control.from, control.to), steps));
-            tellModified();
+            // A number outside the range is not taken (never set to the nearest end): "0" may
+            // still become "0.5", and is refused if the typing ends at it.
+            if (!isNaN(steps) && steps >= control.lowest && steps <= control.highest && steps !== control.value) {
+                control.value = steps;
+                tellModified();
+            }
         }
         function refuse() {
             startTyping();
@@ -116,6 +125,14 @@ SpinBox {
             if (telling) {
                 finishWanted = true;
                 return;
+            }
+            var steps = Rules.typedSteps(text, control.decimals);
+            if (!refused && !isNaN(steps) && (steps < control.lowest || steps > control.highest)) {
+                outside = true;
+                refuse();
+                // A message the page opened for the value put back has ended the typing.
+                if (!typing)
+                    return;
             }
             typing = false;
             // The box shows the value taken ("155.4" typed shows 155).
@@ -151,7 +168,7 @@ SpinBox {
                 typed();
             }
         }
-        onActiveFocusChanged: if (!activeFocus) finishTyping()
+        onActiveFocusChanged: if (!activeFocus) { finishTyping(); outside = false }
         onEditingFinished: finishTyping()
         Keys.onReturnPressed: { MainCtrl.showScreenKeyboard(false); finishTyping() }
         Keys.onEnterPressed: { MainCtrl.showScreenKeyboard(false); finishTyping() }

@@ -123,6 +123,15 @@ Dialog {
     }
 
     property bool loading: true
+    // An exposure the camera refused: the stored one is what it kept.
+    Connections {
+        target: MainCtrl
+        function onPreviewExposureTakenBack() {
+            dialog.loading = true;
+            exposureBox.value = Math.round(CamOpts.gelTSCurExposurePre);
+            dialog.loading = false;
+        }
+    }
 
     width: 387 * Style.ratio
     height: 270 * Style.ratio
@@ -211,7 +220,8 @@ Dialog {
             MySpinBox {
                 id: exposureBox
                 objectName: "exposureBox"
-                from: 1
+                // Whole milliseconds within the camera's range.
+                from: Math.ceil(CamOpts.lowest(CamOpts.GelTS_CurExposurePre))
                 to: 7000
                 onValueModified: {
                     exposureSlider.value = value;
@@ -233,7 +243,7 @@ Dialog {
             objectName: "exposureSlider"
             visible: !dialog.isAuto
             width: dialog.width - Style.s(28)
-            from: 1
+            from: exposureBox.from
             to: 7000
             mColor: Style.blue
             onMoved: {
@@ -249,8 +259,8 @@ Dialog {
             MySpinBox {
                 id: gainBox
                 objectName: "gainBox"
-                from: 1
-                to: 255
+                from: CamOpts.lowest(CamOpts.GelTS_CurGain)
+                to: CamOpts.highest(CamOpts.GelTS_CurGain)
                 onValueModified: dialog.gainChosen(value)
                 onValueEdited: dialog.editEnded()
                 onValueChanged: gainSlider.value = value
@@ -268,8 +278,8 @@ Dialog {
             objectName: "gainSlider"
             visible: !dialog.isAuto
             width: dialog.width - Style.s(28)
-            from: 1
-            to: 255
+            from: gainBox.from
+            to: gainBox.to
             mColor: Style.blue
             onMoved: {
                 gainBox.value = Math.round(value);

@@ -173,6 +173,11 @@ Column {
     }
 
     Component.onCompleted: load()
+    // An exposure the camera refused: the stored one is what it kept.
+    Connections {
+        target: MainCtrl
+        function onPreviewExposureTakenBack() { if (!bar.multMode) bar.showStored() }
+    }
     // Each showing starts from the stored values (another page or a pop-up may have changed them).
     onShownChanged: if (shown) load()
 
@@ -210,7 +215,8 @@ Column {
             enabled: !aeButton.checked
             // Automatic exposure finds exposures to 0.001 ms (well below 1 ms at high binnings).
             decimals: 3
-            from: 0
+            // The camera's range: a typed value outside it is refused, never stored or sent.
+            from: Math.round(CamOpts.lowest(bar.camIndex("CurExposurePre")) * factor)
             to: 7000 * factor
             onValueModified: bar.exposureChosen(realValue)
             onValueEdited: bar.exposureEditEnded()
@@ -222,11 +228,15 @@ Column {
         visible: bar.shown && !bar.multMode
         width: bar.width
         enabled: !aeButton.checked
-        from: 0
+        from: exposureBox.lowest / exposureBox.factor
         to: 7000
         value: exposureBox.realValue
         mColor: Style.blue
-        onMoved: { exposureBox.setRealValue(Math.round(value)); bar.exposureChosen(Math.round(value)) }
+        onMoved: {
+            var exposure = Math.max(from, Math.round(value));
+            exposureBox.setRealValue(exposure);
+            bar.exposureChosen(exposure);
+        }
         onPressedChanged: if (!pressed) bar.exposureEditEnded()
     }
     Row {
@@ -237,8 +247,8 @@ Column {
             id: gainBox
             objectName: "gainBox"
             visible: !bar.fl9bw
-            from: 1
-            to: 255
+            from: CamOpts.lowest(bar.camIndex("CurGain"))
+            to: CamOpts.highest(bar.camIndex("CurGain"))
             onValueModified: bar.gainChosen(value)
             onValueEdited: bar.gainEditEnded()
         }

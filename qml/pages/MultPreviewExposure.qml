@@ -19,6 +19,12 @@ QtObject {
     // Set while a refused exposure is what the edit last tried (storePreviewExposure).
     property bool exposureRefusedInEdit: false
 
+    // An exposure the camera refused: the stored one is what it kept.
+    property Connections takenBack: Connections {
+        target: MainCtrl
+        function onPreviewExposureTakenBack() { preview.showPreviewExposure(CamOpts.multTSCurExposurePre) }
+    }
+
     signal audited(string chinese, string english)
     signal warning(string text)
 

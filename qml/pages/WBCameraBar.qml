@@ -76,6 +76,11 @@ Column {
         showStored();
         OptionSave.failed();
     }
+    // An exposure the camera refused: the stored one is what it kept.
+    Connections {
+        target: MainCtrl
+        function onPreviewExposureTakenBack() { if (!bar.kestrix) bar.showExposure(CamOpts.wBTSCurExposurePre) }
+    }
     // The Tucsen preview starts at gain 45 (the FL9BW cameras at their second level).
     function presetGain() {
         if (fl9bw) {
@@ -401,8 +406,8 @@ Column {
             id: gainBox
             objectName: "gainBox"
             visible: !bar.kestrix && !bar.fl9bw
-            from: 1
-            to: 255
+            from: CamOpts.lowest(CamOpts.WBTS_CurGain)
+            to: CamOpts.highest(CamOpts.WBTS_CurGain)
             onValueModified: bar.gainValueChosen(value)
             onValueEdited: bar.gainEditEnded()
         }
@@ -416,7 +421,8 @@ Column {
             objectName: "exposureBox"
             // The Tucsen cameras take real exposures (automatic exposure finds them to 0.001 ms).
             decimals: bar.kestrix ? 0 : 3
-            from: 0
+            // The camera's range: a typed value outside it is refused, never stored or sent.
+            from: Math.round(CamOpts.lowest(bar.kestrix ? CamOpts.WBQI_CurExposurePre : CamOpts.WBTS_CurExposurePre) * factor)
             to: (bar.kestrix ? 2000 : 7000) * factor
             onValueModified: bar.exposureChosen(realValue)
             onValueEdited: bar.exposureEditEnded()
@@ -432,11 +438,15 @@ Column {
     MySlider {
         objectName: "exposureSlider"
         width: bar.width
-        from: 0
+        from: exposureBox.lowest / exposureBox.factor
         to: exposureBox.to / exposureBox.factor
         value: exposureBox.realValue
         mColor: Style.blue
-        onMoved: { exposureBox.setRealValue(Math.round(value)); bar.exposureChosen(Math.round(value)) }
+        onMoved: {
+            var exposure = Math.max(from, Math.round(value));
+            exposureBox.setRealValue(exposure);
+            bar.exposureChosen(exposure);
+        }
         onPressedChanged: if (!pressed) bar.exposureEditEnded()
     }
     // ---- lens (Tucsen) ----

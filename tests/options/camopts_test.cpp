@@ -247,6 +247,53 @@ private slots:
         QCOMPARE(rawText(m_file, key), stored);
     }
 
+    // A value the camera does not take (an exposure under its shortest, a gain of 0) is refused
+    // as a save the file did not take: the file and the option keep the value before, and the
+    // warning names the key. The ends of the range are taken.
+    void valuesOutsideTheRangeAreNotSaved_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("gel exposure 0") << int(CamOpts::GelTS_CurExposurePre) << QVariant(0.0) << false;
+        QTest::newRow("gel exposure 0.05") << int(CamOpts::GelTS_CurExposurePre) << QVariant(0.05) << false;
+        QTest::newRow("gel exposure nan") << int(CamOpts::GelTS_CurExposurePre) << QVariant(qQNaN()) << false;
+        QTest::newRow("gel exposure 0.1") << int(CamOpts::GelTS_CurExposurePre) << QVariant(0.1) << true;
+        QTest::newRow("wb exposure -5") << int(CamOpts::WBTS_CurExposurePre) << QVariant(-5.0) << false;
+        QTest::newRow("mult exposure 0") << int(CamOpts::MultTS_CurExposurePre) << QVariant(0.0) << false;
+        QTest::newRow("gel gain 0") << int(CamOpts::GelTS_CurGain) << QVariant(0) << false;
+        QTest::newRow("gel gain 1") << int(CamOpts::GelTS_CurGain) << QVariant(1) << true;
+        QTest::newRow("wb gain 0") << int(CamOpts::WBTS_CurGain) << QVariant(0) << false;
+        QTest::newRow("mult gain 256") << int(CamOpts::MultTS_CurGain) << QVariant(256) << false;
+        QTest::newRow("mult gain 255") << int(CamOpts::MultTS_CurGain) << QVariant(255) << true;
+        QTest::newRow("default gain 0") << int(CamOpts::GelTS_DefGain) << QVariant(0) << false;
+        QTest::newRow("defaults with a 0") << int(CamOpts::WBTS_DefExposurePre) << QVariant("200,0,15") << false;
+    }
+
+    void valuesOutsideTheRangeAreNotSaved()
+    {
+        QFETCH(int, index);
+        QFETCH(QVariant, value);
+        QFETCH(bool, taken);
+        const char* key = kKeys[size_t(index)].key;
+        const QVariant before = kKeys[size_t(index)].sample;
+        {
+            CamOpts writer(m_file);
+            writer.setProperty(propertyOf(key), before);
+            QVERIFY(writer.saveCamOptsByName(CamOpts::CamOptType(index)));
+        }
+        CamOpts store(m_file);
+        store.loadCamOptsByName(CamOpts::CamOptType(index));
+        QVERIFY(store.setProperty(propertyOf(key), value));
+        if (!taken)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^设置值超出范围，不保存: CamOption/")
+                                                                  + QLatin1String(key) + QStringLiteral(" ")));
+        QCOMPARE(store.saveCamOptsByName(CamOpts::CamOptType(index)), taken);
+        const QVariant expected = taken ? value : before;
+        QCOMPARE(rawText(m_file, QLatin1String(key)), expected.toString());
+        QCOMPARE(store.property(propertyOf(key)).toString(), expected.toString());
+    }
+
     void indexesOutsideTheTableChangeNothing()
     {
         writeFile(m_file, "[CamOption]\nAutoFocusPosition=5\n");

@@ -18,6 +18,16 @@ QtObject {
         ];
     }
 
+    // Numbers outside the camera's range (its shortest exposure is 0.1 ms): taken by no key, as
+    // "0" may still become "0.5", they are refused when the typing ends; nothing reaches the
+    // camera or the file, and the frame stays red after the Enter.
+    function outsideRows() {
+        return [
+            { tag: "zero", keys: "0", value: null, refused: true, atEnter: true },
+            { tag: "below the shortest", keys: "0,05", value: null, refused: true, atEnter: true },
+        ];
+    }
+
     function redPixels(box) {
         var stats = null;
         test.verify(box().grabToImage(function(result) { stats = testProbe.pictureStats(result.image) }));
@@ -50,8 +60,16 @@ QtObject {
         test.tryVerify(function() { return Math.abs(camera() - expected) < 0.01 }, 10000,
                        what + "the camera exposes " + expected + " ms, not " + camera());
         test.compare(Number(stored()), expected, what + "the stored option");
-        test.verify(typed.sent().indexOf(row.never) < 0, what + "the camera was sent " + JSON.stringify(typed.sent()));
+        if (row.atEnter)
+            test.compare(typed.sent(), [], what + "nothing sent to the camera");
+        else
+            test.verify(typed.sent().indexOf(row.never) < 0, what + "the camera was sent " + JSON.stringify(typed.sent()));
         test.compare(typed.shown, box().displayText, what + "the box shows its value");
+        if (row.atEnter) {
+            test.compare(typed.red, 0, what + "no refusal while the number may still grow");
+            test.verify(typed.redAfter > 20, what + "the box shows the refusal (" + typed.redAfter + " red pixels)");
+            return;
+        }
         if (row.refused) {
             test.verify(typed.red > 20, what + "the box shows the refusal (" + typed.red + " red pixels)");
             test.compare(typed.shownBeforeEnter, box().displayText, what + "the box shows the kept value at once");

@@ -185,7 +185,7 @@ ShellTestCase {
 
     // The typed-keys table on the pop-up's whole-millisecond box: "1,5" is 2 ms, never 15; "1e3"
     // and "-5" are refused where the operator sees it and 13 or 5 never reaches the camera.
-    function test_typedKeys_data() { return typing.rows(0) }
+    function test_typedKeys_data() { return typing.rows(0).concat(typing.outsideRows()) }
     function test_typedKeys(row) {
         if (page.captureFinished)
             click(part(page, "backButton"));
@@ -202,6 +202,54 @@ ShellTestCase {
         var typed = typing.type(box, row.keys, row.tag === "minus" ? function() { shoot("en_1.0_gel_s20mini_exposure_refused_key") } : null);
         typing.check(row, typed, 80, box, camera, stored);
         closePopup("exposureSettingDialog");
+    }
+
+    // Outside the camera's range in the pop-up's boxes (exposure "0", "0,05", gain "0"): refused
+    // in the box, nothing stored, sent or audited, and the next capture is listed, recorded and
+    // audited at the value before.
+    function test_outsideTheRangeKeepsTheValueBefore_data() {
+        return [
+            { tag: "exposure 0", box: "exposureBox", keys: "0" },
+            { tag: "exposure 0,05", box: "exposureBox", keys: "0,05" },
+            { tag: "gain 0", box: "gainBox", keys: "0" },
+        ];
+    }
+    function test_outsideTheRangeKeepsTheValueBefore(row) {
+        if (page.captureFinished)
+            click(part(page, "backButton"));
+        idle();
+        openPopup("exposureButton", "exposureSettingDialog");
+        var popupBox = function(name) {
+            return function() {
+                var popup = overlayDialog(window, "exposureSettingDialog");
+                return popup ? findChild(popup.contentItem, name) : null;
+            };
+        };
+        typing.type(popupBox("exposureBox"), "80");
+        typing.type(popupBox("gainBox"), "60");
+        tryVerify(function() { return Math.abs(MainCtrl._GelTSGetExposure() - 80) < 0.01 && MainCtrl._GelTSGetGain() === 60 },
+                  10000, "the camera takes 80 ms and gain 60");
+        var mark = auditMark();
+        var typed = typing.type(popupBox(row.box), row.keys);
+        verify(typed.redAfter > 20, "the box shows the refusal (" + typed.redAfter + " red pixels)");
+        compare([popupBox("exposureBox")().value, popupBox("gainBox")().value], [80, 60], "the boxes");
+        closePopup("exposureSettingDialog");
+        compare([testProbe.iniValue("Ini/camOption.ini", "CamOption/GelTSCurExposurePre"),
+                 testProbe.iniValue("Ini/camOption.ini", "CamOption/GelTSCurGain")], ["80", "60"], "the file");
+        compare([CamOpts.gelTSCurExposurePre, CamOpts.gelTSCurGain], [80, 60], "the settings in force");
+        compare(typed.sent(), [], "nothing sent to the camera");
+        compare([MainCtrl._GelTSGetExposure(), MainCtrl._GelTSGetGain()], [80, 60], "the camera");
+        compare(auditSince(mark).length, 0, "nothing changed, nothing audited");
+
+        var count = page.imageModel.count;
+        click(part(page, "captureButton"));
+        captured(count, 80);
+        compare(page.imageModel.get(count).gain, 60, "the list row's gain");
+        var rows = auditSince(mark).filter(function(r) { return r.content.indexOf("点击采集") === 0 });
+        compare(rows.length, 1);
+        verify(rows[0].content.indexOf("曝光时间: 80ms") > 0 && /增益: 60$/.test(rows[0].content), rows[0].content);
+        click(part(page, "backButton"));
+        tryVerify(function() { return !page.captureFinished }, 15000);
     }
 
     // Typed while a result shows: the retake and the next capture are taken at it.

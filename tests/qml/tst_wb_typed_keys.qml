@@ -14,7 +14,7 @@ WBPageCase {
     function setUpFile() { setUpPage() }
     function tearDownFile() { tearDownPage() }
 
-    function test_typedKeys_data() { return typing.rows(3) }
+    function test_typedKeys_data() { return typing.rows(3).concat(typing.outsideRows()) }
     function test_typedKeys(row) {
         verify(!page.kestrix);
         var box = function() { return part(page, "exposureBox") };

@@ -16,7 +16,7 @@ PreviewEnd runPreviewLoop(H695ICECamCtrl* cam, TUCAM_FRAME* frame, const char* a
     }
     while (cam->isRunning) {
         if (cam->isExposureChanged.exchange(false))
-            cam->setExposureTime(cam->exposureTime);
+            cam->applyExposureTime();
         if (cam->isGainChanged.exchange(false))
             cam->setGain(double(cam->gain.load()));
         // A wait aborted while the preview is still wanted (an abort meant for another thread)

@@ -105,6 +105,9 @@ public:
     TUCAM_PROP_ATTR getGainAttr();
     // False when the camera refused the value (it keeps the exposure it had).
     bool setExposureTime(double value);
+    // Sets exposureTime. One the camera refuses is not the one it exposes at: exposureTime takes
+    // back the camera's own (unless another was asked for meanwhile) and exposureRefused tells it.
+    bool applyExposureTime();
     double getExposureTime();
     TUCAM_PROP_ATTR getExposureAttr();
     void setAutoExposureTarget(int value);
@@ -267,6 +270,8 @@ signals:
     // A wait for a frame ran out: the camera stopped handing frames over. Emitted from the
     // waiting thread.
     void frameNotHandedOver();
+    // The camera refused an exposure and keeps inForce (ms). Emitted from the thread that set it.
+    void exposureRefused(double inForce);
     // A picture was saved, but its copy could not be written into folder (the operator's image
     // folder for that experiment). Emitted from the thread that saved.
     void imageCopyFailed(QString folder);

@@ -213,6 +213,20 @@ bool H695ICECamCtrl::setExposureTime(double value)
     return false;
 }
 
+bool H695ICECamCtrl::applyExposureTime()
+{
+    const double wanted = exposureTime;
+    if (setExposureTime(wanted))
+        return true;
+    const double inForce = getExposureTime();
+    if (inForce > 0) {
+        double expected = wanted;
+        exposureTime.compare_exchange_strong(expected, inForce);
+        emit exposureRefused(inForce);
+    }
+    return false;
+}
+
 double H695ICECamCtrl::getExposureTime()
 {
     double value = 0;
