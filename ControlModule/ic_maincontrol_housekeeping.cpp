@@ -1,6 +1,8 @@
-// Flat field, region, manual and keyboard, forwarded to the housekeeping flow.
+// Flat field, region, manual and keyboard, forwarded to the housekeeping flow; the user store's
+// file check.
 #include "ic_maincontrol.h"
 
+#include "apppaths.h"
 #include "housekeepingflow.h"
 
 bool IC_MainControl::getStandardImage()
@@ -151,4 +153,10 @@ void IC_MainControl::openUserManual()
 void IC_MainControl::showScreenKeyboard(bool show)
 {
     m_housekeeping->showScreenKeyboard(show);
+}
+
+bool IC_MainControl::localStoreWritable(QString name) const
+{
+    // The engine's offline storage path is the application folder.
+    return LocalStoreFile::writable(AppPaths::appDir(), name);
 }
