@@ -54,8 +54,6 @@ ShellTestCase {
         compare(page.imageModel.count, 0, "no picture taken");
 
         leaveCapturePage(window, page);
-        compare(rows("SELECT count(*) FROM GelExperiment"), "0", "the ended experiment leaves no row");
-        compare(testProbe.run("sh", ["-c", "[ -e \"$0\" ] || echo absent", folder]), "absent\n");
 
         // The gel library, as the operator opens it from home.
         click(part(window, "imageButton"));
@@ -66,5 +64,7 @@ ShellTestCase {
         compare(library.dateModel.count, 0, "no day and no experiment listed");
         click(part(window, "backButton"));
         tryCompare(library, "visible", false);
+        compare(rows("SELECT count(*) FROM GelExperiment"), "0", "the ended experiment leaves no row");
+        compare(testProbe.run("sh", ["-c", "[ -e \"$0\" ] || echo absent", folder]), "absent\n");
     }
 }
