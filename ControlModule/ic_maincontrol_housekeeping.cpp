@@ -2,7 +2,6 @@
 // file check.
 #include "ic_maincontrol.h"
 
-#include "apppaths.h"
 #include "housekeepingflow.h"
 
 bool IC_MainControl::getStandardImage()
@@ -157,6 +156,5 @@ void IC_MainControl::showScreenKeyboard(bool show)
 
 bool IC_MainControl::localStoreWritable(QString name) const
 {
-    // The engine's offline storage path is the application folder.
-    return LocalStoreFile::writable(AppPaths::appDir(), name);
+    return LocalStoreFile::writable(name);
 }
