@@ -319,6 +319,11 @@ void IC_MainControl::limitLightAutoShutDownTime()
 
 void IC_MainControl::startRegularRemove()
 {
+    // Before any page can begin an experiment: a row without a picture now is one a capture
+    // begun and never finished left (cancelled, or the window closed during it).
+    for (ExperimentStore* store : {static_cast<ExperimentStore*>(gelExpDB), static_cast<ExperimentStore*>(wbExpDB),
+                                   static_cast<ExperimentStore*>(multExpDB)})
+        store->deleteExperimentsWithoutPictures();
     m_files->startRegularRemove();
 }
 

@@ -22,6 +22,7 @@
 #include "devicecmd.h"
 #include "enumobj.h"
 #include "experimentimages.h"
+#include "localstorefile.h"
 #include "passwordhash.h"
 
 #include <QByteArray>
@@ -147,7 +148,8 @@ public:
     void initMachine();
     // lightAutoShutDownTime at most 3 minutes, in memory and in the file.
     void limitLightAutoShutDownTime();
-    // Starts the one-pass clean-up of old images; the thread deletes itself when done.
+    // Deletes the experiments that never got a picture (at start, before any page runs), then
+    // starts the one-pass clean-up of old images; the thread deletes itself when done.
     void startRegularRemove();
 
     // Device bring-up by machineName: camera, serial link with handshake and first commands,
@@ -453,6 +455,8 @@ public:
     Q_INVOKABLE QString hashPassword(QString password) { return PasswordHash::hash(password); }
     Q_INVOKABLE bool verifyPassword(QString password, QString record) { return PasswordHash::verify(password, record); }
     Q_INVOKABLE bool passwordNeedsRehash(QString record) { return PasswordHash::needsRehash(record); }
+    // Whether the user store's file ("UserInfoDB" of local storage) takes writes now.
+    Q_INVOKABLE bool localStoreWritable(QString name) const;
 
 signals:
     void machineNameChanged();

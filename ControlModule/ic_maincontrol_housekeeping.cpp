@@ -1,4 +1,5 @@
-// Flat field, region, manual and keyboard, forwarded to the housekeeping flow.
+// Flat field, region, manual and keyboard, forwarded to the housekeeping flow; the user store's
+// file check.
 #include "ic_maincontrol.h"
 
 #include "housekeepingflow.h"
@@ -156,4 +157,9 @@ void IC_MainControl::openUserManual()
 void IC_MainControl::showScreenKeyboard(bool show)
 {
     m_housekeeping->showScreenKeyboard(show);
+}
+
+bool IC_MainControl::localStoreWritable(QString name) const
+{
+    return LocalStoreFile::writable(name);
 }

@@ -677,6 +677,17 @@
         </message>
     </context>
     <context>
+        <name>UserWrite</name>
+        <message>
+            <source>Error</source>
+            <translation>错误</translation>
+        </message>
+        <message>
+            <source>Save failed: the user store could not be written.</source>
+            <translation>保存失败：用户数据库无法写入。</translation>
+        </message>
+    </context>
+    <context>
         <name>IC_AuditTrailPage</name>
         <message>
             <source>Id</source>

@@ -165,6 +165,11 @@ ExperimentStore::Statements::Statements(const QString& t)
     , deleteByName(QStringLiteral("DELETE FROM ") % t % QStringLiteral(" where name = :name"))
     , deleteEmpty(QStringLiteral("DELETE FROM ") % t % QStringLiteral(" where imageNames IS NULL OR imageNames = ''"))
     , selectBefore(QStringLiteral("SELECT uuid FROM ") % t % QStringLiteral(" where dateTime < :dateTime"))
+    , selectEmptyRows(QStringLiteral("SELECT uuid, imageSavePath FROM ") % t % QStringLiteral(" where imageNames IS NULL OR imageNames = ''"))
+    , selectEmptyRow(QStringLiteral("SELECT uuid, imageSavePath FROM ") % t
+                     % QStringLiteral(" where uuid = :uuid AND (imageNames IS NULL OR imageNames = '')"))
+    , deleteEmptyByUuid(QStringLiteral("DELETE FROM ") % t
+                        % QStringLiteral(" where uuid = :uuid AND (imageNames IS NULL OR imageNames = '')"))
 {
 }
 

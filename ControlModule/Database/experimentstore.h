@@ -92,6 +92,16 @@ public:
     QVariantList deleteByName(const QStringList& names);
     // Rows with a NULL or empty imageNames.
     bool deleteEmptyExperiments();
+    // Experiments that never got a picture: rows naming no picture whose folder holds none
+    // ("*.tif"; a missing folder holds none), as a capture begun and cancelled, or cut off by
+    // the window's closing, leaves them. A row whose folder still holds pictures it does not
+    // name (a merge, a pseudo-colour picture) is kept. Each row goes in a statement of its own
+    // that deletes it only while it still names no picture; its folder goes when empty. Only
+    // when no capture is under way: an experiment just begun has no picture yet. Returns the
+    // folders of the rows deleted.
+    QStringList deleteExperimentsWithoutPictures();
+    // The same for the one row of uuid, an experiment that has ended; true when it went.
+    bool deleteExperimentIfWithoutPictures(const QUuid& uuid);
     // Deletes every row created before cutoff, in one transaction.
     bool selectUuidsBefore(const QDateTime& cutoff);
 

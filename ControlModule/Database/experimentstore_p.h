@@ -56,4 +56,5 @@ struct ExperimentStore::Statements {
     const QString selectByUuid, selectByName, selectAll, selectEmptyPaths, selectAllPaths, selectByPath;
     const QString selectDates, selectByDate;
     const QString deleteByUuid, selectPathByName, deleteByName, deleteEmpty, selectBefore;
+    const QString selectEmptyRows, selectEmptyRow, deleteEmptyByUuid;
 };

@@ -365,6 +365,8 @@ void GelFlow::clearCache()
     m_ctx.tucsenFrames()->captureIndex = -1;
     if (experiment) {
         qDebug() << "删除实验信息.";
+        // No capture runs now: an experiment that ended without a picture leaves no row.
+        m_ctx.gelExpDB()->deleteExperimentIfWithoutPictures(experiment->uuid);
         experiment.reset();
     }
 }

@@ -276,6 +276,9 @@ void MultFlow::updateHisShowAndImageShow()
 void MultFlow::clearCache()
 {
     m_ctx.tucsenFrames()->clearFrameList(true);
+    // No capture runs now: an experiment that ended without a picture leaves no row.
+    if (experiment)
+        m_ctx.multExpDB()->deleteExperimentIfWithoutPictures(experiment->uuid);
     dropRecord();
 }
 

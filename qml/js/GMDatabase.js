@@ -1,15 +1,27 @@
 .pragma library
 .import QtQuick.LocalStorage 2.15 as Sql
 .import "Guard.js" as Guard
+.import "UserWrite.js" as UserWrite
 // Groups of "UserInfoDB". Group 1 ("Origin Group") is never deleted.
 
 function dbGetHandle() {
     return Sql.LocalStorage.openDatabaseSync("UserInfoDB", "1.0", "Save group information", 1000000);
 }
 
+function tableExists() {
+    var found = false;
+    dbGetHandle().readTransaction(function(tx) {
+        found = tx.executeSql("SELECT name FROM sqlite_master where type = 'table' and name = 'groupInfoTable'").rows.length > 0;
+    });
+    return found;
+}
+
+// Written only when the table is missing.
 function dbInit() {
     try {
-        dbGetHandle().transaction(function(tx) {
+        if (tableExists())
+            return;
+        UserWrite.commit(function(tx) {
             tx.executeSql("CREATE TABLE IF NOT EXISTS groupInfoTable (id INTEGER PRIMARY KEY AUTOINCREMENT, groupName TEXT UNIQUE, "
                           + "create_time DATETIME DEFAULT CURRENT_TIMESTAMP)");
         });
@@ -21,8 +33,14 @@ function dbInit() {
 // "Origin Group" as id 1, written only into an empty table. True when seeded.
 function dbInitData() {
     dbInit();
+    var rows = 0;
+    dbGetHandle().readTransaction(function(tx) {
+        rows = tx.executeSql("SELECT count(*) as n FROM groupInfoTable").rows.item(0).n;
+    });
+    if (rows > 0)
+        return false;
     var seeded = false;
-    dbGetHandle().transaction(function(tx) {
+    UserWrite.commit(function(tx) {
         if (tx.executeSql("SELECT count(*) as n FROM groupInfoTable").rows.item(0).n > 0)
             return;
         console.log("Group Managerment table initialization start");
@@ -33,23 +51,17 @@ function dbInitData() {
     return seeded;
 }
 
-// The new id, or 0 (a duplicate name, a refusal).
+// The new id, or 0 (a duplicate name, a refusal; a store that refused it is told).
 function dbInsert(groupName) {
     if (!Guard.has(Guard.currentUser(), "authGroupNew")) {
         Guard.refuse("新增组 " + groupName, "add group " + groupName);
         return 0;
     }
-    var id = 0;
-    try {
-        dbGetHandle().transaction(function(tx) {
-            tx.executeSql("INSERT INTO groupInfoTable (groupName) VALUES (?)", [String(groupName)]);
-            id = parseInt(tx.executeSql("SELECT last_insert_rowid() as id").rows.item(0).id, 10);
-        });
-    } catch (err) {
-        console.log("Error insert table in database: " + err);
-        return 0;
-    }
-    return id;
+    var id = UserWrite.change("add group " + groupName, function(tx) {
+        tx.executeSql("INSERT INTO groupInfoTable (groupName) VALUES (?)", [String(groupName)]);
+        return parseInt(tx.executeSql("SELECT last_insert_rowid() as id").rows.item(0).id, 10);
+    });
+    return id === null ? 0 : id;
 }
 
 function dbReadAll(model) {
@@ -94,7 +106,6 @@ function dbReadAllByGroupId(groupId, model) {
     return rows;
 }
 
-// True when written. Needs authGroupEdit.
 function nameOfGroup(groupId) {
     var name = String(groupId);
     dbGetHandle().readTransaction(function(tx) {
@@ -105,19 +116,20 @@ function nameOfGroup(groupId) {
     return name;
 }
 
+// True when written (a store that refused it is told). Needs authGroupEdit.
 function dbUpdate(id, groupName) {
     var groupId = parseInt(id, 10);
     if (!Guard.has(Guard.currentUser(), "authGroupEdit")) {
         var old = nameOfGroup(groupId);
         return Guard.refuse("修改组 " + old, "edit group " + old);
     }
-    dbGetHandle().transaction(function(tx) {
+    return UserWrite.change("edit group " + groupId, function(tx) {
         tx.executeSql("update groupInfoTable set groupName = ? where id = ?", [String(groupName), groupId]);
-    });
-    return true;
+        return true;
+    }) === true;
 }
 
-// True when deleted. Needs authGroupDelete; group 1 and a group with members are never deleted.
+// True when deleted (a store that refused it is told). Needs authGroupDelete; group 1 and a group with members are never deleted.
 function dbDeleteRow(id) {
     var groupId = parseInt(id, 10);
     if (groupId === 1 || !Guard.has(Guard.currentUser(), "authGroupDelete")) {
@@ -126,10 +138,10 @@ function dbDeleteRow(id) {
     }
     if (dbGetUserNameByGroupId(groupId).length > 0)
         return false;
-    dbGetHandle().transaction(function(tx) {
+    return UserWrite.change("delete group " + groupId, function(tx) {
         tx.executeSql("delete from groupInfoTable where id = ?", [groupId]);
-    });
-    return true;
+        return true;
+    }) === true;
 }
 
 function dbGetUserNameByGroupId(id) {

@@ -2,7 +2,7 @@
 .import QtQuick.LocalStorage 2.15 as Sql
 .import "Rights.js" as Rights
 .import "Guard.js" as Guard
-.import "Atomic.js" as Atomic
+.import "UserWrite.js" as UserWrite
 // Roles of "UserInfoDB": a name and a rights string of 35 flags. Role 1 is the administrator
 // role: never deleted, never renamed, its rights changed by the user "admin" only.
 
@@ -10,9 +10,20 @@ function dbGetHandle() {
     return Sql.LocalStorage.openDatabaseSync("UserInfoDB", "1.0", "Save user information", 1000000);
 }
 
+function tableExists() {
+    var found = false;
+    dbGetHandle().readTransaction(function(tx) {
+        found = tx.executeSql("SELECT name FROM sqlite_master where type = 'table' and name = 'roleInfoTable'").rows.length > 0;
+    });
+    return found;
+}
+
+// Written only when the table is missing.
 function dbInit() {
     try {
-        dbGetHandle().transaction(function(tx) {
+        if (tableExists())
+            return;
+        UserWrite.commit(function(tx) {
             tx.executeSql("CREATE TABLE IF NOT EXISTS roleInfoTable (id INTEGER PRIMARY KEY AUTOINCREMENT, roleName TEXT UNIQUE, "
                           + "authority TEXT, create_time DATETIME DEFAULT CURRENT_TIMESTAMP)");
         });
@@ -25,8 +36,14 @@ function dbInit() {
 // exist are never dropped. True when seeded.
 function dbInitData() {
     dbInit();
+    var rows = 0;
+    dbGetHandle().readTransaction(function(tx) {
+        rows = tx.executeSql("SELECT count(*) as n FROM roleInfoTable").rows.item(0).n;
+    });
+    if (rows > 0)
+        return false;
     var seeded = false;
-    Atomic.run(dbGetHandle(), function(tx) {
+    UserWrite.commit(function(tx) {
         if (tx.executeSql("SELECT count(*) as n FROM roleInfoTable").rows.item(0).n > 0)
             return;
         console.log("Permission table initialization start");
@@ -40,23 +57,17 @@ function dbInitData() {
     return seeded;
 }
 
-// The new id, or 0 (a duplicate name, a refusal).
+// The new id, or 0 (a duplicate name, a refusal; a store that refused it is told).
 function dbInsert(roleName, authority) {
     if (!Guard.has(Guard.currentUser(), "authRoleNew")) {
         Guard.refuse("新增角色 " + roleName, "add role " + roleName);
         return 0;
     }
-    var id = 0;
-    try {
-        dbGetHandle().transaction(function(tx) {
-            tx.executeSql("INSERT INTO roleInfoTable (roleName, authority) VALUES(?, ?)", [String(roleName), String(authority)]);
-            id = parseInt(tx.executeSql("SELECT last_insert_rowid() as id").rows.item(0).id, 10);
-        });
-    } catch (err) {
-        console.log("Error insert table in database: " + err);
-        return 0;
-    }
-    return id;
+    var id = UserWrite.change("add role " + roleName, function(tx) {
+        tx.executeSql("INSERT INTO roleInfoTable (roleName, authority) VALUES(?, ?)", [String(roleName), String(authority)]);
+        return parseInt(tx.executeSql("SELECT last_insert_rowid() as id").rows.item(0).id, 10);
+    });
+    return id === null ? 0 : id;
 }
 
 function dbReadAll(model) {
@@ -97,7 +108,7 @@ function dbGetAllRoleName() {
     return names;
 }
 
-// True when written. Needs authRoleEdit (the user "admin" may always edit); role 1 keeps its
+// True when written (a store that refused it is told). Needs authRoleEdit (the user "admin" may always edit); role 1 keeps its
 // name and only "admin" changes it.
 function dbUpdateById(id, roleName, authority) {
     var user = Guard.currentUser();
@@ -111,14 +122,14 @@ function dbUpdateById(id, roleName, authority) {
         allowed = isAdmin && String(roleName) === old[1];
     if (!allowed)
         return Guard.refuse("修改角色 " + old[1], "edit role " + old[1]);
-    dbGetHandle().transaction(function(tx) {
+    return UserWrite.change("edit role " + old[1], function(tx) {
         tx.executeSql("update roleInfoTable set roleName = ?, authority = ?, create_time = CURRENT_TIMESTAMP where id = ?",
                       [String(roleName), String(authority), roleId]);
-    });
-    return true;
+        return true;
+    }) === true;
 }
 
-// True when deleted. Needs authRoleDelete; role 1 and a role any user holds are never deleted.
+// True when deleted (a store that refused it is told). Needs authRoleDelete; role 1 and a role any user holds are never deleted.
 function dbDeleteRow(id) {
     var roleId = parseInt(id, 10);
     var old = dbReadById(roleId);
@@ -128,10 +139,10 @@ function dbDeleteRow(id) {
         return Guard.refuse("删除角色 " + old[1], "delete role " + old[1]);
     if (dbGetUserNameByAuthority(roleId).length > 0)
         return false;
-    dbGetHandle().transaction(function(tx) {
+    return UserWrite.change("delete role " + old[1], function(tx) {
         tx.executeSql("delete from roleInfoTable where id = ?", [roleId]);
-    });
-    return true;
+        return true;
+    }) === true;
 }
 
 function dbGetUserNameByAuthority(id) {

@@ -3,7 +3,7 @@
 .import an.qt.MainCtrl 1.0 as Ctrl
 .import "Rights.js" as Rights
 .import "Guard.js" as Guard
-.import "Atomic.js" as Atomic
+.import "UserWrite.js" as UserWrite
 // Users of the local-storage database "UserInfoDB". Passwords are kept as salted PBKDF2
 // records made natively (MainCtrl.hashPassword); no read hands a stored password out.
 
@@ -11,9 +11,17 @@ function dbGetHandle() {
     return Sql.LocalStorage.openDatabaseSync("UserInfoDB", "1.0", "Save user information", 1000000);
 }
 
+// Written only when the table or its groupId column is missing: a store that is complete is
+// left alone, also when it takes no writes.
 function dbInit() {
     try {
-        dbGetHandle().transaction(function(tx) {
+        var complete = false;
+        dbGetHandle().readTransaction(function(tx) {
+            complete = tx.executeSql("SELECT name FROM pragma_table_info('userInfoTable') where name = 'groupId'").rows.length > 0;
+        });
+        if (complete)
+            return;
+        UserWrite.commit(function(tx) {
             tx.executeSql("CREATE TABLE IF NOT EXISTS userInfoTable (userName TEXT UNIQUE, passWord TEXT, name TEXT, "
                           + "authority TEXT, isRemember BOOL, groupId INTEGER DEFAULT 1)");
             var rs = tx.executeSql("PRAGMA table_info (userInfoTable)");
@@ -66,35 +74,44 @@ function rowById(tx, rowid) {
     return rs.rows.length > 0 ? rowObject(rs.rows.item(0)) : null;
 }
 
-// Inserts without a rights check: the first-start seed.
-function insertRow(userName, passWord, name, authority, isRemember, groupId) {
+// The insert of a user as a store's work (see UserWrite): answers the new rowid. Null when no
+// password record could be made.
+function insertWork(userName, passWord, name, authority, isRemember, groupId) {
     var record = Ctrl.MainCtrl.hashPassword(String(passWord));
     if (record === "") {
         console.log("Error insert table in database: password record not made");
-        return 0;
+        return null;
     }
-    var id = 0;
+    return function(tx) {
+        tx.executeSql("INSERT INTO userInfoTable VALUES(?, ?, ?, ?, ?, ?)",
+                      [String(userName), record, String(name), String(authority), !!isRemember, parseInt(groupId, 10) || 1]);
+        return parseInt(tx.executeSql("SELECT last_insert_rowid() as id").rows.item(0).id, 10);
+    };
+}
+
+// Inserts without a rights check: the first-start seed.
+function insertRow(userName, passWord, name, authority, isRemember, groupId) {
+    var work = insertWork(userName, passWord, name, authority, isRemember, groupId);
+    if (!work)
+        return 0;
     try {
-        dbGetHandle().transaction(function(tx) {
-            tx.executeSql("INSERT INTO userInfoTable VALUES(?, ?, ?, ?, ?, ?)",
-                          [String(userName), record, String(name), String(authority), !!isRemember, parseInt(groupId, 10) || 1]);
-            id = parseInt(tx.executeSql("SELECT last_insert_rowid() as id").rows.item(0).id, 10);
-        });
+        return UserWrite.commit(work);
     } catch (err) {
         console.log("Error insert table in database: " + err);
         return 0;
     }
-    return id;
 }
 
-// The new rowid, or 0 (a duplicate name, a refusal).
+// The new rowid, or 0 (a duplicate name, a refusal; a store that refused it is told).
 function dbInsert(userName, passWord, name, authority, isRemember, groupId) {
     var user = Guard.currentUser();
     if (!Guard.isSuper(user) && !Guard.has(user, "authUserNew")) {
         Guard.refuse("新增用户 " + userName, "add user " + userName);
         return 0;
     }
-    return insertRow(userName, passWord, name, authority, isRemember, groupId);
+    var work = insertWork(userName, passWord, name, authority, isRemember, groupId);
+    var id = work ? UserWrite.change("add user " + userName, work) : null;
+    return id === null ? 0 : id;
 }
 
 function dbReadAll(model) {
@@ -192,7 +209,7 @@ function dbVerifyPassword(userName, password) {
         // Stored again at a later login when the store cannot be written now.
         if (record !== "") {
             try {
-                dbGetHandle().transaction(function(tx) {
+                UserWrite.commit(function(tx) {
                     tx.executeSql("update userInfoTable set passWord = ? where userName = ?", [record, String(userName)]);
                 });
                 console.log("password of " + userName + " stored as a record");
@@ -209,7 +226,7 @@ function dbVerifyPassword(userName, password) {
 // which is no reason to refuse the login that sets it.
 function dbSetRemember(userName, isRemember) {
     try {
-        dbGetHandle().transaction(function(tx) {
+        UserWrite.commit(function(tx) {
             tx.executeSql("update userInfoTable set isRemember = ? where userName = ?", [!!isRemember, String(userName)]);
         });
         return true;
@@ -229,7 +246,8 @@ function dbGetAllUserName() {
     return names;
 }
 
-// Updates a user; an empty passWord keeps the stored one. True when written. The logged-in
+// Updates a user; an empty passWord keeps the stored one. True when written (a store that
+// refused it is told). The logged-in
 // user must be "admin", hold role 1, or edit their own row with authUserEdit; a change of role
 // or group also needs authUserAuthority and is never made to "admin".
 function dbUpdate(rowid, userName, passWord, name, authority, isRemember, groupId) {
@@ -253,17 +271,17 @@ function dbUpdate(rowid, userName, passWord, name, authority, isRemember, groupI
         if (record === "")
             return false;
     }
-    Atomic.run(dbGetHandle(), function(tx) {
+    return UserWrite.change("edit user " + target.userName, function(tx) {
         if (record !== "")
             tx.executeSql("update userInfoTable set passWord = ? where rowid = ?", [record, target.id]);
         tx.executeSql("update userInfoTable set name = ?, authority = ?, isRemember = ?, groupId = ? where rowid = ?",
                       [String(name), String(authority), !!isRemember, parseInt(groupId, 10) || 1, target.id]);
-    });
-    return true;
+        return true;
+    }) === true;
 }
 
-// True when deleted. "admin" is never deleted; others by "admin" and holders of role 1, or
-// by themselves with authUserDelete.
+// True when deleted (a store that refused it is told). "admin" is never deleted; others by
+// "admin" and holders of role 1, or by themselves with authUserDelete.
 function dbDeleteRow(rowid) {
     var user = Guard.currentUser();
     var target = null;
@@ -273,18 +291,25 @@ function dbDeleteRow(rowid) {
     var own = !!user && user.userName === target.userName;
     if (target.userName === "admin" || !(Guard.isSuper(user) || (own && Guard.has(user, "authUserDelete"))))
         return Guard.refuse("删除用户 " + target.userName, "delete user " + target.userName);
-    dbGetHandle().transaction(function(tx) {
+    return UserWrite.change("delete user " + target.userName, function(tx) {
         tx.executeSql("delete from userInfoTable where rowid = ?", [target.id]);
-    });
-    return true;
+        return true;
+    }) === true;
 }
 
 // Users of an older store whose authority is still a list of flags get the role with the same
 // rights (role 1 only for a list of every right); a list no role matches gets a role of its
-// own, "Migrated <user>", so nobody gains or loses a right. Returns how many were moved.
+// own, "Migrated <user>", so nobody gains or loses a right. Returns how many were moved; the
+// store is written only when there is one to move.
 function dbUpdateAthorityToAdmin() {
+    var listed = 0;
+    dbGetHandle().readTransaction(function(tx) {
+        listed = tx.executeSql("SELECT count(*) as n FROM userInfoTable where authority LIKE ?", ["%,%"]).rows.item(0).n;
+    });
+    if (listed === 0)
+        return 0;
     var moved = 0;
-    Atomic.run(dbGetHandle(), function(tx) {
+    UserWrite.commit(function(tx) {
         var rs = tx.executeSql("SELECT rowid, userName, authority FROM userInfoTable where authority LIKE ?", ["%,%"]);
         if (rs.rows.length === 0)
             return;

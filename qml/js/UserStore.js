@@ -10,12 +10,17 @@
 
 function ensureSeeded() {
     var opts = Options.UserOpts;
-    RMJS.dbInitData();
-    GMJS.dbInitData();
-    UMJS.dbInit();
-    if (UMJS.dbGetAllUserName().length === 0)
-        UMJS.insertRow("admin", "tarnu", "admin", "1", false, 1);
-    UMJS.dbUpdateAthorityToAdmin();
+    // A store that cannot be read or written now is seeded at a later run.
+    try {
+        RMJS.dbInitData();
+        GMJS.dbInitData();
+        UMJS.dbInit();
+        if (UMJS.dbGetAllUserName().length === 0)
+            UMJS.insertRow("admin", "tarnu", "admin", "1", false, 1);
+        UMJS.dbUpdateAthorityToAdmin();
+    } catch (err) {
+        console.log("User store not seeded: " + err);
+    }
     var flags = [[opts.OPT_AlreadyEnterUM, "alreadyEnterUM"], [opts.OPT_AlreadyEnterRM, "alreadyEnterRM"],
                  [opts.OPT_AlreadyEnterGM, "alreadyEnterGM"]];
     for (var i = 0; i < flags.length; ++i) {

@@ -21,11 +21,10 @@ Item {
             var sub = subField.text;
             UserOpts.mainTitle = main;
             UserOpts.subTitle = sub;
-            if (!OptionSave.save([UserOpts.OPT_MainTitle, UserOpts.OPT_SubTitle])) {
-                mainField.text = UserOpts.mainTitle;
-                subField.text = UserOpts.subTitle;
+            // Refused, the titles in force stay the stored ones; the boxes keep what was typed,
+            // for another try.
+            if (!OptionSave.save([UserOpts.OPT_MainTitle, UserOpts.OPT_SubTitle]))
                 return;
-            }
             Popups.message(page.Overlay.overlay, "qrc:/Image/success.png", qsTr("Success"), qsTr("Save success!"), false);
             Audit.write(ATJS.ModuleType.Setting, "主标题修改: " + main + "  副标题修改:" + sub,
                         "Modify main title: " + main + "  Modify subtitle:" + sub);

@@ -26,10 +26,19 @@ Item {
     function warn(text) {
         Popups.message(page.Overlay.overlay, "qrc:/Image/warning.png", qsTr("Warning"), text, false);
     }
+    // Read whole before shown: a store that cannot be read now leaves the list as last read.
     function refresh() {
         GMJS.dbInit();
+        var rows = [];
+        try {
+            rows = GMJS.dbReadAll();
+        } catch (err) {
+            console.log("Group list not read, the shown one kept: " + err);
+            return;
+        }
         listModel.clear();
-        GMJS.dbReadAll(listModel);
+        for (var i = 0; i < rows.length; ++i)
+            listModel.append(rows[i]);
         table.currentIndex = -1;
         updateButtons();
     }

@@ -29,10 +29,19 @@ Item {
     function warn(text) {
         Popups.message(page.Overlay.overlay, "qrc:/Image/warning.png", qsTr("Warning"), text, false);
     }
+    // Read whole before shown: a store that cannot be read now leaves the list as last read.
     function refresh() {
         RMJS.dbInit();
+        var rows = [];
+        try {
+            rows = RMJS.dbReadAll();
+        } catch (err) {
+            console.log("Role list not read, the shown one kept: " + err);
+            return;
+        }
         listModel.clear();
-        RMJS.dbReadAll(listModel);
+        for (var i = 0; i < rows.length; ++i)
+            listModel.append(rows[i]);
         table.currentIndex = -1;
         updateButtons();
     }

@@ -41,12 +41,20 @@ Item {
             listModel.setProperty(i, "groupName", nameOf(listModel_group, "groupName", row.groupId));
         }
     }
+    // The lists are read whole before they are shown: a store that cannot be read now leaves
+    // them as last read, which is what is stored (a change the store refused is not in them).
     function refresh() {
         UMJS.dbInit();
-        listModel.clear();
-        UMJS.dbReadAll(listModel);
-        UMJS.dbReadAllGroupName(listModel_group);
-        UMJS.dbReadAllRoleName(listModel_role);
+        var users = [];
+        try {
+            users = UMJS.dbReadAll();
+            UMJS.dbReadAllGroupName(listModel_group);
+            UMJS.dbReadAllRoleName(listModel_role);
+        } catch (err) {
+            console.log("User list not read, the shown one kept: " + err);
+            return;
+        }
+        UMJS.fill(listModel, users, true);
         fillNames();
         table.currentIndex = -1;
         updateButtons();
@@ -54,7 +62,12 @@ Item {
     function search() {
         var role = roleSearch.currentIndex < 0 ? "" : listModel_role.get(roleSearch.currentIndex).id;
         var group = groupSearch.currentIndex < 0 ? "" : listModel_group.get(groupSearch.currentIndex).id;
-        UMJS.dbReadUserInfoByCondition(nameSearch.text.trim(), role, group, listModel);
+        try {
+            UMJS.dbReadUserInfoByCondition(nameSearch.text.trim(), role, group, listModel);
+        } catch (err) {
+            console.log("User search not read, the shown list kept: " + err);
+            return;
+        }
         fillNames();
         table.currentIndex = -1;
         updateButtons();

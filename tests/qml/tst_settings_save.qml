@@ -166,7 +166,8 @@ ShellTestCase {
             { tag: "image clean-up", action: "image clean", key: "imageClean" },
             { tag: "light shut-down", action: "light shutdown", key: "lightAutoShutDownTime" },
             { tag: "image path", action: "image path", key: "imageSavePath" },
-            { tag: "document title", action: "document title", key: "mainTitle" },
+            // The boxes keep the typed titles for another try.
+            { tag: "document title", action: "document title", key: "mainTitle", typedKept: "New title" },
             { tag: "engineer colour marker", action: "colour marker", key: "colorMarkerVisible" },
             { tag: "image path asked at login", action: "image path at login", key: "imageSavePath" },
             { tag: "gel more setting", action: "gel more setting", key: "autoMatchFilter" },
@@ -184,7 +185,7 @@ ShellTestCase {
         compare(auditSince(mark).length, 0, "no audit row");
         // Memory and page follow the file again.
         compare(String(UserOpts[row.key]), before);
-        compare(shown(row.action), before);
+        compare(shown(row.action), row.typedKept !== undefined ? row.typedKept : before);
         repairFile();
         compare(stored(row.key), before);
 
