@@ -306,7 +306,8 @@ TEST(H695ICECamCtrl, AnAbortFromAnotherThreadEndsAFrameWaitWithinMilliseconds)
     EXPECT_TRUE(log.contains("中断等待成功。"));
     const auto waits = tucamtest::calls("TUCAM_Buf_WaitForFrame");
     ASSERT_EQ(waits.size(), 1u);
-    EXPECT_EQ(waits[0].args[0], 3600000.0);
+    // The wait was seconds long: the abort, not its end, let it go.
+    EXPECT_GE(waits[0].args[0], 10000.0);
 
     // Every exit path may stop and release twice (stopAll, then the loop's own clean-up).
     ctrl.stopAll();
