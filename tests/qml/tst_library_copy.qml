@@ -67,11 +67,15 @@ ShellTestCase {
         tryVerify(function() { return thumbnailOf(page, source) !== null }, 5000, "thumbnail of " + source);
         click(function() { return thumbnailOf(page, source) });
     }
-    // Two clicks on the same picture within the page's 300 ms open it.
+    // Two clicks on the same picture within the page's 300 ms open it. A loaded machine may part
+    // them: the pair then ticks and unticks the picture, and is clicked again.
     function openByDoubleClick(page, source) {
         tryVerify(function() { return overlayDialog(window, "loadingDialog") === null }, 5000, "loading closes");
-        clickThumb(page, source);
-        mouseClick(thumbnailOf(page, source));
+        for (var attempt = 0; attempt < 5 && !page.detailView.visible; ++attempt) {
+            clickThumb(page, source);
+            if (!page.detailView.visible)
+                mouseClick(thumbnailOf(page, source));
+        }
         tryCompare(page.detailView, "visible", true);
         compare(page.detailView.fileName, Lib.nameOf(source));
         return page.detailView;

@@ -97,10 +97,14 @@ ShellTestCase {
         click(findChild(dialog().contentItem, "saveButton"));
         tryVerify(function() { return overlayDialog(window, "renameDialog") === null }, 5000, "the rename dialog closes");
     }
-    // Opens a picture by clicking its thumbnail twice.
+    // Opens a picture by clicking its thumbnail twice within the page's 300 ms. A loaded machine
+    // may part the clicks: the pair then ticks and unticks the picture, and is clicked again.
     function openByDoubleClick(source) {
-        clickThumb(source);
-        clickThumb(source);
+        for (var attempt = 0; attempt < 5 && !page.detailView.visible; ++attempt) {
+            clickThumb(source);
+            if (!page.detailView.visible)
+                clickThumb(source);
+        }
         tryCompare(page.detailView, "visible", true);
         compare(page.detailView.fileName, Lib.nameOf(source));
         return page.detailView;
