@@ -40,6 +40,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "filebytes.h"
+
 namespace {
 
 QStringList tifsIn(const QString& folder)
@@ -66,13 +68,6 @@ QByteArray contents(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 bool makeOperatorFiles(const QString& folder)

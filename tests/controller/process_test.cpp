@@ -7,14 +7,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "filebytes.h"
+
 namespace {
 constexpr int kTimeoutMs = 30000;
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 } // namespace
 
 class ProcessTest : public QObject {

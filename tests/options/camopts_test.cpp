@@ -13,15 +13,9 @@
 #include <memory>
 #include <vector>
 
-namespace {
+#include "filebytes.h"
 
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-}
+namespace {
 
 QStringList rawKeys(const QString& file)
 {
@@ -149,7 +143,7 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(int, index);
         QFETCH(QString, expected);
-        writeFile(m_file, content);
+        QVERIFY(writeFile(m_file, content));
         CamOpts store(m_file);
         store.setProperty(propertyOf(kKeys[size_t(index)].key), kKeys[size_t(index)].sample);
         store.loadCamOptsByName(CamOpts::CamOptType(index));
@@ -234,7 +228,7 @@ private slots:
         QFETCH(bool, s20Mini);
         QFETCH(int, index);
         QFETCH(QString, expected);
-        writeFile(m_file, content);
+        QVERIFY(writeFile(m_file, content));
         CamOpts store(m_file);
         store.initGelTSDefaults(s20Mini);
         const QString key = QString::fromLatin1(kKeys[size_t(index)].key);
@@ -296,7 +290,7 @@ private slots:
 
     void indexesOutsideTheTableChangeNothing()
     {
-        writeFile(m_file, "[CamOption]\nAutoFocusPosition=5\n");
+        QVERIFY(writeFile(m_file, "[CamOption]\nAutoFocusPosition=5\n"));
         CamOpts store(m_file);
         store.setAutoFocusPosition(9);
         for (int index : {34, 40, -1, 1000}) {
@@ -362,7 +356,7 @@ private slots:
 
     void defaultSetsLeavePresentKeys()
     {
-        writeFile(m_file, "[CamOption]\nWBTSDefGain=\nWBTSCurExposurePre=80\n");
+        QVERIFY(writeFile(m_file, "[CamOption]\nWBTSDefGain=\nWBTSCurExposurePre=80\n"));
         CamOpts store(m_file);
         store.initWBTSDefaults();
         QCOMPARE(rawText(m_file, QStringLiteral("WBTSDefGain")), QString());

@@ -19,6 +19,8 @@
 #include <set>
 #include <vector>
 
+#include "filebytes.h"
+
 namespace {
 
 using D = MachineModel::DefaultSet;
@@ -49,14 +51,6 @@ QStringList keysIn(const QString& file, const QString& group)
     QSettings settings(file, QSettings::IniFormat);
     settings.beginGroup(group);
     return sorted(settings.childKeys());
-}
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
 }
 
 // Fresh stores on their own files for one case.
@@ -215,8 +209,8 @@ TEST(MachineModel, DefaultValuesWritten)
 TEST(MachineModel, PresentKeysAreNeverOverwrittenEvenWhenEmpty)
 {
     Stores s;
-    writeFile(s.userFile, "[UserOption]\nbluePercent=\nimageCleanTime=30\n");
-    writeFile(s.camFile, "[CamOption]\nWBTSDefGain=\nGelTSCurBinning=5\n");
+    ASSERT_TRUE(writeFile(s.userFile, "[UserOption]\nbluePercent=\nimageCleanTime=30\n"));
+    ASSERT_TRUE(writeFile(s.camFile, "[CamOption]\nWBTSDefGain=\nGelTSCurBinning=5\n"));
     UserOpts user(s.userFile);
     CamOpts cam(s.camFile);
     MachineModel::applyDefaults(EnumOBJ::M_S60, user, cam);
@@ -256,8 +250,9 @@ TEST(MachineModel, LightShutDownTimeCap)
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("model %1 stored %2").arg(c.model).arg(c.stored ? c.stored : "(none)").toStdString());
         Stores s;
-        if (c.stored)
-            writeFile(s.userFile, QByteArray("[UserOption]\nlightAutoShutDownTime=") + c.stored + "\n");
+        if (c.stored) {
+            ASSERT_TRUE(writeFile(s.userFile, QByteArray("[UserOption]\nlightAutoShutDownTime=") + c.stored + "\n"));
+        }
         UserOpts user(s.userFile);
         CamOpts cam(s.camFile);
         MachineModel::applyDefaults(c.model, user, cam);
@@ -377,8 +372,9 @@ TEST(MachineModel, ControllerReadsTheModelFromMachineIni)
     IC_MainControl* ctrl = IC_MainControl::getInstance();
     for (const auto& c : cases) {
         QFile::remove(machineIni);
-        if (c.content)
-            writeFile(machineIni, c.content);
+        if (c.content) {
+            ASSERT_TRUE(writeFile(machineIni, c.content));
+        }
         EXPECT_EQ(ctrl->readMachineName(), c.expected) << (c.content ? c.content : "(no file)");
     }
     EXPECT_EQ(ctrl->machineName(), EnumOBJ::Unknow_MachineName) << "readMachineName must not set the member";

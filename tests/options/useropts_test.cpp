@@ -19,6 +19,8 @@
 #include <memory>
 #include <vector>
 
+#include "filebytes.h"
+
 namespace {
 
 struct KeyCase {
@@ -120,14 +122,6 @@ std::vector<KeyCase> keyCases()
         {U::OPT_GrayTarget, "grayTarget", 180, "180"},
         {U::OPT_AverageGrayThd, "averageGrayThd", 9, "9"},
     };
-}
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
 }
 
 QVariant rawValue(const QString& file, const QString& key)
@@ -261,7 +255,7 @@ private slots:
             content += key.toLatin1() + "=\n";
         else if (!line.isEmpty())
             content += key.toLatin1() + "=" + line + "\n";
-        writeFile(m_file, content);
+        QVERIFY(writeFile(m_file, content));
         UserOpts store(m_file);
         for (const KeyCase& c : keyCases()) {
             if (key == QLatin1String(c.key))
@@ -319,7 +313,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QByteArray, stored);
         QFETCH(QString, expected);
-        writeFile(m_file, "[UserOption]\n" + key.toLatin1() + "=" + stored + "\n");
+        QVERIFY(writeFile(m_file, "[UserOption]\n" + key.toLatin1() + "=" + stored + "\n"));
         UserOpts store(m_file);
         const QString before = rawValue(m_file, key).toString();
         if (before != expected)
@@ -348,7 +342,7 @@ private slots:
     {
         QFETCH(int, index);
         QFETCH(QString, key);
-        writeFile(m_file, "[UserOption]\n" + key.toLatin1() + "=nan\n");
+        QVERIFY(writeFile(m_file, "[UserOption]\n" + key.toLatin1() + "=nan\n"));
         UserOpts store(m_file);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^设置值超出范围，使用默认值: UserOption/")
                                                               + key + QStringLiteral(" ")));
@@ -357,10 +351,10 @@ private slots:
 
     void keepRuleKeepsTheLastLoadedValue()
     {
-        writeFile(m_file, "[UserOption]\nlastFocusGel=1800\n");
+        QVERIFY(writeFile(m_file, "[UserOption]\nlastFocusGel=1800\n"));
         UserOpts store(m_file);
         QCOMPARE(store.lastFocusGel(), 1800);
-        writeFile(m_file, "[UserOption]\nlastFocusGel=\n");
+        QVERIFY(writeFile(m_file, "[UserOption]\nlastFocusGel=\n"));
         store.loadUserOptsByName(UserOpts::OPT_LastFocusGel);
         QCOMPARE(store.lastFocusGel(), 1800);
         UserOpts fresh(m_file);
@@ -386,7 +380,7 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(double, expected);
         QFETCH(QString, fileAfter);
-        writeFile(m_file, content);
+        QVERIFY(writeFile(m_file, content));
         UserOpts store(m_file);
         store.loadUserOptsByName(UserOpts::OPT_HISTLEVELPERCENT);
         QCOMPARE(store.histLevelPercent(), expected);
@@ -395,7 +389,7 @@ private slots:
 
     void indexesOutsideTheTableChangeNothing()
     {
-        writeFile(m_file, "[UserOption]\nimageCleanTime=9\n");
+        QVERIFY(writeFile(m_file, "[UserOption]\nimageCleanTime=9\n"));
         UserOpts store(m_file);
         store.setImageCleanTime(4);
         for (int index : {0, 2, 89, 200, -1}) {
@@ -479,7 +473,7 @@ private slots:
         QCOMPARE(markerCapture.count(), 1);
         QCOMPARE(multiCapCount.count(), 1);
         // A load announces nothing.
-        writeFile(m_file, "[UserOption]\ncolorMarkerVisible=true\nmultiCapCount=9\n");
+        QVERIFY(writeFile(m_file, "[UserOption]\ncolorMarkerVisible=true\nmultiCapCount=9\n"));
         UserOpts loaded(m_file);
         QSignalSpy loadedSpy(&loaded, &UserOpts::colorMarkerVisibleChanged);
         loaded.loadUserOptsByName(UserOpts::OPT_ColorMarkerVisible);
@@ -487,7 +481,7 @@ private slots:
         QCOMPARE(loaded.colorMarkerVisible(), true);
         QCOMPARE(loadedSpy.count(), 0);
         // But the correction switch follows a stored state that differs from the one held.
-        writeFile(m_file, "[UserOption]\nisFFCOpen=true\n");
+        QVERIFY(writeFile(m_file, "[UserOption]\nisFFCOpen=true\n"));
         UserOpts restarted(m_file);
         QSignalSpy ffcSpy(&restarted, &UserOpts::isFFCOpenChanged);
         restarted.loadUserOptsByName(UserOpts::OPT_IsFFCOpen);
@@ -499,7 +493,7 @@ private slots:
 
     void defaultSetWritesMissingKeysOnly()
     {
-        writeFile(m_file, "[UserOption]\nbluePercent=\nlightAutoShutDownTime=8\n");
+        QVERIFY(writeFile(m_file, "[UserOption]\nbluePercent=\nlightAutoShutDownTime=8\n"));
         UserOpts store(m_file);
         store.initFocusDefaults();
         QCOMPARE(rawValue(m_file, "focusCurrentAddr").toString(), QStringLiteral("10"));
@@ -513,7 +507,7 @@ private slots:
     void failedWriteIsLoggedAndTheValueInForceStays()
     {
         // The folder the file belongs in is taken by a plain file: nothing can be written.
-        writeFile(m_dir->filePath(QStringLiteral("Ini")), "not a folder");
+        QVERIFY(writeFile(m_dir->filePath(QStringLiteral("Ini")), "not a folder"));
         UserOpts store(m_file);
         store.setLastLoginUser(QStringLiteral("admin"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("保存设置失败")));
@@ -533,7 +527,7 @@ private slots:
     // be written.
     void failedSaveReportsAndLeavesTheFileAsItWas()
     {
-        writeFile(m_file, "[UserOption]\nmainTitle=Old\nisSignature=false\n");
+        QVERIFY(writeFile(m_file, "[UserOption]\nmainTitle=Old\nisSignature=false\n"));
         UserOpts store(m_file);
         // The file's place is taken by a folder: the toolkit cannot put its new file there.
         const QString kept = m_file + QStringLiteral(".kept");
@@ -595,7 +589,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QVariant, refused);
         QFETCH(QVariant, inForce);
-        writeFile(m_file, content);
+        QVERIFY(writeFile(m_file, content));
         UserOpts store(m_file);
         const QString folder = QFileInfo(m_file).absolutePath();
         if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder}) != 0)
@@ -660,7 +654,7 @@ private slots:
         QFETCH(QVariant, refused);
         QFETCH(QVariant, inForce);
         QFETCH(int, notices);
-        writeFile(m_file, "[UserOption]\n" + content + "\n");
+        QVERIFY(writeFile(m_file, "[UserOption]\n" + content + "\n"));
         UserOpts store(m_file);
         store.loadUserOptsByName(UserOpts::UserOptType(index));
         QCOMPARE(store.property(key), inForce);
@@ -689,7 +683,7 @@ private slots:
 
     void garbageFileLoadsDefaultsAndStillSaves()
     {
-        writeFile(m_file, QByteArray("\x00\x01\xfe\xff[[[UserOption\nisAutoKeyboard\n=\n\xe4\xb8", 30));
+        QVERIFY(writeFile(m_file, QByteArray("\x00\x01\xfe\xff[[[UserOption\nisAutoKeyboard\n=\n\xe4\xb8", 30)));
         UserOpts store(m_file);
         QCOMPARE(store.isAutoKeyboard(), true);
         QCOMPARE(store.lastFocusGel(), 1500);

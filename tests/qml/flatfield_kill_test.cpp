@@ -10,15 +10,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "filebytes.h"
+
 namespace {
 
 constexpr int kDeadlineMs = 180000;
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The line of the child's log that starts with lead, without it.
 QString said(const QString& log, const QString& lead)

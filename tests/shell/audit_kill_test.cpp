@@ -13,15 +13,11 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include "filebytes.h"
+
 namespace {
 
 constexpr int kDeadlineMs = 120000;
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QString storeBase(const QString& appDir)
 {

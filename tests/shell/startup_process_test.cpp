@@ -14,24 +14,12 @@
 
 #include <csignal>
 
+#include "filebytes.h"
 #include "readonlyfolder.h"
 
 namespace {
 
 constexpr int kStartTimeoutMs = 30000;
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-}
 
 QStringList sortedKeys(const QString& file, const QString& group)
 {
@@ -109,9 +97,9 @@ private slots:
     void fullStartOnS60()
     {
         Cabinet cabinet;
-        writeFile(cabinet.appFile(QStringLiteral("machine.ini")), "[Machine]\nMachineName=S60\n");
+        QVERIFY(writeFile(cabinet.appFile(QStringLiteral("machine.ini")), "[Machine]\nMachineName=S60\n"));
         for (const char* name : {"a.xml", "b.xml", "c.tif"})
-            writeFile(cabinet.appFile(QString::fromLatin1(name)), "x");
+            QVERIFY(writeFile(cabinet.appFile(QString::fromLatin1(name)), "x"));
 
         QProcess* first = cabinet.start();
         QVERIFY(cabinet.waitForWindow(first));
@@ -168,10 +156,10 @@ private slots:
     {
         QFETCH(bool, filesInTheWay);
         Cabinet cabinet;
-        writeFile(cabinet.appFile(QStringLiteral("machine.ini")), "[Machine]\nMachineName=S60\n");
+        QVERIFY(writeFile(cabinet.appFile(QStringLiteral("machine.ini")), "[Machine]\nMachineName=S60\n"));
         if (filesInTheWay) {
-            writeFile(cabinet.appFile(QStringLiteral("logs")), "");
-            writeFile(cabinet.appFile(QStringLiteral("Databases")), "");
+            QVERIFY(writeFile(cabinet.appFile(QStringLiteral("logs")), ""));
+            QVERIFY(writeFile(cabinet.appFile(QStringLiteral("Databases")), ""));
         }
         // Not writable by root either: immutable under root.
         ReadOnlyFolder readOnly(cabinet.appDir());
@@ -206,7 +194,7 @@ private slots:
     void lockGoesWithTheProcess()
     {
         Cabinet cabinet;
-        writeFile(cabinet.appFile(QStringLiteral("machine.ini")), "[Machine]\nMachineName=S40Plus\n");
+        QVERIFY(writeFile(cabinet.appFile(QStringLiteral("machine.ini")), "[Machine]\nMachineName=S40Plus\n"));
         QProcess* first = cabinet.start();
         QVERIFY(cabinet.waitForWindow(first));
         first->kill();
@@ -228,7 +216,7 @@ private slots:
     {
         QFETCH(int, signalNumber);
         Cabinet cabinet;
-        writeFile(cabinet.appFile(QStringLiteral("machine.ini")), "[Machine]\nMachineName=S60\n");
+        QVERIFY(writeFile(cabinet.appFile(QStringLiteral("machine.ini")), "[Machine]\nMachineName=S60\n"));
         QProcess* process = cabinet.start();
         QVERIFY(cabinet.waitForWindow(process));
         QCOMPARE(::kill(pid_t(process->processId()), signalNumber), 0);
@@ -256,7 +244,7 @@ private slots:
         QFETCH(QByteArray, logged);
         Cabinet cabinet;
         if (!machineIni.isEmpty())
-            writeFile(cabinet.appFile(QStringLiteral("machine.ini")), machineIni);
+            QVERIFY(writeFile(cabinet.appFile(QStringLiteral("machine.ini")), machineIni));
         QProcess* process = cabinet.start();
         QVERIFY(cabinet.waitForWindow(process));
         QVERIFY(readAll(cabinet.log()).contains("仪器名: " + logged + "\n"));

@@ -6,17 +6,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "filebytes.h"
+
 namespace {
 
 constexpr int kDeadlineMs = 240000;
 // Each row closes this many times: an exit that races the camera fails now and then.
 constexpr int kRuns = 3;
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 

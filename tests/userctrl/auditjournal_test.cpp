@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include "filebytes.h"
+
 namespace {
 
 QVariantMap event(const QString& english)
@@ -42,14 +44,6 @@ QStringList englishOf(const QVariantList& entries)
     return texts;
 }
 
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-}
-
 // What a file left by an earlier run holds before the next append, and the entries read after it.
 struct LeftBehind {
     const char* name;
@@ -63,8 +57,9 @@ TEST_P(AuditJournalLeftBehind, NextEntryIsReadWhole)
 {
     QTemporaryDir dir;
     AuditJournal journal(dir.filePath(QStringLiteral("Databases")), QStringLiteral("AuditTrailDB"));
-    if (!GetParam().content.isNull())
-        writeFile(journal.path(), GetParam().content);
+    if (!GetParam().content.isNull()) {
+        ASSERT_TRUE(writeFile(journal.path(), GetParam().content));
+    }
     const QString id = journal.append(event(QStringLiteral("next")));
     ASSERT_FALSE(id.isEmpty()) << journal.lastError().toStdString();
     const QVariantList entries = journal.entries();
@@ -146,7 +141,7 @@ TEST_P(AuditJournalBadLine, IsSetAsideAndTheOthersKept)
     AuditJournal journal(dir.path(), QStringLiteral("AuditTrailDB"));
     const QByteArray before = wholeLine("e1", "before");
     const QByteArray after = wholeLine("e3", "after");
-    writeFile(journal.path(), before + '\n' + GetParam().line + '\n' + after + '\n');
+    ASSERT_TRUE(writeFile(journal.path(), before + '\n' + GetParam().line + '\n' + after + '\n'));
 
     const QVariantList entries = journal.entries();
     ASSERT_EQ(entries.size(), 2);
@@ -195,7 +190,7 @@ TEST(AuditJournal, BadLineStaysWhenItCannotBeSetAside)
     QTemporaryDir dir;
     AuditJournal journal(dir.path(), QStringLiteral("AuditTrailDB"));
     const QByteArray content = wholeLine("e1", "before") + '\n' + kBadLines[0].line + '\n' + wholeLine("e3", "after") + '\n';
-    writeFile(journal.path(), content);
+    ASSERT_TRUE(writeFile(journal.path(), content));
     ASSERT_TRUE(QDir().mkpath(journal.rejectedPath()));
     EXPECT_EQ(englishOf(journal.entries()).size(), 2);
     EXPECT_EQ(readFile(journal.path()), content);
@@ -233,10 +228,11 @@ TEST_P(AuditJournalPlantedLink, LeavesTheFileElsewhereAsItWas)
     const QString at = GetParam().at(journal);
     // The file elsewhere is the journal itself when the journal is the link.
     const QByteArray outsideBytes = at == journal.path() ? content : QByteArray("the operator's own lines\n");
-    writeFile(outside, outsideBytes);
+    ASSERT_TRUE(writeFile(outside, outsideBytes));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(journal.path()).absolutePath()));
-    if (at != journal.path())
-        writeFile(journal.path(), content);
+    if (at != journal.path()) {
+        ASSERT_TRUE(writeFile(journal.path(), content));
+    }
     ASSERT_EQ(::link(QFile::encodeName(outside).constData(), QFile::encodeName(at).constData()), 0);
 
     journal.entries();
@@ -263,8 +259,8 @@ TEST(AuditJournal, RewriteLeftByAKillIsMadeAfresh)
     QTemporaryDir dir;
     AuditJournal journal(dir.path(), QStringLiteral("AuditTrailDB"));
     const QByteArray good = wholeLine("e1", "before") + '\n';
-    writeFile(journal.path(), good + kBadLines[0].line + '\n');
-    writeFile(journal.path() + QStringLiteral(".new"), QByteArray(100000, 'x'));
+    ASSERT_TRUE(writeFile(journal.path(), good + kBadLines[0].line + '\n'));
+    ASSERT_TRUE(writeFile(journal.path() + QStringLiteral(".new"), QByteArray(100000, 'x')));
     EXPECT_EQ(journal.entries().size(), 1);
     EXPECT_EQ(readFile(journal.path()), good);
     EXPECT_FALSE(QFileInfo::exists(journal.path() + QStringLiteral(".new")));

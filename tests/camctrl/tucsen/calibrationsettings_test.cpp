@@ -10,17 +10,11 @@
 
 #include "calibrationsettings.h"
 #include "camopts.h"
+#include "filebytes.h"
 
 namespace {
 
 const char* const kKeys[] = {"GelTSCurBinning", "GelTSCurExposurePre", "GelTSCurGain", "GelTSCurGainIndex"};
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), qint64(bytes.size()));
-}
 
 // Binning, exposure, gain and gain level as the settings file holds them, numbers as numbers.
 QList<double> stored(const QString& ini)
@@ -96,7 +90,7 @@ private slots:
             CamOpts opts(ini());
             storeOperatorsSettings(opts);
         }
-        writeFile(note(), noted);
+        QVERIFY(writeFile(note(), noted));
         // As at start: the store loaded from its file, then the note put back.
         CamOpts opts(ini());
         opts.loadCurGelTSCamOpts();
@@ -118,7 +112,7 @@ private slots:
         }
         const QString outside = m_dir.path() + QStringLiteral("/outside.ini");
         const QByteArray outsideBytes("binning=0\nexposure=80\ngain=30\ngainIndex=2\n");
-        writeFile(outside, outsideBytes);
+        QVERIFY(writeFile(outside, outsideBytes));
         QVERIFY(QFile::link(outside, note()));
         CamOpts opts(ini());
         opts.loadCurGelTSCamOpts();

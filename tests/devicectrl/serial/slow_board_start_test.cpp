@@ -7,21 +7,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "filebytes.h"
+
 namespace {
 
 constexpr int kDeadlineMs = 60000;
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
-}
 
 } // namespace
 
