@@ -1,6 +1,8 @@
 #include "controllertest.h"
 
 #include "cabinetstate.h"
+#include "h695icecamctrl.h"
+#include "tucam_test.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -111,4 +113,19 @@ QStringList ControllerRig::written()
         out << QString::fromLatin1(frames[i].toHex());
     m_seen = at + 1;
     return out;
+}
+
+std::unique_ptr<ControllerRig> rigOnFreshTucsen(EnumOBJ::AuthorityType authority)
+{
+    tucamtest::reset();
+    H695ICECamCtrl* cam = H695ICECamCtrl::getInstance();
+    if (!cam->openCamera(authority))
+        return nullptr;
+    cam->frameStore().clearFrameCaches();
+    cam->isAbort = false;
+    cam->isFocusStop = true;
+    auto rig = std::make_unique<ControllerRig>();
+    rig->openLink();
+    rig->ctrl->setAuthorityType(authority);
+    return rig;
 }

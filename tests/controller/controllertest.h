@@ -50,3 +50,8 @@ public:
 private:
     size_t m_seen = 0;
 };
+
+// The virtual Tucsen camera reset and opened for authority, its frames, abort and focus
+// flags as a fresh start leaves them, then a rig whose controller works in that mode; none when
+// the camera did not open.
+std::unique_ptr<ControllerRig> rigOnFreshTucsen(EnumOBJ::AuthorityType authority);

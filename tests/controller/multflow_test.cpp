@@ -122,14 +122,8 @@ class MultFlowTest : public QObject {
 private slots:
     void init()
     {
-        tucamtest::reset();
-        QVERIFY(cam->openCamera(EnumOBJ::AllAuthorityTS));
-        cam->frameStore().clearFrameCaches();
-        cam->isAbort = false;
-        cam->isFocusStop = true;
-        rig = std::make_unique<ControllerRig>();
-        rig->openLink();
-        ctrl()->setAuthorityType(EnumOBJ::AllAuthorityTS);
+        rig = rigOnFreshTucsen(EnumOBJ::AllAuthorityTS);
+        QVERIFY(rig);
         ctrl()->setMultLineSeries(&series);
 
         CamOpts* camOpts = CamOpts::getInstance();

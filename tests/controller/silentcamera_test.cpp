@@ -66,14 +66,8 @@ class SilentCameraTest : public QObject {
 private slots:
     void init()
     {
-        tucamtest::reset();
-        QVERIFY(cam->openCamera(EnumOBJ::AllAuthorityTS));
-        cam->frameStore().clearFrameCaches();
-        cam->isAbort = false;
-        cam->isFocusStop = true;
-        rig = std::make_unique<ControllerRig>();
-        rig->openLink();
-        ctrl()->setAuthorityType(EnumOBJ::AllAuthorityTS);
+        rig = rigOnFreshTucsen(EnumOBJ::AllAuthorityTS);
+        QVERIFY(rig);
         CamOpts* camOpts = CamOpts::getInstance();
         camOpts->setGelTSCurExposurePre(40);
         camOpts->saveCurGelTSCamOpts();

@@ -86,15 +86,9 @@ class CaptureFlowTest : public QObject {
 private slots:
     void init()
     {
-        tucamtest::reset();
-        QVERIFY(cam->openCamera(EnumOBJ::WBTS695_Manual));
-        cam->frameStore().clearFrameCaches();
-        cam->isAbort = false;
-        cam->isFocusStop = true;
+        rig = rigOnFreshTucsen(EnumOBJ::WBTS695_Manual);
+        QVERIFY(rig);
         cam->removeEstimateRoi();
-        rig = std::make_unique<ControllerRig>();
-        rig->openLink();
-        ctrl()->setAuthorityType(EnumOBJ::WBTS695_Manual);
         ctrl()->setSingleCaptureVisible(true);
         ctrl()->setLineSeries(&series);
 
