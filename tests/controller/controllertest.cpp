@@ -4,8 +4,10 @@
 #include "h695icecamctrl.h"
 #include "tucam_test.h"
 
+#include <QCoreApplication>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QTest>
 
 namespace {
 QMutex g_logMutex;
@@ -128,4 +130,20 @@ std::unique_ptr<ControllerRig> rigOnFreshTucsen(EnumOBJ::AuthorityType authority
     rig->openLink();
     rig->ctrl->setAuthorityType(authority);
     return rig;
+}
+
+bool startChildUntilLine(QProcess& child, const char* variable, QByteArray* said, int deadlineMs)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(variable), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    if (!child.waitForStarted(30000))
+        return false;
+    const bool ended = QTest::qWaitFor([&] {
+        *said += child.readAllStandardOutput();
+        return said->contains('\n') || child.state() != QProcess::Running;
+    }, deadlineMs);
+    return ended && said->contains('\n');
 }

@@ -9,7 +9,9 @@
 #include "serialportlocator.h"
 #include "virtualboard.h"
 
+#include <QByteArray>
 #include <QList>
+#include <QProcess>
 #include <QStringList>
 
 #include <memory>
@@ -55,3 +57,8 @@ private:
 // flags as a fresh start leaves them, then a rig whose controller works in that mode; none when
 // the camera did not open.
 std::unique_ptr<ControllerRig> rigOnFreshTucsen(EnumOBJ::AuthorityType authority);
+
+// This test program started again as a child with variable set (the child's own road in main),
+// its errors forwarded; what it printed up to its first whole line, or up to its end. False when
+// it did not start or printed no line before it ended or the deadline passed.
+bool startChildUntilLine(QProcess& child, const char* variable, QByteArray* said, int deadlineMs = 180000);

@@ -247,18 +247,8 @@ private:
         QDir(copyNotesFolder(AppPaths::appDir())).removeRecursively();
 
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), QStringList());
-        QVERIFY(child.waitForStarted(30000));
         QByteArray said;
-        QVERIFY2(QTest::qWaitFor([&] {
-                     said += child.readAllStandardOutput();
-                     return said.contains('\n') || child.state() != QProcess::Running;
-                 }, 180000),
-                 "the child's capture did not reach its image-folder copy");
+        QVERIFY2(startChildUntilLine(child, kChildVariable, &said), "the child's capture did not reach its image-folder copy");
         const int at = said.indexOf(kCopying);
         QVERIFY2(at >= 0, said.constData());
         *temp = QString::fromLocal8Bit(said.mid(at + kCopying.size()).split('\n').first());

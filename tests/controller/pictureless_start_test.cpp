@@ -91,18 +91,8 @@ private slots:
         QVERIFY(!kept.isEmpty() && !merged.isEmpty());
 
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), QStringList());
-        QVERIFY(child.waitForStarted(30000));
         QByteArray said;
-        QVERIFY2(QTest::qWaitFor([&] {
-                     said += child.readAllStandardOutput();
-                     return said.contains('\n') || child.state() != QProcess::Running;
-                 }, 180000),
-                 "the child did not begin its experiment");
+        QVERIFY2(startChildUntilLine(child, kChildVariable, &said), "the child did not begin its experiment");
         const int at = said.indexOf(kBegun);
         QVERIFY2(at >= 0, said.constData());
         const QString begun = QString::fromLocal8Bit(said.mid(at + kBegun.size()).split('\n').first());
