@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "filebytes.h"
+#include "pageschild.h"
 
 namespace {
 
@@ -39,18 +40,11 @@ private slots:
         QTemporaryDir work;
         const QString log = work.filePath(QStringLiteral("child.log"));
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("QML_DISABLE_DISK_CACHE"), QStringLiteral("1"));
-        env.insert(QStringLiteral("TAVRILL_TIME_SCALE"), QStringLiteral("0.02"));
-        env.insert(QStringLiteral("TAVRILL_TEST_MACHINE"), QStringLiteral("S60"));
-        env.insert(QStringLiteral("TAVRILL_EXIT_WAY"), way);
-        env.insert(QStringLiteral("TAVRILL_EXIT_AT"), moment);
-        env.insert(QStringLiteral("TAVRILL_EXIT_CAMERA"), camera);
-        env.insert(QStringLiteral("TAVRILL_EXIT_LOG"), log);
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QStringLiteral(TAVRILL_PAGES_TEST), {QStringLiteral("-input"), QStringLiteral(TAVRILL_CHILD_QML)});
+        startPagesChild(child, QStringLiteral(TAVRILL_PAGES_TEST), QStringLiteral(TAVRILL_CHILD_QML), QStringLiteral("S60"),
+                        {{"TAVRILL_EXIT_WAY", way},
+                         {"TAVRILL_EXIT_AT", moment},
+                         {"TAVRILL_EXIT_CAMERA", camera},
+                         {"TAVRILL_EXIT_LOG", log}});
         QVERIFY(child.waitForFinished(kDeadlineMs));
         const QByteArray said = readAll(log);
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, said.constData());

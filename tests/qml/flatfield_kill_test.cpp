@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "filebytes.h"
+#include "pageschild.h"
 
 namespace {
 
@@ -23,16 +24,6 @@ QString said(const QString& log, const QString& lead)
         if (line.startsWith(lead))
             return line.mid(lead.size());
     return QString();
-}
-
-QProcessEnvironment baseEnvironment(const QString& machine)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("QML_DISABLE_DISK_CACHE"), QStringLiteral("1"));
-    env.insert(QStringLiteral("TAVRILL_TIME_SCALE"), QStringLiteral("0.02"));
-    env.insert(QStringLiteral("TAVRILL_TEST_MACHINE"), machine);
-    return env;
 }
 
 // Binning, exposure, gain and gain level as the camera options file holds them.
@@ -75,7 +66,7 @@ private slots:
         QFETCH(QString, moment);
         const QString childLog = m_work.filePath(machine + moment + QStringLiteral(".log"));
         QProcess child;
-        QProcessEnvironment env = baseEnvironment(machine);
+        QProcessEnvironment env = pagesChildEnvironment(machine);
         env.insert(QStringLiteral("TAVRILL_FFC_CHILD_LOG"), childLog);
         env.insert(QStringLiteral("TAVRILL_KILL_AT"), moment);
         child.setProcessEnvironment(env);
@@ -102,7 +93,7 @@ private slots:
 
         // The program's start on the killed process's folder, until the camera controller is up.
         QProcess program;
-        QProcessEnvironment programEnv = baseEnvironment(machine);
+        QProcessEnvironment programEnv = pagesChildEnvironment(machine);
         programEnv.insert(QStringLiteral("TAVRILL_APP_DIR"), appDir);
         programEnv.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
         program.setProcessEnvironment(programEnv);

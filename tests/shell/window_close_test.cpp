@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "filebytes.h"
+#include "pageschild.h"
 
 namespace {
 
@@ -38,18 +39,11 @@ private slots:
             QTemporaryDir work;
             const QString log = work.filePath(QStringLiteral("child.log"));
             QProcess child;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-            env.insert(QStringLiteral("QML_DISABLE_DISK_CACHE"), QStringLiteral("1"));
-            env.insert(QStringLiteral("TAVRILL_TIME_SCALE"), QStringLiteral("0.02"));
-            env.insert(QStringLiteral("TAVRILL_TEST_MACHINE"), machine);
-            env.insert(QStringLiteral("TAVRILL_CLOSE_PAGE"), page);
-            env.insert(QStringLiteral("TAVRILL_CLOSE_LOG"), log);
             // Every frame read out for 1.5 s at the time scale: a frame is on its way at the close.
-            env.insert(QStringLiteral("TAVRILL_CLOSE_CAMERA"), QStringLiteral("cameraReadoutMs=75000"));
-            child.setProcessEnvironment(env);
-            child.setProcessChannelMode(QProcess::ForwardedChannels);
-            child.start(QStringLiteral(TAVRILL_PAGES_TEST), {QStringLiteral("-input"), QStringLiteral(TAVRILL_CHILD_QML)});
+            startPagesChild(child, QStringLiteral(TAVRILL_PAGES_TEST), QStringLiteral(TAVRILL_CHILD_QML), machine,
+                            {{"TAVRILL_CLOSE_PAGE", page},
+                             {"TAVRILL_CLOSE_LOG", log},
+                             {"TAVRILL_CLOSE_CAMERA", QStringLiteral("cameraReadoutMs=75000")}});
             QVERIFY(child.waitForFinished(kDeadlineMs));
             const QByteArray said = readAll(log);
             const QString where = QStringLiteral("run %1: %2").arg(run).arg(QString::fromUtf8(said));
