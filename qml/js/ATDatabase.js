@@ -166,7 +166,8 @@ function dbInit(attempts) {
         return;
     }
     try {
-        dbGetHandle().transaction(function(tx) {
+        // Committed here: a table the engine's commit dropped would count as made.
+        Atomic.run("AuditTrailDB", dbGetHandle(), function(tx) {
             tx.executeSql("CREATE TABLE IF NOT EXISTS AuditTrailTable (id INTEGER PRIMARY KEY AUTOINCREMENT, module TEXT, "
                           + "content TEXT, handler TEXT, dateTime DATETIME DEFAULT CURRENT_TIMESTAMP, languageId INTEGER)");
             tx.executeSql("CREATE INDEX IF NOT EXISTS AuditTrailLanguageId ON AuditTrailTable (languageId, id)");

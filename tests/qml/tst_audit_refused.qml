@@ -3,10 +3,11 @@ import QtTest 1.15
 import an.qt.UserOpts 1.0
 import "qrc:/js/ATDatabase.js" as ATJS
 
-// The audit-trail store refusing the events of changes the operator makes on the user tab: its
-// file immutable, or held by another program's reader that its commit waits for in vain. No row
-// is claimed written: each event stays in the journal beside the store, the refusal is told once,
-// and once the store can be written again every event is in it, once, in order.
+// The audit-trail store refusing the events of changes the operator makes on the user tab (its
+// file immutable, or held by another program's reader that its commit waits for in vain), and its
+// tables at a first start. No row is claimed written: each event stays in the journal beside the
+// store, the refusal is told once, and once the store can be written again every event is in it,
+// once, in order.
 ShellTestCase {
     id: test
     name: "AuditRefused"
@@ -24,16 +25,30 @@ ShellTestCase {
     function usersNamed(name) { return testProbe.sqlite("UserInfoDB", "SELECT count(*) FROM userInfoTable WHERE userName = '" + name + "'") }
     function lastId() { return Number(testProbe.sqlite("AuditTrailDB", "SELECT coalesce(max(id), 0) FROM AuditTrailTable")) }
 
+    // A first start: the store's file is there but empty, and another program reads it while the
+    // window opens, so the tables cannot be made yet.
     function setUpFile() {
-        window = makeWindow(true);
+        testProbe.run("mkdir", ["-p", testProbe.appDir() + "/Databases"]);
+        testProbe.run("touch", [fault.file("AuditTrailDB")]);
+        var ini = "Databases/" + Qt.md5("AuditTrailDB") + ".ini";
+        testProbe.setIniValue(ini, "Name", "AuditTrailDB");
+        testProbe.setIniValue(ini, "Version", "1.0");
+        testProbe.setIniValue(ini, "Description", "Save AuditTrail information");
+        testProbe.setIniValue(ini, "EstimatedSize", "100000000");
+        testProbe.setIniValue(ini, "Driver", "QSQLITE");
+    }
+    function tearDownFile() {
+        fault.undo();
+        if (window)
+            window.destroy();
+    }
+    function openSettings() {
+        if (window === null)
+            window = makeWindow(true);
         settings = window.mainPage.body.settingPage;
         UserOpts.isSignature = false;
         click(part(window, "settingButton"));
         tryCompare(settings, "visible", true);
-    }
-    function tearDownFile() {
-        fault.undo();
-        window.destroy();
     }
     function cleanupEach() { fault.undo() }
 
@@ -66,7 +81,24 @@ ShellTestCase {
         fail("no row " + userName);
     }
 
-    function test_refusedEventIsKeptAndWrittenLater_data() {
+    // The tables' commit refused at the start is no table made: the login's event is kept, not
+    // lost for want of a table, and written with the tables once the reader lets go.
+    function test_a_tablesRefusedAtTheStart() {
+        fault.make("held", "AuditTrailDB");
+        testProbe.expectWarning("Error insert table in database: ");
+        window = makeWindow(true);
+        compare(takeMessages(window),
+                ["The audit trail store is busy (another program is using it); the event is kept and written as soon as the store answers again."]);
+        compare(ATJS.initialised, false);
+        verify(journal().indexOf("User Login") >= 0, journal());
+        fault.undo();
+        tryVerify(function() { return rowsSince(0).length === 1 }, 10000, "the login's event is written");
+        compare(rowsSince(0), ["User Login"]);
+        tryVerify(function() { return journal() === "" }, 5000, "the journal emptied");
+        compare(overlayDialog(window, "customMessageDialog"), null);
+    }
+
+    function test_b_refusedEventIsKeptAndWrittenLater_data() {
         return [
             { tag: "immutable", fault: "immutable",
               told: "The audit trail cannot be written now (its store refuses writes); the event is kept and written as soon as the store can be written again." },
@@ -74,8 +106,9 @@ ShellTestCase {
               told: "The audit trail store is busy (another program is using it); the event is kept and written as soon as the store answers again." }
         ];
     }
-    function test_refusedEventIsKeptAndWrittenLater(row) {
+    function test_b_refusedEventIsKeptAndWrittenLater(row) {
         var user = "bob" + row.fault;
+        openSettings();
         var page = userPage();
         var mark = lastId();
         // Each event kept is logged as critical.
