@@ -139,7 +139,8 @@ ShellTestCase {
                 "新增用户: " + user + " 姓名:Name " + user + "|删除用户: " + user);
         tryVerify(function() { return ATJS.pending.length === 0 && journal() === "" }, 5000, "the journal emptied");
         compare(overlayDialog(window, "customMessageDialog"), null);
-        // Written once: the retries after go on writing nothing.
+        // Written once: nothing is left to try again.
+        verify(ATJS.retryTimer === null || !ATJS.retryTimer.running, "no retry left");
         compare(rowsSince(mark).length, 2);
     }
 }
