@@ -35,6 +35,10 @@
             <source>The audit trail store is damaged; no audit event is written into it until it is repaired or replaced.</source>
             <translation>审计追踪数据库已损坏；修复或更换之前不再向其写入任何审计事件。</translation>
         </message>
+        <message>
+            <source>The audit trail cannot be written now (its store refuses writes); the event is kept and written as soon as the store can be written again.</source>
+            <translation>审计追踪暂时无法写入（数据库拒绝写入）；该事件已保留，数据库可写入后立即写入。</translation>
+        </message>
     </context>
     <context>
         <name>AuditTrailExport</name>

@@ -36,6 +36,7 @@ var kMaxPending = 1000;
 var damageTold = false;
 var busyTold = false;
 var fullTold = false;
+var refusedTold = false;
 // While events are kept they are tried again on this timer, so that a free store gets them
 // at once instead of at the next event (a kill in between would lose them).
 var kRetryMs = 500;
@@ -165,7 +166,8 @@ function dbInit(attempts) {
         return;
     }
     try {
-        dbGetHandle().transaction(function(tx) {
+        // Committed here: a table the engine's commit dropped would count as made.
+        Atomic.run("AuditTrailDB", dbGetHandle(), function(tx) {
             tx.executeSql("CREATE TABLE IF NOT EXISTS AuditTrailTable (id INTEGER PRIMARY KEY AUTOINCREMENT, module TEXT, "
                           + "content TEXT, handler TEXT, dateTime DATETIME DEFAULT CURRENT_TIMESTAMP, languageId INTEGER)");
             tx.executeSql("CREATE INDEX IF NOT EXISTS AuditTrailLanguageId ON AuditTrailTable (languageId, id)");
@@ -213,8 +215,8 @@ function dbInsert(module, content, handler, languageId) {
     }
     var id = 0;
     try {
-        dbGetHandle().transaction(function(tx) {
-            id = insertRow(tx, module, content, handler, languageId, localTime());
+        id = Atomic.run("AuditTrailDB", dbGetHandle(), function(tx) {
+            return insertRow(tx, module, content, handler, languageId, localTime());
         });
     } catch (err) {
         console.log("Error insert table in database: " + err);
@@ -231,9 +233,9 @@ function insertRow(tx, module, content, handler, languageId, time) {
 // The two rows of one event (Chinese, then English) in one transaction: both are stored or
 // neither. Events kept from before are written first, each alone (insertEach): one refused for
 // its own sake takes no other with it. An event the store cannot take now (a full disk, another
-// program holding the file) is kept for the next write and the operator told; any other failure
-// loses it, logged as critical and told. Returns true when stored; undefined
-// without a handler.
+// program holding the file, a file that refuses writes, its commit refused) is kept for the next
+// write and the operator told; any other failure loses it, logged as critical and told. Returns
+// true when stored (committed); undefined without a handler.
 function dbInsertPair(module, chinese, english, handler) {
     if (!hasHandler(handler))
         return undefined;
@@ -246,11 +248,11 @@ function dbInsertPair(module, chinese, english, handler) {
     loadJournal();
     var event = { module: module, chinese: chinese, english: english, handler: handler, time: localTime() };
     if (!initialised) {
-        keep(event, "the store was not ready (held by another program or unreadable)", true);
+        keep(event, "the store was not ready (held by another program or unreadable)", "busy");
         return false;
     }
     try {
-        var failed = Atomic.run(dbGetHandle(), function(tx) { return insertEach(tx, pending.concat([event])) });
+        var failed = Atomic.run("AuditTrailDB", dbGetHandle(), function(tx) { return insertEach(tx, pending.concat([event])) });
         var own = failed.length > 0 && failed[failed.length - 1].event === event ? failed.pop() : null;
         if (pending.length > failed.length)
             console.log("audit events kept before written: " + (pending.length - failed.length));
@@ -260,13 +262,25 @@ function dbInsertPair(module, chinese, english, handler) {
         lose(own.event, own.error);
         return false;
     } catch (err) {
-        var busy = isBusy(err);
-        if (busy || /full/i.test(String(err)))
-            keep(event, err, busy);
+        var kind = unavailability(err);
+        if (kind !== "")
+            keep(event, err, kind);
         else
             lose(event, err);
         return false;
     }
+}
+// Why the store cannot take any event now, to be tried again later: "busy" (another program
+// holds the file), "full" (no room), "refused" (the file or its commit refuses writes); "" for a
+// failure that trying again would not mend (a damaged file, a fault of the event's own).
+function unavailability(err) {
+    if (isBusy(err))
+        return "busy";
+    if (/full/i.test(errorText(err)))
+        return "full";
+    if (err && err.refused || isStoreFailure(err) && !isDamage(err))
+        return "refused";
+    return "";
 }
 // An event of this run the store did not take: logged as critical and told.
 function lose(event, err) {
@@ -280,8 +294,8 @@ function moduleName(event) {
 }
 // Keeps event for a later write, in the journal first; when too many wait that the journal did
 // not take, the oldest of those goes, and only that one is told as lost: a kept event is written
-// later, with its own time.
-function keep(event, err, busy) {
+// later, with its own time. kind: why the store did not take it (unavailability).
+function keep(event, err, kind) {
     console.error("Error insert table in database: " + err + " (audit event kept for the next write: " + moduleName(event) + ", "
                   + event.english + ", " + event.handler + ")");
     event.entry = Journal.AuditJournal.append({ module: event.module, chinese: String(event.chinese), english: String(event.english),
@@ -302,15 +316,20 @@ function keep(event, err, busy) {
     }
     startRetry();
     // Once while the store stays unavailable: a message at every click would bury the window.
-    if (busy) {
+    if (kind === "busy") {
         if (!busyTold)
             busyTold = Popups.notify("qrc:/Image/warning.png", qsTr("Warning"),
                                      qsTr("The audit trail store is busy (another program is using it); the event is kept and written as soon as the store answers again."))
                     !== null;
-    } else if (!fullTold) {
-        fullTold = Popups.notify("qrc:/Image/warning.png", qsTr("Warning"),
-                                 qsTr("The audit trail cannot be written now (the disk is full); the event is kept and written as soon as there is room again."))
-                !== null;
+    } else if (kind === "full") {
+        if (!fullTold)
+            fullTold = Popups.notify("qrc:/Image/warning.png", qsTr("Warning"),
+                                     qsTr("The audit trail cannot be written now (the disk is full); the event is kept and written as soon as there is room again."))
+                    !== null;
+    } else if (!refusedTold) {
+        refusedTold = Popups.notify("qrc:/Image/warning.png", qsTr("Warning"),
+                                    qsTr("The audit trail cannot be written now (its store refuses writes); the event is kept and written as soon as the store can be written again."))
+                   !== null;
     }
 }
 
@@ -366,7 +385,7 @@ function dbFlushPending() {
     if (!initialised)
         return;
     try {
-        var failed = Atomic.run(dbGetHandle(), function(tx) { return insertEach(tx, pending) });
+        var failed = Atomic.run("AuditTrailDB", dbGetHandle(), function(tx) { return insertEach(tx, pending) });
         console.log("audit events kept before written: " + (pending.length - failed.length));
         written(failed);
     } catch (err) {
@@ -401,6 +420,7 @@ function written(failed) {
     pending = [];
     busyTold = false;
     fullTold = false;
+    refusedTold = false;
     stopRetry();
     if (!journalled || leftInJournal)
         return;

@@ -1,7 +1,9 @@
 .pragma library
 .import QtQuick.LocalStorage 2.15 as Sql
+.import "Atomic.js" as Atomic
 // Exposure programmes of the multiple Western-blot capture in "FormulaDB". Every value goes in
-// as a bound parameter: names and exposure texts are data.
+// as a bound parameter: names and exposure texts are data. A change is committed whole and its
+// refusal known (Atomic): a programme the store refused is never told as saved.
 
 function dbGetHandle() {
     return Sql.LocalStorage.openDatabaseSync("FormulaDB", "1.0", "Save Formula information", 100000000);
@@ -24,10 +26,10 @@ function flag(value) { return value === true || Number(value) === 1 ? 1 : 0 }
 function dbInsert(name, captureCount, integralAccumulate, detail) {
     var id = 0;
     try {
-        dbGetHandle().transaction(function(tx) {
+        id = Atomic.run("FormulaDB", dbGetHandle(), function(tx) {
             tx.executeSql("INSERT INTO formulaTable (name, captureCount, integralAccumulate, detail) VALUES(?, ?, ?, ?)",
                           [String(name), Number(captureCount), flag(integralAccumulate), String(detail)]);
-            id = parseInt(tx.executeSql("SELECT last_insert_rowid() as id").rows.item(0).id, 10);
+            return parseInt(tx.executeSql("SELECT last_insert_rowid() as id").rows.item(0).id, 10);
         });
     } catch (err) {
         console.log("Error insert table in database: " + err);
@@ -38,7 +40,7 @@ function dbInsert(name, captureCount, integralAccumulate, detail) {
 // False when the store did not take the change.
 function dbUpdate(id, name, captureCount, integralAccumulate, detail) {
     try {
-        dbGetHandle().transaction(function(tx) {
+        Atomic.run("FormulaDB", dbGetHandle(), function(tx) {
             tx.executeSql("update formulaTable SET name = ?, captureCount = ?, integralAccumulate = ?, detail = ? WHERE id = ?",
                           [String(name), Number(captureCount), flag(integralAccumulate), String(detail), Number(id)]);
         });
@@ -74,7 +76,7 @@ function dbReadForCombox(model) { return dbReadAll(model) }
 // False when the store did not take the deletion.
 function dbDeleteRow(rowid) {
     try {
-        dbGetHandle().transaction(function(tx) {
+        Atomic.run("FormulaDB", dbGetHandle(), function(tx) {
             tx.executeSql("delete from formulaTable where id = ?", [Number(rowid)]);
         });
         return true;

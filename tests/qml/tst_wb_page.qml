@@ -109,6 +109,50 @@ WBPageCase {
         compare(page.imageModel.count, 0);
     }
 
+    // "Zero" sets the single time to 0 min 0 s 0 ms: the capture then takes the marker frame
+    // alone, at the preview exposure, whether or not a marker frame is asked for, and no file,
+    // list entry, experiment row or audit row names a chemiluminescence picture of 0 ms.
+    function test_zeroSingleTimeTakesTheMarkerOnly_data() {
+        return [ { tag: "marker asked for", noMarker: false }, { tag: "no marker asked for", noMarker: true } ];
+    }
+    function test_zeroSingleTimeTakesTheMarkerOnly(row) {
+        UserOpts.markerCapture = row.noMarker;
+        UserOpts.saveUserOptsByName(UserOpts.OPT_MarkerCapture);
+        setSingle(300);
+        var mark = auditMark();
+        click(part(page, "zeroButton"));
+        compare([part(page, "minuteBox").value, part(page, "secondBox").value, part(page, "msBox").value], [0, 0, 0]);
+        compare(testProbe.iniValue("Ini/userOption.ini", "UserOption/singleCapExpTime"), "0");
+        compare(auditSince(mark).map(function(r) { return r.content }), ["曝光时间设置: 0分0秒0毫秒", "Exposure Setting: 0m0s0ms"]);
+
+        var preview = Math.round(CamOpts.wBTSCurExposurePre * 1000) / 1000;
+        mark = auditMark();
+        capture();
+        tryVerify(function() { return page.captureFinished }, 30000, "the capture ends");
+        compare(page.imageModel.count, 1, "the marker frame alone is listed");
+        var entry = page.imageModel.get(0);
+        verify(entry.title.indexOf("_Marker") > 0, entry.title);
+        compare(entry.exposure, preview, "taken at the preview exposure");
+        var folder = page.imageSavePath;
+        var files = testProbe.run("ls", [folder]).trim().split("\n");
+        verify(files.length > 0 && files.every(function(f) { return f.indexOf("_Marker") > 0 }), files.join(" "));
+        var record = testProbe.run("sqlite3", ["-batch", testProbe.appDir() + "/Databases/Experiment.db",
+                                               "select imageNames || '|' || exposureTime from WesternBlotExperiment where name = '"
+                                               + MainCtrl.curExpName + "'"]).trim().split("|");
+        compare(record.length, 2, record.join("|"));
+        var names = record[0].split(",").filter(function(n) { return n !== "" });
+        var exposures = record[1].split(",").filter(function(e) { return e !== "" });
+        compare(names.length, 1, record[0]);
+        verify(names[0].indexOf("_Marker") > 0, names[0]);
+        compare(exposures.map(Number), [preview]);
+        // The capture's own rows: the click, and nothing of a sample of 0 ms.
+        var rows = auditSince(mark).map(function(r) { return r.content });
+        verify(rows.some(function(r) { return r.indexOf("Capture Clicked: Preview exposure: ") === 0 }), rows.join("\n"));
+        verify(rows.every(function(r) { return !/(^|[^0-9.])0 ?ms/.test(r) }), rows.join("\n"));
+        click(part(page, "backButton"));
+        tryVerify(function() { return page.previewing && !page.captureFinished }, 10000);
+    }
+
     function test_manualMultipleCapture() {
         UserOpts.markerCapture = true;
         UserOpts.saveUserOptsByName(UserOpts.OPT_MarkerCapture);

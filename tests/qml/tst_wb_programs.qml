@@ -26,6 +26,8 @@ ShellTestCase {
         FLJS.dbInit();
         db("delete from formulaTable");
     }
+    function cleanupEach() { fault.undo() }
+    StoreFault { id: fault; test: test }
     function db(sql) { return testProbe.sqlite("FormulaDB", sql).trim() }
     function stored() { return db("select name, captureCount, integralAccumulate, detail from formulaTable order by id") }
     function warningText() {
@@ -163,6 +165,66 @@ ShellTestCase {
         compare(stored(), "kept|2|0|1000,2000");
         compare(auditSince(mark).length, 0);
         db("DROP TRIGGER refuseINSERT; DROP TRIGGER refuseUPDATE; DROP TRIGGER refuseDELETE");
+    }
+
+    // A store whose commit is refused (its file immutable, or another program's reader that the
+    // commit waits for in vain): the refusal is said as above, and the store, the list and the
+    // audit trail keep what they had.
+    function test_refusedCommitSaysSo_data() {
+        var rows = [];
+        ["add", "edit", "delete", "plan"].forEach(function(action) {
+            rows.push({ tag: action + ", immutable", action: action, fault: "immutable" });
+        });
+        ["add", "edit"].forEach(function(action) {
+            rows.push({ tag: action + ", held", action: action, fault: "held" });
+        });
+        return rows;
+    }
+    function test_refusedCommitSaysSo(row) {
+        FLJS.dbInsert("kept", 2, false, "1000,2000");
+        var mark = auditMark();
+        var refused = "The program could not be saved: the program store cannot be written.";
+        if (row.action === "plan") {
+            page.mode.setSingle(false);
+            page.mode.openSaveDialog();
+            tryVerify(function() { return openedNow(saveDialog) });
+            saveDialog().nameField.text = "plan";
+            fault.make(row.fault, "FormulaDB");
+            click(function() { return findChild(saveDialog().contentItem, "saveButton") });
+            compare(saveDialog().errorText, refused);
+            verify(saveDialog().opened, "the dialog stays open");
+            fault.undo();
+            closeDialog(saveDialog);
+            page.mode.setSingle(true);
+        } else {
+            openList();
+            if (row.action !== "add")
+                selectRow(0);
+            if (row.action === "delete") {
+                fault.make(row.fault, "FormulaDB");
+                click(function() { return findChild(list().contentItem, "deleteButton") });
+                compare(warningText(), "The program could not be deleted: the program store cannot be written.");
+            } else {
+                editorOf(row.action === "edit");
+                editor().nameField.text = "changed";
+                setRows([[0, 1, 0], [0, 5, 0]]);
+                fault.make(row.fault, "FormulaDB");
+                click(function() { return findChild(editor().contentItem, "saveButton") });
+                compare(warningText(), refused);
+                verify(editor().opened, "the editor stays open");
+                closeDialog(editor);
+            }
+            fault.undo();
+            compare(list().rows.count, 1);
+            compare(list().rows.get(0).name, "kept");
+            closeDialog(list);
+        }
+        compare(stored(), "kept|2|0|1000,2000");
+        compare(auditSince(mark).length, 0, "nothing audited");
+        // The same list once more, read back from the file.
+        openList();
+        compare(list().rows.count, 1);
+        closeDialog(list);
     }
 
     function test_deleteMovesTheSelectionUp() {
