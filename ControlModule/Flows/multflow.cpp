@@ -63,7 +63,7 @@ void MultFlow::previewStart()
     preview.start(thread);
 }
 
-void MultFlow::binChanged(int bin, int preExpTime, int gain)
+void MultFlow::binChanged(int bin, double preExpTime, int gain)
 {
     MultTSPreviewThread* thread = preview.thread();
     // Set again once an automatic-exposure setting on its way has ended (see exposureChosen).

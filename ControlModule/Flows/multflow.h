@@ -28,7 +28,7 @@ public:
     ~MultFlow() override;
 
     void previewStart();
-    void binChanged(int bin, int preExpTime, int gain);
+    void binChanged(int bin, double preExpTime, int gain);
     void preExpChanged(double value, bool needAdjust);
     void preExpAndGainChanged(double exp, int gain);
     void gainChanged(int value);

@@ -92,7 +92,7 @@ void WBTSFlow::previewStart()
     preview.start(thread);
 }
 
-void WBTSFlow::binChanged(int bin, int preExpTime, int gain)
+void WBTSFlow::binChanged(int bin, double preExpTime, int gain)
 {
     WBTSPreviewThread* thread = preview.thread();
     // Set again once an automatic-exposure setting on its way has ended (see exposureChosen).

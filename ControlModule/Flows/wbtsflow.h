@@ -31,7 +31,7 @@ public:
     static QString binningText(int authorityType, int binningIndex);
 
     void previewStart();
-    void binChanged(int bin, int preExpTime, int gain);
+    void binChanged(int bin, double preExpTime, int gain);
     void preExpChanged(double value, bool needAdjust);
     void preExpAndGainChanged(double exp, int gain);
     void gainChanged(int value);

@@ -1,6 +1,9 @@
 #include "controllertest.h"
 
 #include "cabinetstate.h"
+#include "framedelays.h"
+#include "h695icecamctrl.h"
+#include "tucam_test.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -111,4 +114,22 @@ QStringList ControllerRig::written()
         out << QString::fromLatin1(frames[i].toHex());
     m_seen = at + 1;
     return out;
+}
+
+bool openFreshTucsen(H695ICECamCtrl* cam, int authorityType)
+{
+    tucamtest::reset();
+    if (!cam->openCamera(authorityType))
+        return false;
+    cam->frameStore().clearFrameCaches();
+    cam->isAbort = false;
+    cam->isFocusStop = true;
+    return true;
+}
+
+void endlessReadOut(bool on)
+{
+    vcab::FrameDelays delays;
+    delays.readoutMs = on ? 1e9 : 0;
+    tucamtest::setFrameDelays(delays);
 }

@@ -2,12 +2,11 @@
 // the controller as the pages drive it (each choice stored as the current option first): the
 // newest of the restart's own settings and of the operator's choices around it is the one the
 // virtual camera exposes at once the preview runs again, also when the camera had stopped
-// handing frames over before.
+// handing frames over before; a binning's exposure reaches the camera as the page shows it.
 #include "controllertest.h"
 
 #include "apppaths.h"
 #include "camopts.h"
-#include "framedelays.h"
 #include "gelflow.h"
 #include "h695icecamctrl.h"
 #include "multflow.h"
@@ -51,13 +50,13 @@ const Flow kFlows[] = {
      [](IC_MainControl* c) -> TucsenPreviewRole* { return &c->gel()->preview; }},
     {"multi-fluorescence", &IC_MainControl::_MultTSPreviewStart, &IC_MainControl::_MultTSExitExperiment,
      &CamOpts::setMultTSCurBinning, &CamOpts::setMultTSCurExposurePre, &CamOpts::setMultTSCurGain,
-     &CamOpts::saveCurMultTSCamOpts, [](IC_MainControl* c, int b, double e, int g) { c->_MultTSBinChanged(b, int(e), g); },
+     &CamOpts::saveCurMultTSCamOpts, [](IC_MainControl* c, int b, double e, int g) { c->_MultTSBinChanged(b, e, g); },
      [](IC_MainControl* c, double e) { c->_MultTSPreExpChanged(e); },
      [](IC_MainControl* c, int g) { c->_MultTSGainChanged(g); },
      [](IC_MainControl* c) -> TucsenPreviewRole* { return &c->mult()->preview; }},
     {"Western blot", &IC_MainControl::_WBTSPreviewStart, &IC_MainControl::_WBTSExitExperiment,
      &CamOpts::setWBTSCurBinning, &CamOpts::setWBTSCurExposurePre, &CamOpts::setWBTSCurGain,
-     &CamOpts::saveCurWBTSCamOpts, [](IC_MainControl* c, int b, double e, int g) { c->_WBTSBinChanged(b, int(e), g); },
+     &CamOpts::saveCurWBTSCamOpts, [](IC_MainControl* c, int b, double e, int g) { c->_WBTSBinChanged(b, e, g); },
      [](IC_MainControl* c, double e) { c->_WBTSPreExpChanged(e); },
      [](IC_MainControl* c, int g) { c->_WBTSGainChanged(g); },
      [](IC_MainControl* c) -> TucsenPreviewRole* { return &c->wbTS()->preview; }},
@@ -70,18 +69,11 @@ enum class Ask { Button, Entry };
 // (the binning's own win).
 enum class Order { ChoiceAfter, ChoiceBefore };
 
-void endlessReadOut(bool on)
-{
-    vcab::FrameDelays delays;
-    delays.readoutMs = on ? 1e9 : 0;
-    tucamtest::setFrameDelays(delays);
-}
-
 // The resolution index of the new binning and its sensor pixels per output pixel.
 constexpr int kNewBinning = 3;
 constexpr int kNewBinningFactor = 6;
-// The binning's own exposure and gain, and the operator's.
-constexpr double kBinningExposure = 30;
+// The binning's own exposure and gain (a short default, below a millisecond), and the operator's.
+constexpr double kBinningExposure = 0.5;
 constexpr int kBinningGain = 7;
 constexpr double kChosenExposure = 55.5;
 constexpr int kChosenGain = 9;
@@ -125,11 +117,7 @@ class PreviewSettingsTest : public QObject {
 private slots:
     void init()
     {
-        tucamtest::reset();
-        QVERIFY(cam->openCamera(EnumOBJ::AllAuthorityTS));
-        cam->frameStore().clearFrameCaches();
-        cam->isAbort = false;
-        cam->isFocusStop = true;
+        QVERIFY(openFreshTucsen(cam, EnumOBJ::AllAuthorityTS));
         rig = std::make_unique<ControllerRig>();
         rig->openLink();
         ctrl()->setAuthorityType(EnumOBJ::AllAuthorityTS);

@@ -7,12 +7,10 @@
 
 #include "apppaths.h"
 #include "camopts.h"
-#include "framedelays.h"
 #include "gelflow.h"
 #include "h695icecamctrl.h"
 #include "multflow.h"
 #include "testappdir.h"
-#include "tucam_test.h"
 #include "useropts.h"
 #include "wbtsflow.h"
 
@@ -45,13 +43,6 @@ const Road kRoads[] = {
      [](IC_MainControl* c) -> QThread* { return c->wbTS()->preview.thread(); }},
 };
 
-void endlessReadOut(bool on)
-{
-    vcab::FrameDelays delays;
-    delays.readoutMs = on ? 1e9 : 0;
-    tucamtest::setFrameDelays(delays);
-}
-
 } // namespace
 
 class SilentCameraTest : public QObject {
@@ -66,11 +57,7 @@ class SilentCameraTest : public QObject {
 private slots:
     void init()
     {
-        tucamtest::reset();
-        QVERIFY(cam->openCamera(EnumOBJ::AllAuthorityTS));
-        cam->frameStore().clearFrameCaches();
-        cam->isAbort = false;
-        cam->isFocusStop = true;
+        QVERIFY(openFreshTucsen(cam, EnumOBJ::AllAuthorityTS));
         rig = std::make_unique<ControllerRig>();
         rig->openLink();
         ctrl()->setAuthorityType(EnumOBJ::AllAuthorityTS);
