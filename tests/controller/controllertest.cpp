@@ -2,11 +2,17 @@
 
 #include "cabinetstate.h"
 #include "framedelays.h"
+#include "gelflow.h"
 #include "h695icecamctrl.h"
+#include "multflow.h"
+#include "testappdir.h"
 #include "tucam_test.h"
+#include "wbtsflow.h"
 
 #include <QMutex>
 #include <QMutexLocker>
+
+#include <array>
 
 namespace {
 QMutex g_logMutex;
@@ -132,4 +138,20 @@ void endlessReadOut(bool on)
     vcab::FrameDelays delays;
     delays.readoutMs = on ? 1e9 : 0;
     tucamtest::setFrameDelays(delays);
+}
+
+bool leaveTucsenPreviews(IC_MainControl* ctrl, int deadlineMs)
+{
+    auto held = [ctrl] {
+        return std::array<bool, 3> {ctrl->gel()->preview.thread() != nullptr, ctrl->mult()->preview.thread() != nullptr,
+                                    ctrl->wbTS()->preview.thread() != nullptr};
+    };
+    const std::array<bool, 3> before = held();
+    if (before[0])
+        ctrl->_GelTSExitExperiment();
+    if (before[1])
+        ctrl->_MultTSExitExperiment();
+    if (before[2])
+        ctrl->_WBTSExitExperiment();
+    return waitFor([&] { return held() == std::array<bool, 3> {}; }, deadlineMs);
 }

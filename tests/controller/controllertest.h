@@ -30,6 +30,9 @@ class H695ICECamCtrl;
 bool openFreshTucsen(H695ICECamCtrl* cam, int authorityType);
 // Every frame's read-out endless (a camera that hands nothing over), or back to none.
 void endlessReadOut(bool on);
+// Leaves each of the gel, multi-fluorescence and Western-blot (Tucsen) pages whose flow holds a
+// preview; true once none does, false at the deadline.
+bool leaveTucsenPreviews(IC_MainControl* ctrl, int deadlineMs);
 
 class ListLocator : public SerialPortLocator {
 public:

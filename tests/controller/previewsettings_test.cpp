@@ -30,7 +30,6 @@ constexpr int kDeadlineMs = 90000;
 struct Flow {
     const char* name;
     void (IC_MainControl::*start)();
-    void (IC_MainControl::*leave)();
     void (CamOpts::*storeBinning)(const int&);
     void (CamOpts::*storeExposure)(const double&);
     void (CamOpts::*storeGain)(const int&);
@@ -42,21 +41,21 @@ struct Flow {
 };
 
 const Flow kFlows[] = {
-    {"gel", &IC_MainControl::_GelTSPreviewStart, &IC_MainControl::_GelTSExitExperiment, &CamOpts::setGelTSCurBinning,
-     &CamOpts::setGelTSCurExposurePre, &CamOpts::setGelTSCurGain, &CamOpts::saveCurGelTSCamOpts,
+    {"gel", &IC_MainControl::_GelTSPreviewStart, &CamOpts::setGelTSCurBinning, &CamOpts::setGelTSCurExposurePre,
+     &CamOpts::setGelTSCurGain, &CamOpts::saveCurGelTSCamOpts,
      [](IC_MainControl* c, int b, double e, int g) { c->_GelTSBinChanged(b, e, g); },
      [](IC_MainControl* c, double e) { c->_GelTSPreExpChanged(e); },
      [](IC_MainControl* c, int g) { c->_GelTSGainChanged(g); },
      [](IC_MainControl* c) -> TucsenPreviewRole* { return &c->gel()->preview; }},
-    {"multi-fluorescence", &IC_MainControl::_MultTSPreviewStart, &IC_MainControl::_MultTSExitExperiment,
-     &CamOpts::setMultTSCurBinning, &CamOpts::setMultTSCurExposurePre, &CamOpts::setMultTSCurGain,
-     &CamOpts::saveCurMultTSCamOpts, [](IC_MainControl* c, int b, double e, int g) { c->_MultTSBinChanged(b, e, g); },
+    {"multi-fluorescence", &IC_MainControl::_MultTSPreviewStart, &CamOpts::setMultTSCurBinning,
+     &CamOpts::setMultTSCurExposurePre, &CamOpts::setMultTSCurGain, &CamOpts::saveCurMultTSCamOpts,
+     [](IC_MainControl* c, int b, double e, int g) { c->_MultTSBinChanged(b, e, g); },
      [](IC_MainControl* c, double e) { c->_MultTSPreExpChanged(e); },
      [](IC_MainControl* c, int g) { c->_MultTSGainChanged(g); },
      [](IC_MainControl* c) -> TucsenPreviewRole* { return &c->mult()->preview; }},
-    {"Western blot", &IC_MainControl::_WBTSPreviewStart, &IC_MainControl::_WBTSExitExperiment,
-     &CamOpts::setWBTSCurBinning, &CamOpts::setWBTSCurExposurePre, &CamOpts::setWBTSCurGain,
-     &CamOpts::saveCurWBTSCamOpts, [](IC_MainControl* c, int b, double e, int g) { c->_WBTSBinChanged(b, e, g); },
+    {"Western blot", &IC_MainControl::_WBTSPreviewStart, &CamOpts::setWBTSCurBinning, &CamOpts::setWBTSCurExposurePre,
+     &CamOpts::setWBTSCurGain, &CamOpts::saveCurWBTSCamOpts,
+     [](IC_MainControl* c, int b, double e, int g) { c->_WBTSBinChanged(b, e, g); },
      [](IC_MainControl* c, double e) { c->_WBTSPreExpChanged(e); },
      [](IC_MainControl* c, int g) { c->_WBTSGainChanged(g); },
      [](IC_MainControl* c) -> TucsenPreviewRole* { return &c->wbTS()->preview; }},
@@ -136,17 +135,7 @@ private slots:
     void cleanup()
     {
         endlessReadOut(false);
-        for (const Flow& flow : kFlows)
-            if (flow.preview(ctrl())->thread())
-                (ctrl()->*flow.leave)();
-        QVERIFY(waitFor(
-            [&] {
-                for (const Flow& flow : kFlows)
-                    if (flow.preview(ctrl())->thread())
-                        return false;
-                return true;
-            },
-            kDeadlineMs));
+        QVERIFY(leaveTucsenPreviews(ctrl(), kDeadlineMs));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         rig.reset();
         cam->closeCamera();
