@@ -223,7 +223,7 @@ public:
 
     // Western blot, Tucsen camera
     Q_INVOKABLE void _WBTSPreviewStart();
-    Q_INVOKABLE void _WBTSBinChanged(int bin, int preExpTime, int gain);
+    Q_INVOKABLE void _WBTSBinChanged(int bin, double preExpTime, int gain);
     Q_INVOKABLE void _WBTSPreExpChanged(double value, bool needAdjust = true);
     Q_INVOKABLE void _WBTSPreExpAndGainChanged(double exp, int gain);
     Q_INVOKABLE void _WBTSAtExposure(int aeVal);
@@ -271,7 +271,7 @@ public:
 
     // Multi-fluorescence
     Q_INVOKABLE void _MultTSPreviewStart();
-    Q_INVOKABLE void _MultTSBinChanged(int bin, int preExpTime, int gain);
+    Q_INVOKABLE void _MultTSBinChanged(int bin, double preExpTime, int gain);
     Q_INVOKABLE void _MultTSPreExpChanged(double value, bool needAdjust = true);
     Q_INVOKABLE void _MultTSPreExpAndGainChanged(double exp, int gain);
     Q_INVOKABLE void _MultTSGainChanged(int value);

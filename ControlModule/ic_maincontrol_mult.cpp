@@ -8,7 +8,7 @@ void IC_MainControl::_MultTSPreviewStart()
     m_mult->previewStart();
 }
 
-void IC_MainControl::_MultTSBinChanged(int bin, int preExpTime, int gain)
+void IC_MainControl::_MultTSBinChanged(int bin, double preExpTime, int gain)
 {
     m_mult->binChanged(bin, preExpTime, gain);
 }

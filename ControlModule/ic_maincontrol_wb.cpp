@@ -9,7 +9,7 @@ void IC_MainControl::_WBTSPreviewStart()
     m_wbTS->previewStart();
 }
 
-void IC_MainControl::_WBTSBinChanged(int bin, int preExpTime, int gain)
+void IC_MainControl::_WBTSBinChanged(int bin, double preExpTime, int gain)
 {
     m_wbTS->binChanged(bin, preExpTime, gain);
 }

@@ -17,7 +17,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 // The blue light's brightness is a percentage.
@@ -30,6 +29,8 @@ GelFlow::GelFlow(FlowContext& ctx, TucsenAutoExposure& autoExposure, QObject* pa
     , capture(this, ctx, captureThread)
     , m_ctx(ctx)
     , m_autoExposure(autoExposure)
+    // A chosen exposure is kept to microseconds; automatic exposure's stays as the camera read it.
+    , m_settings(preview, ctx.tucsen(), {true, false})
     , m_lamps(ctx)
 {
 }
@@ -88,14 +89,8 @@ void GelFlow::binChanged(int bin, double preExpTime, int gain)
     GelTSPreviewThread* thread = preview.thread();
     // Set again once an automatic-exposure setting on its way has ended (see exposureChosen).
     m_autoExposure.exposureChosen();
-    m_restartSettings = {std::round(preExpTime * 1000.0) / 1000.0, gain};
-    preview.restart("_GelTSBinChanged", [this, thread, bin] {
-        H695ICECamCtrl* cam = m_ctx.tucsen();
-        cam->binningIndex = bin;
-        cam->exposureTime = m_restartSettings.exposure;
-        cam->gain = m_restartSettings.gain;
-        configurePreview(thread, false);
-    });
+    m_settings.restartOnBinning("_GelTSBinChanged", bin, preExpTime, gain,
+                                [this, thread] { configurePreview(thread, false); });
 }
 
 void GelFlow::roiChanged()
@@ -106,32 +101,18 @@ void GelFlow::roiChanged()
 
 void GelFlow::preExpChanged(double value, bool needAdjust)
 {
-    if (!preview.thread())
-        return;
-    m_ctx.tucsen()->exposureTime = std::round(value * 1000.0) / 1000.0;
-    m_restartSettings.exposure = m_ctx.tucsen()->exposureTime;
-    if (needAdjust) {
-        m_ctx.tucsen()->isExposureChanged = true;
+    if (m_settings.setExposure(value, needAdjust) && needAdjust)
         m_autoExposure.exposureChosen();
-    }
 }
 
 void GelFlow::preExpAndGainChanged(double exp, int gain)
 {
-    if (!preview.thread())
-        return;
-    m_ctx.tucsen()->exposureTime = exp;
-    m_ctx.tucsen()->gain = gain;
-    m_restartSettings = {exp, gain};
+    m_settings.setExposureAndGain(exp, gain);
 }
 
 void GelFlow::gainChanged(int value)
 {
-    if (!preview.thread())
-        return;
-    m_ctx.tucsen()->gain = value;
-    m_ctx.tucsen()->isGainChanged = true;
-    m_restartSettings.gain = value;
+    m_settings.setGain(value);
 }
 
 void GelFlow::atExposure(int aeVal)

@@ -93,8 +93,6 @@ private:
 
     FlowContext& m_ctx;
     TucsenAutoExposure& m_autoExposure;
-    // Exposure and gain a binning restart sets: those of the binning change, then the latest the
-    // operator chose while the preview stops (set over by the restart, they would be lost).
-    RestartSettings m_restartSettings;
+    TucsenPreviewSettings m_settings;
     LampsKnown m_lamps;  // waits while a started capture waits for the light
 };

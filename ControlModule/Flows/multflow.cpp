@@ -15,15 +15,6 @@
 #include <QDebug>
 #include <QThread>
 
-#include <cmath>
-
-namespace {
-// Exposures reach the camera in whole microseconds.
-double roundedExposure(double value)
-{
-    return std::round(value * 1000.0) / 1000.0;
-}
-} // namespace
 
 MultFlow::MultFlow(FlowContext& ctx, TucsenAutoExposure& autoExposure, QObject* parent)
     : QObject(parent)
@@ -31,6 +22,8 @@ MultFlow::MultFlow(FlowContext& ctx, TucsenAutoExposure& autoExposure, QObject* 
     , capture(this, ctx, captureThread)
     , m_ctx(ctx)
     , m_autoExposure(autoExposure)
+    // Every exposure is kept to microseconds.
+    , m_settings(preview, ctx.tucsen(), {true, true})
     , m_lamps(ctx)
 {
 }
@@ -70,49 +63,29 @@ void MultFlow::previewStart()
     preview.start(thread);
 }
 
-void MultFlow::binChanged(int bin, int preExpTime, int gain)
+void MultFlow::binChanged(int bin, double preExpTime, int gain)
 {
     MultTSPreviewThread* thread = preview.thread();
     // Set again once an automatic-exposure setting on its way has ended (see exposureChosen).
     m_autoExposure.exposureChosen();
-    m_restartSettings = {double(preExpTime), gain};
-    preview.restart("_MultTSBinChanged", [this, thread, bin] {
-        H695ICECamCtrl* cam = m_ctx.tucsen();
-        cam->binningIndex = bin;
-        cam->exposureTime = m_restartSettings.exposure;
-        cam->gain = m_restartSettings.gain;
-        configurePreview(thread);
-    });
+    m_settings.restartOnBinning("_MultTSBinChanged", bin, preExpTime, gain,
+                                [this, thread] { configurePreview(thread); });
 }
 
 void MultFlow::preExpChanged(double value, bool needAdjust)
 {
-    if (!preview.thread())
-        return;
-    m_ctx.tucsen()->exposureTime = roundedExposure(value);
-    m_restartSettings.exposure = m_ctx.tucsen()->exposureTime;
-    if (needAdjust) {
-        m_ctx.tucsen()->isExposureChanged = true;
+    if (m_settings.setExposure(value, needAdjust) && needAdjust)
         m_autoExposure.exposureChosen();
-    }
 }
 
 void MultFlow::preExpAndGainChanged(double exp, int gain)
 {
-    if (!preview.thread())
-        return;
-    m_ctx.tucsen()->gain = gain;
-    m_ctx.tucsen()->exposureTime = roundedExposure(exp);
-    m_restartSettings = {m_ctx.tucsen()->exposureTime, gain};
+    m_settings.setExposureAndGain(exp, gain);
 }
 
 void MultFlow::gainChanged(int value)
 {
-    if (!preview.thread())
-        return;
-    m_ctx.tucsen()->gain = value;
-    m_ctx.tucsen()->isGainChanged = true;
-    m_restartSettings.gain = value;
+    m_settings.setGain(value);
 }
 
 void MultFlow::atExposure(int aeVal)

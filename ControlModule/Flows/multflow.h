@@ -28,7 +28,7 @@ public:
     ~MultFlow() override;
 
     void previewStart();
-    void binChanged(int bin, int preExpTime, int gain);
+    void binChanged(int bin, double preExpTime, int gain);
     void preExpChanged(double value, bool needAdjust);
     void preExpAndGainChanged(double exp, int gain);
     void gainChanged(int value);
@@ -73,8 +73,6 @@ private:
 
     FlowContext& m_ctx;
     TucsenAutoExposure& m_autoExposure;
-    // Exposure and gain a binning restart sets: those of the binning change, then the latest the
-    // operator chose while the preview stops (set over by the restart, they would be lost).
-    RestartSettings m_restartSettings;
+    TucsenPreviewSettings m_settings;
     LampsKnown m_lamps;  // waits while a started capture waits for the light
 };

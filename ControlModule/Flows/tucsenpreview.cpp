@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QThread>
 
+#include <cmath>
 #include <utility>
 
 TucsenPreviewRole::TucsenPreviewRole(QObject* owner, H695ICECamCtrl* camera)
@@ -128,4 +129,62 @@ void TucsenPreviewRole::stopCamera()
 {
     m_stopping = true;
     m_camera.stop();
+}
+
+TucsenPreviewSettings::TucsenPreviewSettings(TucsenPreviewRole& preview, H695ICECamCtrl* camera, Rounding rounding)
+    : m_preview(preview)
+    , m_camera(camera)
+    , m_rounding(rounding)
+{
+}
+
+double TucsenPreviewSettings::roundedExposure(double ms)
+{
+    return std::round(ms * 1000.0) / 1000.0;
+}
+
+bool TucsenPreviewSettings::setExposure(double ms, bool apply)
+{
+    if (!m_preview.thread())
+        return false;
+    m_exposure = chosen(ms);
+    m_camera->exposureTime = m_exposure;
+    if (apply)
+        m_camera->isExposureChanged = true;
+    return true;
+}
+
+bool TucsenPreviewSettings::setGain(int gain)
+{
+    if (!m_preview.thread())
+        return false;
+    m_gain = gain;
+    m_camera->gain = gain;
+    m_camera->isGainChanged = true;
+    return true;
+}
+
+bool TucsenPreviewSettings::setExposureAndGain(double ms, int gain)
+{
+    if (!m_preview.thread())
+        return false;
+    m_exposure = m_rounding.withGain ? roundedExposure(ms) : ms;
+    m_gain = gain;
+    m_camera->exposureTime = m_exposure;
+    m_camera->gain = gain;
+    return true;
+}
+
+void TucsenPreviewSettings::restartOnBinning(const char* caller, int binning, double exposure, int gain,
+                                             std::function<void()> configure)
+{
+    m_exposure = chosen(exposure);
+    m_gain = gain;
+    m_preview.restart(caller, [this, binning, configure = std::move(configure)] {
+        m_camera->binningIndex = binning;
+        m_camera->exposureTime = m_exposure;
+        m_camera->gain = m_gain;
+        if (configure)
+            configure();
+    });
 }

@@ -85,9 +85,44 @@ public:
 template <class Thread>
 using PreviewRole = TucsenPreview<Thread>;
 
-// Exposure and gain a flow's binning restart gives the camera: set by the binning change, then
-// by every exposure and gain chosen before the restart runs.
-struct RestartSettings {
-    double exposure = 0;
-    int gain = 0;
+// The exposure and gain of a Tucsen flow's preview, one rule for every flow: they reach the
+// camera only through a preview, set between two frames of the running one; a binning change
+// restarts it, and the restart gives the camera the binning with the latest exposure and gain
+// chosen until it runs (those of the change, then any chosen while the preview stops: set over
+// by the restart, they would be lost). GUI thread only.
+class TucsenPreviewSettings {
+public:
+    // Which exposures are kept to whole microseconds (the camera's step), as the flow's pages
+    // have them: those the operator chose (a box, a binning's default), and those sent back
+    // with their gain while the camera's own automatic exposure settles.
+    struct Rounding {
+        bool chosen = false;
+        bool withGain = false;
+    };
+
+    TucsenPreviewSettings(TucsenPreviewRole& preview, H695ICECamCtrl* camera, Rounding rounding);
+
+    // Without a preview these set nothing and answer false. apply: the running preview sets
+    // the exposure before its next frame (without, it is only noted, as the camera has it).
+    bool setExposure(double ms, bool apply);
+    bool setGain(int gain);
+    // Both noted, as the camera's automatic exposure has set them.
+    bool setExposureAndGain(double ms, int gain);
+    // Restarts the preview on binning; configure (the thread's flags) runs once the camera's
+    // binning, exposure and gain are set.
+    void restartOnBinning(const char* caller, int binning, double exposure, int gain,
+                          std::function<void()> configure);
+
+    // To whole microseconds.
+    static double roundedExposure(double ms);
+
+private:
+    double chosen(double ms) const { return m_rounding.chosen ? roundedExposure(ms) : ms; }
+
+    TucsenPreviewRole& m_preview;
+    H695ICECamCtrl* m_camera;
+    Rounding m_rounding;
+    // What the next binning restart sets.
+    double m_exposure = 0;
+    int m_gain = 0;
 };

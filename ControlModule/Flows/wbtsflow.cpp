@@ -30,6 +30,8 @@ WBTSFlow::WBTSFlow(FlowContext& ctx, TucsenAutoExposure& autoExposure, QObject* 
     , capture(this, ctx, captureThread)
     , m_ctx(ctx)
     , m_autoExposure(autoExposure)
+    // Exposures as the page has them.
+    , m_settings(preview, ctx.tucsen(), {false, false})
 {
 }
 
@@ -72,15 +74,10 @@ void WBTSFlow::previewStart()
             return;
         if (runningBinning != cam->binningIndex.load()) {
             const int bin = cam->binningIndex.load();
-            const double exposure = cam->exposureTime.load();
-            const int gain = cam->gain.load();
-            // The restart stops the thread first; it then runs with these.
+            // The restart stops the thread first; it then runs with these, or with an exposure
+            // and gain chosen while it stops.
             cam->binningIndex = runningBinning;
-            preview.restart("_WBTSPreviewStart", [cam, bin, exposure, gain] {
-                cam->binningIndex = bin;
-                cam->exposureTime = exposure;
-                cam->gain = gain;
-            });
+            m_settings.restartOnBinning("_WBTSPreviewStart", bin, cam->exposureTime.load(), cam->gain.load(), {});
             return;
         }
         cam->isExposureChanged = true;
@@ -95,49 +92,30 @@ void WBTSFlow::previewStart()
     preview.start(thread);
 }
 
-void WBTSFlow::binChanged(int bin, int preExpTime, int gain)
+void WBTSFlow::binChanged(int bin, double preExpTime, int gain)
 {
     WBTSPreviewThread* thread = preview.thread();
     // Set again once an automatic-exposure setting on its way has ended (see exposureChosen).
     m_autoExposure.exposureChosen();
-    m_restartSettings = {double(preExpTime), gain};
-    preview.restart("_WBTSBinChanged", [this, thread, bin] {
-        H695ICECamCtrl* cam = m_ctx.tucsen();
-        cam->binningIndex = bin;
-        cam->exposureTime = m_restartSettings.exposure;
-        cam->gain = m_restartSettings.gain;
+    m_settings.restartOnBinning("_WBTSBinChanged", bin, preExpTime, gain, [this, thread] {
         thread->isFL9BW = MachineModel::isWBFL9BW(m_ctx.authorityType());
     });
 }
 
 void WBTSFlow::preExpChanged(double value, bool needAdjust)
 {
-    if (!preview.thread())
-        return;
-    m_ctx.tucsen()->exposureTime = value;
-    m_restartSettings.exposure = value;
-    if (needAdjust) {
-        m_ctx.tucsen()->isExposureChanged = true;
+    if (m_settings.setExposure(value, needAdjust) && needAdjust)
         m_autoExposure.exposureChosen();
-    }
 }
 
 void WBTSFlow::preExpAndGainChanged(double exp, int gain)
 {
-    if (!preview.thread())
-        return;
-    m_ctx.tucsen()->exposureTime = exp;
-    m_ctx.tucsen()->gain = gain;
-    m_restartSettings = {exp, gain};
+    m_settings.setExposureAndGain(exp, gain);
 }
 
 void WBTSFlow::gainChanged(int value)
 {
-    if (!preview.thread())
-        return;
-    m_ctx.tucsen()->gain = value;
-    m_ctx.tucsen()->isGainChanged = true;
-    m_restartSettings.gain = value;
+    m_settings.setGain(value);
 }
 
 void WBTSFlow::atExposure(int aeVal)

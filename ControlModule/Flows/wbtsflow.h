@@ -31,7 +31,7 @@ public:
     static QString binningText(int authorityType, int binningIndex);
 
     void previewStart();
-    void binChanged(int bin, int preExpTime, int gain);
+    void binChanged(int bin, double preExpTime, int gain);
     void preExpChanged(double value, bool needAdjust);
     void preExpAndGainChanged(double exp, int gain);
     void gainChanged(int value);
@@ -79,7 +79,5 @@ private:
 
     FlowContext& m_ctx;
     TucsenAutoExposure& m_autoExposure;
-    // Exposure and gain a binning restart sets: those of the binning change, then the latest the
-    // operator chose while the preview stops (set over by the restart, they would be lost).
-    RestartSettings m_restartSettings;
+    TucsenPreviewSettings m_settings;
 };

@@ -1,13 +1,20 @@
 #include "controllertest.h"
 
 #include "cabinetstate.h"
+#include "framedelays.h"
+#include "gelflow.h"
 #include "h695icecamctrl.h"
+#include "multflow.h"
+#include "testappdir.h"
 #include "tucam_test.h"
+#include "wbtsflow.h"
 
 #include <QCoreApplication>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QTest>
+
+#include <array>
 
 namespace {
 QMutex g_logMutex;
@@ -117,15 +124,44 @@ QStringList ControllerRig::written()
     return out;
 }
 
-std::unique_ptr<ControllerRig> rigOnFreshTucsen(EnumOBJ::AuthorityType authority)
+bool openFreshTucsen(H695ICECamCtrl* cam, int authorityType)
 {
     tucamtest::reset();
-    H695ICECamCtrl* cam = H695ICECamCtrl::getInstance();
-    if (!cam->openCamera(authority))
-        return nullptr;
+    if (!cam->openCamera(authorityType))
+        return false;
     cam->frameStore().clearFrameCaches();
     cam->isAbort = false;
     cam->isFocusStop = true;
+    return true;
+}
+
+void endlessReadOut(bool on)
+{
+    vcab::FrameDelays delays;
+    delays.readoutMs = on ? 1e9 : 0;
+    tucamtest::setFrameDelays(delays);
+}
+
+bool leaveTucsenPreviews(IC_MainControl* ctrl, int deadlineMs)
+{
+    auto held = [ctrl] {
+        return std::array<bool, 3> {ctrl->gel()->preview.thread() != nullptr, ctrl->mult()->preview.thread() != nullptr,
+                                    ctrl->wbTS()->preview.thread() != nullptr};
+    };
+    const std::array<bool, 3> before = held();
+    if (before[0])
+        ctrl->_GelTSExitExperiment();
+    if (before[1])
+        ctrl->_MultTSExitExperiment();
+    if (before[2])
+        ctrl->_WBTSExitExperiment();
+    return waitFor([&] { return held() == std::array<bool, 3> {}; }, deadlineMs);
+}
+
+std::unique_ptr<ControllerRig> rigOnFreshTucsen(EnumOBJ::AuthorityType authority)
+{
+    if (!openFreshTucsen(H695ICECamCtrl::getInstance(), authority))
+        return nullptr;
     auto rig = std::make_unique<ControllerRig>();
     rig->openLink();
     rig->ctrl->setAuthorityType(authority);

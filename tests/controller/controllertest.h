@@ -25,6 +25,17 @@ QStringList logLines();
 // Whether a line with exactly this text was written since the last clearLog().
 bool logged(const QString& line);
 
+class H695ICECamCtrl;
+
+// The virtual Tucsen camera reset and opened for the configuration, with no frames kept and no
+// abort or focus search left from an earlier case.
+bool openFreshTucsen(H695ICECamCtrl* cam, int authorityType);
+// Every frame's read-out endless (a camera that hands nothing over), or back to none.
+void endlessReadOut(bool on);
+// Leaves each of the gel, multi-fluorescence and Western-blot (Tucsen) pages whose flow holds a
+// preview; true once none does, false at the deadline.
+bool leaveTucsenPreviews(IC_MainControl* ctrl, int deadlineMs);
+
 class ListLocator : public SerialPortLocator {
 public:
     QList<SerialPortEntry> ports;

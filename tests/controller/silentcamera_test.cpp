@@ -7,12 +7,10 @@
 
 #include "apppaths.h"
 #include "camopts.h"
-#include "framedelays.h"
 #include "gelflow.h"
 #include "h695icecamctrl.h"
 #include "multflow.h"
 #include "testappdir.h"
-#include "tucam_test.h"
 #include "useropts.h"
 #include "wbtsflow.h"
 
@@ -27,30 +25,21 @@ namespace {
 
 constexpr int kDeadlineMs = 90000;
 
-// How a page starts its preview and leaves, and the flow's preview thread.
+// How a page starts its preview, and the flow's preview thread.
 struct Road {
     const char* name;
     std::function<void(IC_MainControl*)> start;
-    std::function<void(IC_MainControl*)> leave;
     std::function<QThread*(IC_MainControl*)> thread;
 };
 
 const Road kRoads[] = {
-    {"gel", [](IC_MainControl* c) { c->_GelTSPreviewStart(); }, [](IC_MainControl* c) { c->_GelTSExitExperiment(); },
+    {"gel", [](IC_MainControl* c) { c->_GelTSPreviewStart(); },
      [](IC_MainControl* c) -> QThread* { return c->gel()->preview.thread(); }},
     {"multi-fluorescence", [](IC_MainControl* c) { c->_MultTSPreviewStart(); },
-     [](IC_MainControl* c) { c->_MultTSExitExperiment(); },
      [](IC_MainControl* c) -> QThread* { return c->mult()->preview.thread(); }},
-    {"Western blot", [](IC_MainControl* c) { c->_WBTSPreviewStart(); }, [](IC_MainControl* c) { c->_WBTSExitExperiment(); },
+    {"Western blot", [](IC_MainControl* c) { c->_WBTSPreviewStart(); },
      [](IC_MainControl* c) -> QThread* { return c->wbTS()->preview.thread(); }},
 };
-
-void endlessReadOut(bool on)
-{
-    vcab::FrameDelays delays;
-    delays.readoutMs = on ? 1e9 : 0;
-    tucamtest::setFrameDelays(delays);
-}
 
 } // namespace
 
@@ -84,17 +73,7 @@ private slots:
     void cleanup()
     {
         endlessReadOut(false);
-        for (const Road& road : kRoads)
-            if (road.thread(ctrl()))
-                road.leave(ctrl());
-        QVERIFY(waitFor(
-            [&] {
-                for (const Road& road : kRoads)
-                    if (road.thread(ctrl()))
-                        return false;
-                return true;
-            },
-            kDeadlineMs));
+        QVERIFY(leaveTucsenPreviews(ctrl(), kDeadlineMs));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         rig.reset();
         cam->closeCamera();
