@@ -9,6 +9,7 @@
 #include "tucam_test.h"
 #include "wbtsflow.h"
 
+#include <QCoreApplication>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -154,4 +155,16 @@ bool leaveTucsenPreviews(IC_MainControl* ctrl, int deadlineMs)
     if (before[2])
         ctrl->_WBTSExitExperiment();
     return waitFor([&] { return held() == std::array<bool, 3> {}; }, deadlineMs);
+}
+
+bool endTucsenCase(std::unique_ptr<ControllerRig>& rig, H695ICECamCtrl* cam, int deadlineMs)
+{
+    endlessReadOut(false);
+    // A flow that still holds a thread is not torn down under it.
+    if (!leaveTucsenPreviews(rig->ctrl.get(), deadlineMs))
+        return false;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    rig.reset();
+    cam->closeCamera();
+    return true;
 }

@@ -61,3 +61,7 @@ public:
 private:
     size_t m_seen = 0;
 };
+
+// The end of a case on the Tucsen camera: the camera answers again, every preview is left (false
+// when one is still held at the deadline), the rig goes and the camera is closed.
+bool endTucsenCase(std::unique_ptr<ControllerRig>& rig, H695ICECamCtrl* cam, int deadlineMs);
