@@ -183,3 +183,15 @@ bool startChildUntilLine(QProcess& child, const char* variable, QByteArray* said
     }, deadlineMs);
     return ended && said->contains('\n');
 }
+
+bool endTucsenCase(std::unique_ptr<ControllerRig>& rig, H695ICECamCtrl* cam, int deadlineMs)
+{
+    endlessReadOut(false);
+    // A flow that still holds a thread is not torn down under it.
+    if (!leaveTucsenPreviews(rig->ctrl.get(), deadlineMs))
+        return false;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    rig.reset();
+    cam->closeCamera();
+    return true;
+}

@@ -73,3 +73,7 @@ std::unique_ptr<ControllerRig> rigOnFreshTucsen(EnumOBJ::AuthorityType authority
 // its errors forwarded; what it printed up to its first whole line, or up to its end. False when
 // it did not start or printed no line before it ended or the deadline passed.
 bool startChildUntilLine(QProcess& child, const char* variable, QByteArray* said, int deadlineMs = 180000);
+
+// The end of a case on the Tucsen camera: the camera answers again, every preview is left (false
+// when one is still held at the deadline), the rig goes and the camera is closed.
+bool endTucsenCase(std::unique_ptr<ControllerRig>& rig, H695ICECamCtrl* cam, int deadlineMs);

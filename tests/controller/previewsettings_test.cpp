@@ -132,11 +132,7 @@ private slots:
 
     void cleanup()
     {
-        endlessReadOut(false);
-        QVERIFY(leaveTucsenPreviews(ctrl(), kDeadlineMs));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        rig.reset();
-        cam->closeCamera();
+        QVERIFY(endTucsenCase(rig, cam, kDeadlineMs));
     }
 
     void theNewestSettingsReachTheCamera_data()
