@@ -458,10 +458,21 @@ bool ASyncSerialPortThread::takeEchoed(const QByteArray& reply, Unechoed* echoed
     while (!unechoed.isEmpty() && unechoed.first().forgetAt.hasExpired())
         unechoed.removeFirst();
     for (int i = 0; i < unechoed.size(); ++i) {
-        if (reply.contains(unechoed.at(i).frame)) {
-            *echoed = unechoed.takeAt(i);
-            return true;
+        if (!reply.contains(unechoed.at(i).frame))
+            continue;
+        // An exchange that gave up waits no more; the same frame sent again and awaited now
+        // takes the echo (a lamp command tried again after a lost answer). Both switch alike.
+        const quint64 gone = unechoed.at(i).syncId;
+        if (gone != 0 && syncMode && gone != currentSyncId) {
+            for (int k = i + 1; k < unechoed.size(); ++k) {
+                if (unechoed.at(k).syncId == currentSyncId && unechoed.at(k).frame == unechoed.at(i).frame) {
+                    i = k;
+                    break;
+                }
+            }
         }
+        *echoed = unechoed.takeAt(i);
+        return true;
     }
     return false;
 }
