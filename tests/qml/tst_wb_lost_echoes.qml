@@ -45,11 +45,15 @@ WBPageCase {
 
     // armedBy: the thread's marker light (0x01) writes the rule as the board carries it out, so
     // that only the lamp commands after it meet the rule; none: written before the click.
-    // kept: the pictures the capture keeps (their name parts), in order.
+    // kept: the pictures the capture keeps (their name parts, "" for the sample), in order; told:
+    // the page says the cabinet did not answer (the second try was lost too).
     function test_captureLampUnanswered_data() {
         return [
-            { tag: "the marker light's off lost twice", rule: "boardDrop=2 F2 C1", armedBy: 0x01, kept: ["_Marker"] },
-            { tag: "the marker light's on lost twice", rule: "boardDrop=2 F2 01", armedBy: -1, kept: [] }
+            { tag: "the marker light's off lost twice", rule: "boardDrop=2 F2 C1", armedBy: 0x01, kept: ["_Marker"], told: true },
+            { tag: "the marker light's on lost twice", rule: "boardDrop=2 F2 01", armedBy: -1, kept: [], told: true },
+            // The second try is answered: the sample is taken dark, as planned.
+            { tag: "the marker light's off lost once", rule: "boardDrop=1 F2 C1", armedBy: 0x01,
+              kept: ["_Marker", "", "_Merge"], told: false }
         ];
     }
     function test_captureLampUnanswered(row) {
@@ -62,23 +66,29 @@ WBPageCase {
         started.clear();
         finished.clear();
         capture();
-        messageSaying(window, "The cabinet did not answer the light command.");
+        if (row.told)
+            messageSaying(window, "The cabinet did not answer the light command.");
         tryVerify(function() { return finished.count > 0 && page.captureFinished }, 60000, "the capture ends");
+        var shown = overlayDialog(window, "customMessageDialog");
+        if (!row.told)
+            verify(shown === null, "no message: the board answered the second try; shown: " + (shown ? shown.bodyText : ""));
         lampsAre(0, "after the capture");
 
         compare(page.imageModel.count, row.kept.length, "the pictures kept");
         var names = rowNames();
-        compare(names.length, row.kept.length, "the row's pictures " + JSON.stringify(names));
+        // The merge is made from the row's pictures and is not one of them.
+        compare(names.length, row.kept.filter(function(k) { return k !== "_Merge" }).length, "the row's pictures " + JSON.stringify(names));
         for (var i = 0; i < row.kept.length; ++i) {
             var path = page.imageModel.get(i).path;
             var base = path.substring(path.lastIndexOf("/") + 1);
-            verify(base.indexOf(row.kept[i]) > 0, "picture " + i + ": " + base);
+            verify(row.kept[i] === "" ? !/_(Marker|Merge)/.test(base) : base.indexOf(row.kept[i]) > 0, "picture " + i + ": " + base);
             verify(fileExists(path), path);
-            verify(names.indexOf(base) >= 0, "the row lists " + base);
+            verify(row.kept[i] === "_Merge" || names.indexOf(base) >= 0, "the row lists " + base);
         }
         // No sample frame reached the disk: the folder holds the marker's files alone.
         var files = folderFiles(page.imageSavePath);
-        verify(files.every(function(f) { return f.indexOf("_Marker") >= 0 }), "the folder holds " + JSON.stringify(files));
+        if (row.kept.indexOf("") < 0)
+            verify(files.every(function(f) { return f.indexOf("_Marker") >= 0 }), "the folder holds " + JSON.stringify(files));
 
         dismissMessages();
         leave();

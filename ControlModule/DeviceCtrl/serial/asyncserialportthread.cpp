@@ -460,12 +460,13 @@ bool ASyncSerialPortThread::takeEchoed(const QByteArray& reply, Unechoed* echoed
     for (int i = 0; i < unechoed.size(); ++i) {
         if (!reply.contains(unechoed.at(i).frame))
             continue;
-        // An exchange that gave up waits no more; the same frame sent again and awaited now
-        // takes the echo (a lamp command tried again after a lost answer). Both switch alike.
-        const quint64 gone = unechoed.at(i).syncId;
-        if (gone != 0 && syncMode && gone != currentSyncId) {
+        // An exchange that gave up waits no more; the same frame sent again and still awaited
+        // (a lamp command tried again after a lost answer, or queued by another thread) takes
+        // the echo. Both switch alike.
+        const auto awaited = [this](quint64 syncId) { return syncId == 0 || (syncMode && syncId == currentSyncId); };
+        if (!awaited(unechoed.at(i).syncId)) {
             for (int k = i + 1; k < unechoed.size(); ++k) {
-                if (unechoed.at(k).syncId == currentSyncId && unechoed.at(k).frame == unechoed.at(i).frame) {
+                if (awaited(unechoed.at(k).syncId) && unechoed.at(k).frame == unechoed.at(i).frame) {
                     i = k;
                     break;
                 }
