@@ -3031,6 +3031,10 @@ Time:</source>
             <source>The camera is not answering. Leave the page or try again.</source>
             <translation>相机未应答。请离开页面或重试。</translation>
         </message>
+        <message>
+            <source>The cabinet did not answer the light command.</source>
+            <translation>机箱未应答灯光指令。</translation>
+        </message>
     </context>
     <context>
         <name>FlatFieldWizard</name>

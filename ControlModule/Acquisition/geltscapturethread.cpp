@@ -70,7 +70,9 @@ void GelTSCaptureThread::run()
 
     if (!lightCtrl && !ownLightCtrl)
         ownLightCtrl = std::make_unique<LightCtrl>(link(), nullptr);
-    lights = std::make_unique<acq::CabinetLights>(lightCtrl ? lightCtrl : ownLightCtrl.get(), link(), false);
+    lights = std::make_unique<acq::CabinetLights>(
+        lightCtrl ? lightCtrl : ownLightCtrl.get(), link(), false, std::function<void(bool)>(),
+        [this](const QByteArray& frame, bool answered) { emit lampFrameHeard(frame, answered); });
 
     frame = acq::freshFrameRecord();
     qDebug() << "开始采集图像：" << now() << "当前采集时间：" << cam->exposureTime.load();

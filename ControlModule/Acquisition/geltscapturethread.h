@@ -79,6 +79,8 @@ signals:
     void sig_SaveFailed(QString path);
     void singleImageCaped(QString imageName, int binning, double preExpTime, int gain);
     void colorMarkerCaped(QString imageName, int bin, double expCap, int gain);
+    // A lamp frame the thread exchanged with the board, once over (CabinetLights).
+    void lampFrameHeard(QByteArray frame, bool answered);
 
 protected:
     void run() override;
@@ -92,8 +94,9 @@ private:
     void saveColorMarker();
     // A cancel pending: the devices and camera are put back, true.
     bool checkMarkerAbort(acq::CameraRun& run);
-    void lightOn();
-    void lightOff();
+    // False when the board answered neither try (the light may be either way).
+    bool lightOn();
+    bool lightOff();
     // One marker frame through filter (FilterType) into slot.
     bool captureFrame(acq::CameraRun& run, int slot, int filter);
     // Correction of a marker frame against the reference pair of its filter.

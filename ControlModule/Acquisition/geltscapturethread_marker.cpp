@@ -25,16 +25,14 @@ quint8 GelTSCaptureThread::backFilter() const
     return (m_lightType == EnumOBJ::UV302 || m_lightType == EnumOBJ::Blue) ? quint8(Filter590) : quint8(Filter0);
 }
 
-void GelTSCaptureThread::lightOn()
+bool GelTSCaptureThread::lightOn()
 {
-    if (lights)
-        lights->lightOn();
+    return !lights || lights->lightOn();
 }
 
-void GelTSCaptureThread::lightOff()
+bool GelTSCaptureThread::lightOff()
 {
-    if (lights)
-        lights->lightOff();
+    return !lights || lights->lightOff();
 }
 
 bool GelTSCaptureThread::checkMarkerAbort(acq::CameraRun& run)
@@ -88,12 +86,20 @@ bool GelTSCaptureThread::captureColorMarker()
         cameraError();
         return false;
     }
-    // The marker is lit white: a UV (or blue) lamp still on would tint its frames.
+    // The marker is lit white: a UV (or blue) lamp still on would tint its frames, and frames
+    // of a white lamp that may be dark are no marker.
+    bool lampsAsNeeded = true;
     if (m_lightType != EnumOBJ::White) {
         if (const std::optional<Data_Bits> off = acq::gelLampOff(m_lightType, isGelAndWBTS))
-            lights->gelLampOut(*off);
+            lampsAsNeeded = lights->gelLampOut(*off);
     }
-    lightOn();
+    if (lampsAsNeeded)
+        lampsAsNeeded = lightOn();
+    if (!lampsAsNeeded) {
+        qWarning() << "colour marker given up: the cabinet did not answer the light command";
+        acq::endCancelledMarker(cam, run, *lights, backFilter());
+        return false;
+    }
     if (checkMarkerAbort(run))
         return false;
     struct Step {

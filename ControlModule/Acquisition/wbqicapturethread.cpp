@@ -42,16 +42,14 @@ ASyncSerialPortThread* WBQICaptureThread::link()
     return serialPort;
 }
 
-void WBQICaptureThread::lightOn()
+bool WBQICaptureThread::lightOn()
 {
-    if (lights)
-        lights->lightOn();
+    return !lights || lights->lightOn();
 }
 
-void WBQICaptureThread::lightOff()
+bool WBQICaptureThread::lightOff()
 {
-    if (lights)
-        lights->lightOff();
+    return !lights || lights->lightOff();
 }
 
 void WBQICaptureThread::reportError(const char* text)
@@ -88,8 +86,9 @@ void WBQICaptureThread::run()
 {
     if (!lightCtrl && !ownLightCtrl)
         ownLightCtrl = std::make_unique<LightCtrl>(link(), nullptr);
-    lights = std::make_unique<acq::CabinetLights>(lightCtrl ? lightCtrl : ownLightCtrl.get(), link(), false,
-                                                  [this](bool on) { emit lightStatusChange(on); });
+    lights = std::make_unique<acq::CabinetLights>(
+        lightCtrl ? lightCtrl : ownLightCtrl.get(), link(), false, [this](bool on) { emit lightStatusChange(on); },
+        [this](const QByteArray& frame, bool answered) { emit lampFrameHeard(frame, answered); });
     if (!record)
         record.reset(experimentDB->selectExperimentByName(kx->expName));
     if (!record) {
@@ -197,10 +196,12 @@ WBQICaptureThread::FrameResult WBQICaptureThread::captureFrame(int i, const wbpl
     qDebug() << "开始采集图像：" << wbqi::now();
     const wbplan::FramePlan p = wbplan::planFrame(plan, i);
     isSampleFrame = p.sample;
-    if (p.light == wbplan::Light::On)
-        lightOn();
-    else if (p.light == wbplan::Light::Off)
-        lightOff();
+    // A frame is taken only under the light it is recorded as: the marker lit, the sample dark.
+    const bool asPlanned = p.light == wbplan::Light::On ? lightOn() : p.light == wbplan::Light::Off ? lightOff() : true;
+    if (!asPlanned) {
+        qWarning() << "capture ends: the cabinet did not answer the light command of frame" << i;
+        return FrameResult::Failed;
+    }
     double exposure = p.exposure;
 
     const int16_t speed = int16_t(m_speedIndex + (exposure > kSlowReadoutAboveMs ? 1 : 0));

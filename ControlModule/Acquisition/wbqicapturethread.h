@@ -43,8 +43,9 @@ public:
     // thread has ended.
     QString imageSavePath() const { return m_imageSavePath; }
 
-    void lightOn();
-    void lightOff();
+    // False when the board answered neither try (the light may be either way).
+    bool lightOn();
+    bool lightOff();
     void buildExpTimeList();
     const std::vector<int>& expTimeList() const { return m_expTimeList; }
 
@@ -67,6 +68,8 @@ signals:
     // stays usable.
     void sig_SaveFailed(QString path);
     void lightStatusChange(bool on);
+    // A lamp frame the thread exchanged with the board, once over (CabinetLights).
+    void lampFrameHeard(QByteArray frame, bool answered);
     void singleImageCaped(QString imageName, int bin, double expCap, int gain);
 
 protected:

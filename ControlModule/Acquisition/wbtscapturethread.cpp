@@ -60,16 +60,14 @@ void WBTSCaptureThread::loadWbRoi()
     wbH = r.height;
 }
 
-void WBTSCaptureThread::lightOn()
+bool WBTSCaptureThread::lightOn()
 {
-    if (lights)
-        lights->lightOn();
+    return !lights || lights->lightOn();
 }
 
-void WBTSCaptureThread::lightOff()
+bool WBTSCaptureThread::lightOff()
 {
-    if (lights)
-        lights->lightOff();
+    return !lights || lights->lightOff();
 }
 
 void WBTSCaptureThread::buildExpTimeList()
@@ -115,8 +113,9 @@ void WBTSCaptureThread::run()
     loadWbRoi();
     if (!lightCtrl && !ownLightCtrl)
         ownLightCtrl = std::make_unique<LightCtrl>(link(), nullptr);
-    lights = std::make_unique<acq::CabinetLights>(lightCtrl ? lightCtrl : ownLightCtrl.get(), link(), isMini,
-                                                  [this](bool on) { emit lightStatusChange(on); });
+    lights = std::make_unique<acq::CabinetLights>(
+        lightCtrl ? lightCtrl : ownLightCtrl.get(), link(), isMini, [this](bool on) { emit lightStatusChange(on); },
+        [this](const QByteArray& frame, bool answered) { emit lampFrameHeard(frame, answered); });
 
     if (!record)
         record = experimentDB->selectExperimentByName(camCtrl->expName());
@@ -184,10 +183,12 @@ WBTSCaptureThread::FrameResult WBTSCaptureThread::captureFrame(int i, const wbpl
     qDebug() << "开始采集图像：" << now();
     const wbplan::FramePlan p = wbplan::planFrame(plan, i);
     isSampleFrame = p.sample;
-    if (p.light == wbplan::Light::On)
-        lightOn();
-    else if (p.light == wbplan::Light::Off)
-        lightOff();
+    // A frame is taken only under the light it is recorded as: the marker lit, the sample dark.
+    const bool asPlanned = p.light == wbplan::Light::On ? lightOn() : p.light == wbplan::Light::Off ? lightOff() : true;
+    if (!asPlanned) {
+        qWarning() << "capture ends: the cabinet did not answer the light command of frame" << i;
+        return FrameResult::Failed;
+    }
     double exposure = p.exposure;
     qDebug() << "当前采集时间：" << exposure;
     camCtrl->setExposureTime(exposure);

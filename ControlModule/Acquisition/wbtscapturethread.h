@@ -57,9 +57,10 @@ public:
     QString imageSavePath() const { return m_imageSavePath; }
 
     void loadWbRoi();
-    // The sample light, through the run's lights (valid while run() runs).
-    void lightOn();
-    void lightOff();
+    // The sample light, through the run's lights (valid while run() runs). False when the board
+    // answered neither try (the light may be either way).
+    bool lightOn();
+    bool lightOff();
     void buildExpTimeList();
 
     // Integral accumulation of frame index (not stored yet) from the frame stored before it.
@@ -91,6 +92,8 @@ signals:
     // stays usable.
     void sig_SaveFailed(QString path);
     void lightStatusChange(bool on);
+    // A lamp frame the thread exchanged with the board, once over (CabinetLights).
+    void lampFrameHeard(QByteArray frame, bool answered);
     void singleImageCaped(QString imageName, int bin, double expCap, int gain);
     void colorMarkerCaped(QString imageName, int bin, double expCap, int gain);
 

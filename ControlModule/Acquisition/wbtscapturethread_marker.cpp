@@ -129,7 +129,12 @@ bool WBTSCaptureThread::captureColorMarkerWithLight()
         cameraError();
         return false;
     }
-    lightOn();
+    if (!lightOn()) {
+        // Frames of a lamp that may be dark are no marker.
+        qWarning() << "colour marker given up: the cabinet did not answer the light command";
+        acq::endCancelledMarker(camCtrl, run, *lights, Filter0);
+        return false;
+    }
     if (checkAbort(run))
         return false;
     struct Step {

@@ -208,7 +208,7 @@ QList<Data_Bits> BoardEchoes::putOutFirst(Ctrl_Bits command, const QList<Data_Bi
     for (const MaybeLit& lamp : m_maybeLit) {
         // A lamp the command switches itself, or all of them, needs no byte of its own.
         const bool switched = std::any_of(switches.begin(), switches.end(), [&](const LightSwitch& s) {
-            return s.lightType == lamp.lightType || s.lightType == EnumOBJ::Unknow_LightType;
+            return s.offByte == lamp.offByte || s.lightType == EnumOBJ::Unknow_LightType;
         });
         const Data_Bits off = static_cast<Data_Bits>(lamp.offByte);
         if (!switched && !out.contains(off))
@@ -295,27 +295,7 @@ void BoardEchoes::replyArrived(const QByteArray& reply)
     if (releasesDoor(echoed.frame))
         m_doorOpen = true;
     const QList<LightSwitch> switches = lightSwitchesOf(echoed.frame);
-    const bool newestLight = echoed.id >= m_lightFrom;
-    for (const LightSwitch& s : switches) {
-        // A lamp a missed command may have lit is out once a later command put it out, and no
-        // longer in doubt once its own late echo made it the confirmed light. One lit by a late
-        // echo behind a newer light stays in doubt: nothing has put it out.
-        m_maybeLit.erase(std::remove_if(m_maybeLit.begin(), m_maybeLit.end(), [&](const MaybeLit& lamp) {
-            const bool sameLamp = s.lightType == EnumOBJ::Unknow_LightType || s.lightType == lamp.lightType;
-            if (!sameLamp)
-                return false;
-            return s.on ? newestLight && lamp.id <= echoed.id : lamp.id < echoed.id;
-        }), m_maybeLit.end());
-        if (!newestLight)
-            continue;
-        m_lightFrom = echoed.id;
-        if (s.on) {
-            m_litLight = s.lightType;
-            m_litOff = s.offByte;
-        } else if (s.lightType == EnumOBJ::Unknow_LightType || s.lightType == m_litLight) {
-            m_litLight = EnumOBJ::Unknow_LightType;
-        }
-    }
+    applyLightSwitches(echoed.frame, echoed.id);
     armDeadline();
     // Told last: what the pages hear may send the next command.
     reportMissed(missed);
@@ -323,6 +303,61 @@ void BoardEchoes::replyArrived(const QByteArray& reply)
         emit lightCommandAnswered();
     if (echoed.unanswered && (!switches.isEmpty() || filter >= 0))
         emit confirmedLate(!switches.isEmpty());
+}
+
+void BoardEchoes::applyLightSwitches(const QByteArray& frame, quint64 id)
+{
+    const bool newestLight = id >= m_lightFrom;
+    for (const LightSwitch& s : lightSwitchesOf(frame)) {
+        // A lamp a missed command may have lit is out once a later command put it out, and no
+        // longer in doubt once its own late echo made it the confirmed light. One lit by a late
+        // echo behind a newer light stays in doubt: nothing has put it out. A lamp is known by
+        // its off byte: several lamps serve one light on different cabinets and paths.
+        m_maybeLit.erase(std::remove_if(m_maybeLit.begin(), m_maybeLit.end(), [&](const MaybeLit& lamp) {
+            const bool sameLamp = s.lightType == EnumOBJ::Unknow_LightType || s.offByte == lamp.offByte;
+            if (!sameLamp)
+                return false;
+            return s.on ? newestLight && lamp.id <= id : lamp.id < id;
+        }), m_maybeLit.end());
+        if (!newestLight)
+            continue;
+        m_lightFrom = id;
+        if (s.on) {
+            m_litLight = s.lightType;
+            m_litOff = s.offByte;
+        } else if (s.lightType == EnumOBJ::Unknow_LightType || s.offByte == m_litOff) {
+            m_litLight = EnumOBJ::Unknow_LightType;
+        }
+    }
+}
+
+void BoardEchoes::addMaybeLit(quint64 id, int lightType, quint8 offByte)
+{
+    m_maybeLit.erase(std::remove_if(m_maybeLit.begin(), m_maybeLit.end(),
+                                    [&](const MaybeLit& lamp) { return lamp.offByte == offByte; }),
+                     m_maybeLit.end());
+    m_maybeLit << MaybeLit{id, lightType, offByte};
+}
+
+void BoardEchoes::exchangedElsewhere(const QByteArray& frame, bool answered)
+{
+    const QList<LightSwitch> switches = lightSwitchesOf(frame);
+    if (switches.isEmpty())
+        return;
+    // Newer than every command sent here so far: the thread exchanged it after they went out.
+    const quint64 id = ++m_lastId;
+    if (answered) {
+        applyLightSwitches(frame, id);
+        emit lightCommandAnswered();
+        return;
+    }
+    for (const LightSwitch& s : switches) {
+        if (s.lightType != EnumOBJ::Unknow_LightType)
+            addMaybeLit(id, s.lightType, s.offByte);
+        else if (m_litLight != EnumOBJ::Unknow_LightType)
+            addMaybeLit(id, m_litLight, m_litOff);
+    }
+    reportMissed({frame});
 }
 
 void BoardEchoes::frameUnanswered(const QByteArray& frame)
@@ -353,10 +388,7 @@ QList<QByteArray> BoardEchoes::markMissed(int end)
         for (const LightSwitch& s : lightSwitchesOf(a.frame)) {
             if (!s.on || (s.lightType == m_litLight && a.id > m_lightFrom))
                 continue;
-            m_maybeLit.erase(std::remove_if(m_maybeLit.begin(), m_maybeLit.end(),
-                                            [&](const MaybeLit& lamp) { return lamp.lightType == s.lightType; }),
-                             m_maybeLit.end());
-            m_maybeLit << MaybeLit{a.id, s.lightType, s.offByte};
+            addMaybeLit(a.id, s.lightType, s.offByte);
         }
     }
     return missed;

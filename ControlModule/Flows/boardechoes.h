@@ -52,6 +52,11 @@ public:
     QList<Data_Bits> putOutFirst(Ctrl_Bits command, const QList<Data_Bits>& data) const;
     // The off bytes of every lamp that may be lit: those in doubt and the confirmed one.
     QList<Data_Bits> everyLampOff() const;
+    // A light frame another thread exchanged with the board itself (a capture's lamps), once it
+    // is over: answered, it switched its lamps as an echoed command does; unanswered, it may
+    // have been carried out or not, so every lamp it switches may be lit (all of them after a
+    // power-off) and the pages are told as of a missed command.
+    void exchangedElsewhere(const QByteArray& frame, bool answered);
 
     // The wheel position (EnumOBJ::FilterType) of the filter command the board echoed last; the
     // reset ends at NoFilter, the 715/840 nm slot is F_840nm. -1 before the first.
@@ -114,6 +119,10 @@ private:
     void armDeadline();
     // Commands told missed whose echo can no longer come.
     void forgetLostEchoes();
+    // The lamps of an answered light frame (id), as the cabinet now has them.
+    void applyLightSwitches(const QByteArray& frame, quint64 id);
+    // lamp may be lit (replacing what was in doubt of it).
+    void addMaybeLit(quint64 id, int lightType, quint8 offByte);
 
     ASyncSerialPortThread* m_link;
     QList<Awaited> m_awaited;

@@ -1,9 +1,9 @@
 #include "gelflow.h"
 
+#include "boardechoes.h"
 #include "camopts.h"
 #include "experimentrecord.h"
 #include "experimentrecords.h"
-#include "boardechoes.h"
 #include "flowcontext.h"
 #include "gelexperimentdb.h"
 #include "geltscapturethread.h"
@@ -229,6 +229,8 @@ void GelFlow::startCapture(int lightType)
     thread->isFL9BW = MachineModel::isGelFL9BW(authority);
     thread->isGelAndWBTS = MachineModel::isGelAndWBTS(authority);
     connect(thread, &GelTSCaptureThread::singleImageCaped, this, &GelFlow::imageCaped);
+    // The thread's own lamp frames: a lamp it may have left lit is one in doubt here.
+    connect(thread, &GelTSCaptureThread::lampFrameHeard, &m_ctx.echoes(), &BoardEchoes::exchangedElsewhere);
     connect(thread, &GelTSCaptureThread::colorMarkerCaped, this,
             [this](QString imageName, int bin, double expCap, int gain) {
                 emit m_ctx.colorMarkerCaped(imageName, bin, expCap, gain);

@@ -1,5 +1,6 @@
 #include "wbqiflow.h"
 
+#include "boardechoes.h"
 #include "camopts.h"
 #include "experimentrecord.h"
 #include "experimentrecords.h"
@@ -264,6 +265,8 @@ void WBQIFlow::startCapture()
     connect(thread, &WBQICaptureThread::sig_CamErrorOccur, this, [this] { m_ctx.cameraError(); });
     connect(thread, &WBQICaptureThread::sig_SaveFailed, this, [this](const QString& path) { m_ctx.saveFailed(path); });
     connect(thread, &WBQICaptureThread::singleImageCaped, this, &WBQIFlow::imageCaped);
+    // The thread's own lamp frames: a lamp it may have left lit is one in doubt here.
+    connect(thread, &WBQICaptureThread::lampFrameHeard, &m_ctx.echoes(), &BoardEchoes::exchangedElsewhere);
     connect(thread, &WBQICaptureThread::lightStatusChange, this, [this](bool on) { emit m_ctx.lightStatusChange(on); });
     kx->context()->captureAbort = false;
     thread->start(QThread::InheritPriority);

@@ -1,5 +1,6 @@
 #include "wbtsflow.h"
 
+#include "boardechoes.h"
 #include "camopts.h"
 #include "experimentrecord.h"
 #include "experimentrecords.h"
@@ -221,6 +222,8 @@ void WBTSFlow::startCapture()
     thread->isFL9BW = MachineModel::isWBFL9BW(authority);
     thread->isMini = MachineModel::isMiniCabinet(authority);
     connect(thread, &WBTSCaptureThread::singleImageCaped, this, &WBTSFlow::imageCaped);
+    // The thread's own lamp frames: a lamp it may have left lit is one in doubt here.
+    connect(thread, &WBTSCaptureThread::lampFrameHeard, &m_ctx.echoes(), &BoardEchoes::exchangedElsewhere);
     connect(thread, &WBTSCaptureThread::lightStatusChange, this, [this](bool on) { emit m_ctx.lightStatusChange(on); });
     connect(thread, &WBTSCaptureThread::colorMarkerCaped, this,
             [this](QString imageName, int bin, double expCap, int gain) {

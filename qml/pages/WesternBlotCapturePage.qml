@@ -537,6 +537,12 @@ Item {
                 page.cameraBar.lensValue = position;
             page.boardFault("lens", qsTr("The cabinet did not answer the lens command."));
         }
+        // The board did not answer a light command (a capture's own ends there): a lamp may be
+        // lit or dark against what was asked, and the operator knows why.
+        function onLightCommandUnanswered(lightType, on) {
+            if (page.entered)
+                page.boardFault("light", qsTr("The cabinet did not answer the light command."));
+        }
         // The wheel did not turn back: the next entry tries again, and the operator knows a
         // filter may still be in the light path.
         function onFilterCommandUnanswered(position) {

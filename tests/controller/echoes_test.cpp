@@ -3,6 +3,8 @@
 #include "controllertest.h"
 
 #include "boardechoes.h"
+#include "cabinetlights.h"
+#include "flowcontext.h"
 #include "cabinetstate.h"
 #include "devicecmd.h"
 #include "testappdir.h"
@@ -24,6 +26,7 @@ struct Step {
 Q_DECLARE_METATYPE(Command)
 Q_DECLARE_METATYPE(Confirmed)
 Q_DECLARE_METATYPE(Step)
+Q_DECLARE_METATYPE(std::function<bool(acq::CabinetLights&)>)
 
 namespace {
 constexpr int kDeadlineMs = 20000;
@@ -535,6 +538,84 @@ private slots:
         QCOMPARE(ctrl.litLight(), lit);
         QVERIFY(!ctrl.lampsUncertain());
         QCOMPARE(missed.size(), 1);
+    }
+
+    // A lamp command a capture thread exchanges itself (its CabinetLights) and the board carries
+    // out twice without an answer: the step learns so, the lamps it switches are in doubt to the
+    // controller, the pages hear of the miss, and the controller's next light frame puts them out.
+    void aCaptureLampLeftInDoubtIsPutOut_data()
+    {
+        using Switch = std::function<bool(acq::CabinetLights&)>;
+        QTest::addColumn<Step>("before");   // the light the controller has confirmed
+        QTest::addColumn<Switch>("capture"); // the thread's lamp step, answered until the rule
+        QTest::addColumn<int>("code");
+        QTest::addColumn<quint8>("lostByte");
+        QTest::addColumn<Switch>("lost");
+        QTest::addColumn<Step>("next");
+        QTest::addColumn<QByteArray>("putOut"); // an off byte the next light frame carries
+        QTest::addColumn<uint>("lamps");
+        const Step white {[](IC_MainControl& c) { c.lightChange(true); }, PowerOn};
+        const Switch nothing = [](acq::CabinetLights&) { return true; };
+        QTest::newRow("the marker's white put out, then the gel's UV")
+            << white << Switch([](acq::CabinetLights& l) { return l.lightOn(); }) << int(CmdMainLight) << quint8(PowerOff)
+            << Switch([](acq::CabinetLights& l) { return l.lightOff(); })
+            << Step {[](IC_MainControl& c) { c._GelTSLightChanged(EnumOBJ::UV302C, false, 0); }, 0}
+            << QByteArray(1, char(SourceOff)) << uint(vcab::LampUV302_1);
+        QTest::newRow("the UV put out for the marker, then white")
+            << Step {[](IC_MainControl& c) { c._GelTSLightChanged(EnumOBJ::UV302C, false, 0); }, 0} << nothing
+            << int(CmdGelLight) << quint8(UV302_1Off) << Switch([](acq::CabinetLights& l) { return l.gelLampOut(UV302_1Off); })
+            << Step {[](IC_MainControl& c) { c._GelTSLightChanged(EnumOBJ::White, false, 0); }, 0}
+            << QByteArray(1, char(UV302_1Off)) << uint(vcab::LampSource);
+        QTest::newRow("the marker's white lit, then the page's power off")
+            << white << nothing << int(CmdMainLight) << quint8(PowerOn)
+            << Switch([](acq::CabinetLights& l) { return l.lightOn(); })
+            << Step {[](IC_MainControl& c) { c.lightChange(false); }, 0} << QByteArray(1, char(PowerOff)) << 0u;
+    }
+    void aCaptureLampLeftInDoubtIsPutOut()
+    {
+        using Switch = std::function<bool(acq::CabinetLights&)>;
+        QFETCH(Step, before);
+        QFETCH(Switch, capture);
+        QFETCH(int, code);
+        QFETCH(quint8, lostByte);
+        QFETCH(Switch, lost);
+        QFETCH(Step, next);
+        QFETCH(QByteArray, putOut);
+        QFETCH(uint, lamps);
+
+        ControllerRig rig;
+        IC_MainControl& ctrl = *rig.ctrl;
+        ctrl.setAuthorityType(EnumOBJ::AllAuthorityTS);
+        rig.openLink();
+        before.send(ctrl);
+        QVERIFY(waitFor([&] { return !ctrl.lightCommandPending() && ctrl.litLight() != EnumOBJ::Unknow_LightType; }, kDeadlineMs));
+
+        FlowContext& ctx = *ctrl.context();
+        acq::CabinetLights lights(ctx.lightCtrl(), rig.link.get(), false, {},
+                                  [&ctx](const QByteArray& frame, bool answered) { ctx.echoes().exchangedElsewhere(frame, answered); });
+        QVERIFY(capture(lights));
+        QVERIFY(!ctrl.lampsUncertain());
+        QSignalSpy missed(&ctrl, &IC_MainControl::lightCommandUnanswered);
+        vboard::AnswerRule rule = dropped(quint8(code), lostByte);
+        rule.count = 2;
+        rig.control.addAnswerRule(rule);
+        QVERIFY(!lost(lights));
+        QVERIFY(ctrl.lampsUncertain());
+        QCOMPARE(missed.size(), 1);
+
+        rig.written();
+        next.send(ctrl);
+        QVERIFY(waitFor([&] { return !ctrl.lightCommandPending(); }, kDeadlineMs));
+        const QStringList frames = rig.written();
+        const bool carried = std::any_of(frames.begin(), frames.end(), [&](const QString& f) {
+            for (int k = 8; k + 4 <= f.size(); k += 2)
+                if (f.mid(k, 2) == QString::fromLatin1(putOut.toHex()))
+                    return true;
+            return false;
+        });
+        QVERIFY2(carried, qPrintable(frames.join(' ')));
+        QCOMPARE(vcab::CabinetState::instance().snapshot().lamps & ~uint(vcab::LampPower), lamps);
+        QVERIFY(!ctrl.lampsUncertain());
     }
 
     // The wheel's report names no turn. A report the board sent before it read the next filter

@@ -25,6 +25,9 @@ LostEchoesCase {
     function tearDownFile() { MainCtrl.authorityType = savedAuthority }
 
     function open(authority) {
+        // Only the marker's own test takes one.
+        UserOpts.colorMarker = false;
+        UserOpts.saveUserOptsByName(UserOpts.OPT_ColorMarker);
         MainCtrl.authorityType = authority;
         openPage();
         idle();
@@ -133,6 +136,36 @@ LostEchoesCase {
         compare(testProbe.logCount("滤光轮指令无应答"), 1, "no later wheel command told missed");
         compare(testProbe.logCount("灯光指令无应答"), 1, "no later light command told missed");
         agreeOn(EnumOBJ.UV302, "the last click");
+        wayOut("back");
+    }
+    // The colour marker of a capture under UV302C, whose own lamp command the board carries out
+    // twice without an answer (the UV put out, or the marker's white lit): the marker is given up
+    // and the page says so; the picture and its row keep the light they were taken under, and no
+    // lamp stays lit after the capture or after leaving.
+    function test_colourMarkerLampUnanswered_data() {
+        return [
+            { tag: "the UV lamp's put-out lost twice", rule: "boardDrop=2 F1 C3" },
+            { tag: "the marker's white lost twice", rule: "boardDrop=2 F2 01" }
+        ];
+    }
+    function test_colourMarkerLampUnanswered(row) {
+        lampOf = { 0: 1 << 1, 1: 1 << 2, 2: 1 << 4, 3: 1 << 5 };
+        open(EnumOBJ.AllAuthorityTS);
+        UserOpts.colorMarker = true;
+        UserOpts.saveUserOptsByName(UserOpts.OPT_ColorMarker);
+        agreeOn(EnumOBJ.White, "on entering");
+        chooseLight(EnumOBJ.UV302C);
+        agreeOn(EnumOBJ.UV302C, "UV302C chosen");
+        idle();
+        agreeOn(EnumOBJ.UV302C, "the page settled under UV302C");
+        testProbe.clearLog();
+        testProbe.run("sh", ["-c", "printf '# %s\\n%s\\n' \"$1\" \"$2\" > \"$0\"", ruleFile(), row.tag, row.rule]);
+
+        var count = page.imageModel.count;
+        clickOnPage("captureButton");
+        missTold("the capture's lamp command");
+        capturedAs(count, "_UV302", "the capture without its marker");
+        compare(testProbe.logCount("colour marker given up"), 1, "the marker was given up");
         wayOut("back");
     }
 }

@@ -15,53 +15,60 @@ constexpr int kLampSettleMs = 300;
 }
 
 CabinetLights::CabinetLights(LightCtrl* light, ASyncSerialPortThread* link, bool isMini,
-                             std::function<void(bool)> changed)
+                             std::function<void(bool)> changed, std::function<void(const QByteArray&, bool)> heard)
     : m_light(light)
     , m_link(link)
     , m_mini(isMini)
     , m_changed(std::move(changed))
+    , m_heard(std::move(heard))
 {
 }
 
 // The board switches as it answers: the lamp's settle time counts from its answer, not from
 // the command being queued (the line may be busy longer than the lamp needs).
-void CabinetLights::switchLamp(const QList<Data_Bits>& data, Ctrl_Bits command)
+bool CabinetLights::switchLamp(const QList<Data_Bits>& data, Ctrl_Bits command)
 {
     const QByteArray frame = ModbusMaster::packFrame(command, char(data.size()), data);
     m_link->setCurCmd(frame);
     if (!m_link->isRunning()) {
         m_link->writeData(frame);
-        return;
+        return true;
     }
-    // Logged as writeData logs every frame it writes: the exchange writes it from its own queue.
-    qDebug() << "发送数据:" << frame.toHex();
-    const QByteArray reply = m_link->exchange(frame);
-    if (reply.isEmpty())
-        qWarning() << "lamp command unanswered:" << frame.toHex();
+    // A lost answer is no proof either way; the same frame again leaves the lamps as asked.
+    bool answered = false;
+    for (int attempt = 0; attempt < 2 && !answered; ++attempt) {
+        // Logged as writeData logs every frame it writes: the exchange writes it from its own queue.
+        qDebug() << "发送数据:" << frame.toHex();
+        answered = !m_link->exchange(frame).isEmpty();
+        if (!answered)
+            qWarning() << "lamp command unanswered:" << frame.toHex();
+    }
+    if (m_heard)
+        m_heard(frame, answered);
+    return answered;
 }
 
-void CabinetLights::lightOn()
+bool CabinetLights::lightOn()
 {
-    if (m_mini)
-        switchLamp({WhiteLightOn});
-    else
-        switchLamp({PowerOn, SourceOn});
+    const bool answered = m_mini ? switchLamp({WhiteLightOn}) : switchLamp({PowerOn, SourceOn});
+    // Lit or not, it may be lit: what ends the run puts it out.
     m_on = true;
-    if (m_changed)
+    if (m_changed && answered)
         m_changed(true);
     pauseMs(kLampSettleMs);
+    return answered;
 }
 
-void CabinetLights::lightOff()
+bool CabinetLights::lightOff()
 {
-    if (m_mini)
-        switchLamp({WhiteLightOff});
-    else
-        switchLamp({PowerOff});
-    m_on = false;
-    if (m_changed)
-        m_changed(false);
+    const bool answered = m_mini ? switchLamp({WhiteLightOff}) : switchLamp({PowerOff});
+    if (answered) {
+        m_on = false;
+        if (m_changed)
+            m_changed(false);
+    }
     pauseMs(kLampSettleMs);
+    return answered;
 }
 
 void CabinetLights::send(quint8 data)
@@ -69,10 +76,11 @@ void CabinetLights::send(quint8 data)
     m_link->setCurCmd(m_light->sendCmd(CmdMainLight, Data_Bits(data)));
 }
 
-void CabinetLights::gelLampOut(Data_Bits off)
+bool CabinetLights::gelLampOut(Data_Bits off)
 {
-    switchLamp({off}, CmdGelLight);
+    const bool answered = switchLamp({off}, CmdGelLight);
     pauseMs(kLampSettleMs);
+    return answered;
 }
 
 std::optional<Data_Bits> gelLampOff(int lightType, bool byList)

@@ -458,10 +458,22 @@ bool ASyncSerialPortThread::takeEchoed(const QByteArray& reply, Unechoed* echoed
     while (!unechoed.isEmpty() && unechoed.first().forgetAt.hasExpired())
         unechoed.removeFirst();
     for (int i = 0; i < unechoed.size(); ++i) {
-        if (reply.contains(unechoed.at(i).frame)) {
-            *echoed = unechoed.takeAt(i);
-            return true;
+        if (!reply.contains(unechoed.at(i).frame))
+            continue;
+        // An exchange that gave up waits no more; the same frame sent again and still awaited
+        // (a lamp command tried again after a lost answer, or queued by another thread) takes
+        // the echo. Both switch alike.
+        const auto awaited = [this](quint64 syncId) { return syncId == 0 || (syncMode && syncId == currentSyncId); };
+        if (!awaited(unechoed.at(i).syncId)) {
+            for (int k = i + 1; k < unechoed.size(); ++k) {
+                if (awaited(unechoed.at(k).syncId) && unechoed.at(k).frame == unechoed.at(i).frame) {
+                    i = k;
+                    break;
+                }
+            }
         }
+        *echoed = unechoed.takeAt(i);
+        return true;
     }
     return false;
 }
