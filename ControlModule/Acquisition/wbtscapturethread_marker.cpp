@@ -84,22 +84,35 @@ bool WBTSCaptureThread::captureColorMarker()
         quint8 off;
     };
     const Step steps[3] = {{GreenLightOn, GreenLightOff}, {RedLightOn, RedLightOff}, {BlueLightOn, BlueLightOff}};
+    // A lamp the board did not answer may be lit or dark: no plane is taken under it, and every
+    // colour lamp is put out (the main thread holds the unanswered one in doubt until then).
+    const auto giveUp = [&] {
+        run.stop();
+        for (const Step& step : steps)
+            lights->colourLamp(step.off);
+        acq::pauseMs(300);
+        camCtrl->setGain(double(camCtrl->gain.load()));
+        qWarning() << "colour marker given up: a lamp command went unanswered";
+        return false;
+    };
     for (int slot = 0; slot < 3; ++slot) {
-        lights->send(steps[slot].on);
+        if (!lights->colourLamp(steps[slot].on))
+            return giveUp();
         acq::pauseMs(300);
         if (camCtrl->isAbort) {
             run.stop();
-            lights->send(steps[slot].off);
+            lights->colourLamp(steps[slot].off);
             camCtrl->setGain(double(camCtrl->gain.load()));
             return false;
         }
         grabFrame(run, slot);
         // Each colour alone: the light of this step goes off before the next one comes on.
-        if (slot < 2)
-            lights->send(steps[slot].off);
+        if (slot < 2 && !lights->colourLamp(steps[slot].off))
+            return giveUp();
     }
     run.stop();
-    lights->send(BlueLightOff);
+    if (!lights->colourLamp(BlueLightOff))
+        return giveUp();
     acq::pauseMs(300);
     if (!composeColorMarker())
         return false;

@@ -99,6 +99,9 @@ constexpr Lamp kLamps[] = {
     {RedLampOn, RedLampOff, EnumOBJ::R625nm},    {GreenLampOn, GreenLampOff, EnumOBJ::G520nm},
     {BlueLampOn, BlueLampOff, EnumOBJ::B470nm},  {NIR660On, NIR660Off, EnumOBJ::IR660nm},
     {NIR740On, NIR740Off, EnumOBJ::IR740nm},
+    // The Western-blot colour marker's own lamps (the mini cabinets').
+    {RedLightOn, RedLightOff, EnumOBJ::R625nm},  {GreenLightOn, GreenLightOff, EnumOBJ::G520nm},
+    {BlueLightOn, BlueLightOff, EnumOBJ::B470nm},
 };
 
 // The light switches of a data list, in the order the board carries them out; power off

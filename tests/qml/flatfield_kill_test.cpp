@@ -48,6 +48,7 @@ class FlatFieldKillTest : public QObject {
 private slots:
     void cleanupTestCase()
     {
+        // Only the folders the children made; an empty name would be the working folder.
         for (const QString& dir : m_appDirs)
             QDir(dir).removeRecursively();
     }
@@ -75,8 +76,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !said(childLog, QStringLiteral("dir ")).isEmpty() || child.state() == QProcess::NotRunning; },
                                 kDeadlineMs));
         const QString appDir = said(childLog, QStringLiteral("dir "));
+        QVERIFY2(QFileInfo(appDir).isAbsolute() && QFileInfo(appDir).isDir(), qPrintable(appDir));
         m_appDirs << appDir;
-        QVERIFY2(QFileInfo(appDir).isDir(), qPrintable(appDir));
         QVERIFY2(QTest::qWaitFor([&] { return !said(childLog, QStringLiteral("at ")).isEmpty() || child.state() == QProcess::NotRunning; },
                                  kDeadlineMs),
                  readAll(childLog).constData());

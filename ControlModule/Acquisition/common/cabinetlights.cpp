@@ -76,6 +76,11 @@ void CabinetLights::send(quint8 data)
     m_link->setCurCmd(m_light->sendCmd(CmdMainLight, Data_Bits(data)));
 }
 
+bool CabinetLights::colourLamp(quint8 data)
+{
+    return switchLamp({Data_Bits(data)});
+}
+
 bool CabinetLights::gelLampOut(Data_Bits off)
 {
     const bool answered = switchLamp({off}, CmdGelLight);

@@ -34,8 +34,11 @@ public:
     bool lightOff();
     // Whether the light may be on: switched on, and not put out with the board's answer since.
     bool isOn() const { return m_on; }
-    // One command with one data byte (a coloured lamp or a filter position), no pause.
+    // One command with one data byte (a filter position), no pause.
     void send(quint8 data);
+    // One lamp of the colour marker switched once the board has answered, no pause. False as
+    // lightOff.
+    bool colourLamp(quint8 data);
     // One gel lamp out (0xF1, gelLampOff) once the board has answered, then the lamp's pause.
     // False as lightOff.
     bool gelLampOut(Data_Bits off);
