@@ -15,6 +15,8 @@ import an.qt.EnumOBJ 1.0
 ShellTestCase {
     id: test
     property var window: null
+    // The autofocus search's moves of the lens before a capture.
+    SignalSpy { id: searchSteps; target: MainCtrl; signalName: "sig_FocusMove" }
     // Screenshot names: build/screens/zh_1.0_gel_ffc_<what>_<machine>.png.
     property string machine: ""
 
@@ -165,10 +167,13 @@ ShellTestCase {
     }
     function captureFile() {
         var count = page().imageModel.count;
+        searchSteps.clear();
         click(part(page(), "captureButton"));
-        tryVerify(function() { return page().captureFinished && page().imageModel.count === count + 1 }, 60000, "the capture ends");
-        // The single-gel cabinet focuses before it captures: on the bare plate its search finds
-        // nothing to rate and says so.
+        // The single-gel cabinet focuses before it captures: on the bare plate, or on a field the
+        // camera saturates, its search finds nothing to rate, walks the lens's whole travel at
+        // the pace the machine hands the frames over, and says so.
+        tryVerifyStepwise(function() { return page().captureFinished && page().imageModel.count === count + 1 },
+                          function() { return searchSteps.count }, 60000, "the capture ends");
         var said = overlayDialog(window, "customMessageDialog");
         if (said && said.opened && said.bodyText.indexOf("Autofocus found no focus") === 0)
             answerMessage(said.bodyText, "okButton");
