@@ -37,8 +37,10 @@ ShellTestCase {
         testProbe.setCabinetDoor(false, false);
         window = makeWindow(true);
         wizard().stepInterval = 150;
-        // The cabinet's own lamp shut-off comes in seconds at this time scale.
-        MainCtrl.lightAutoShutDown(255);
+        // The cabinet's own lamp shut-off runs on the cabinet's time (its longest, 255 minutes,
+        // is five minutes at this time scale), the searches before the single-gel cabinet's
+        // captures on the machine's: off, so that no lamp goes out under a slow machine's capture.
+        MainCtrl.lightAutoShutDown(0);
         enterPage();
     }
     function tearDownFile() {
