@@ -6,6 +6,7 @@
 
 #include "focussearch.h"
 #include "h695icecamctrl.h"
+#include "pacing.h"
 
 #include "logcapture.h"
 
@@ -319,5 +320,34 @@ TEST_F(Search, DarkFramesEndTheSearchAndFlatOnesShowNoContrast)
         // Every rated frame gives the lens side its turn; the dark one wakes it to see the end.
         EXPECT_EQ(cam.sem1.available(), int(given)) << c.name;
         EXPECT_EQ(bool(cam.focusContrastSeen), c.contrastSeen) << c.name;
+    }
+}
+
+// A step's bound follows the frame times the preview measured, and never outwaits the camera's
+// own wait for a frame: a busy machine's long frame times make a search give up no later than
+// the camera is said not to answer.
+TEST(StepBound, FollowsTheFrameTimeUpToTheCamerasOwnWait)
+{
+    using acq::LensTurns;
+    struct Case {
+        const char* name;
+        int frameMs;        // as the preview measured it
+        double exposureMs;
+    } cases[] = {
+        {"quick frames", 100, 10},
+        {"frames of 2 s", 2000, 10},
+        {"frames of 20 s", 20000, 10},
+        {"long exposure, slow frames", 20000, 5000},
+    };
+    H695ICECamCtrl cam;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cam.previewFrameMs = c.frameMs;
+        cam.exposureTime = c.exposureMs;
+        const int bound = LensTurns::stepBoundMs(&cam);
+        const int cameraWait = int(pacing::frameWaitMs(c.exposureMs));
+        EXPECT_LE(bound, cameraWait);
+        // Three frames with half again as margin, as long as the camera's wait allows.
+        EXPECT_GE(bound, std::min(cameraWait, 3 * std::max(1000, c.frameMs * 3 / 2)));
     }
 }

@@ -31,6 +31,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -137,10 +138,12 @@ class CabinetPicturesTest : public QObject {
         return ctrl;
     }
 
-    // The page's automatic exposure: on, then a reading every poll until the pages' rule calls
-    // it settled (or its twentieth poll), then off. Polls come faster than the page's, as the
-    // cabinet's time is scaled.
-    bool autoExpose(IC_MainControl* ctrl, Mode mode, const int& frames, double& exposure)
+    // The page's automatic exposure: on, then a reading after each frame the camera hands over
+    // until the pages' rule calls it settled (or its twentieth reading that counts), then off.
+    // Frames are the camera's own count: the camera judges each frame as it hands it over, while
+    // the frames shown (imageChanged) may trail behind on a busy machine, and a reading counted
+    // on a frame shown late would take an exposure judged before it for one judged after.
+    bool autoExpose(IC_MainControl* ctrl, Mode mode, double& exposure)
     {
         QSignalSpy aeFinished(ctrl, &IC_MainControl::setAEFinished);
         auto atExposure = [&](int on) {
@@ -148,24 +151,31 @@ class CabinetPicturesTest : public QObject {
             else if (mode == Mode::Mult) ctrl->_MultTSAtExposure(on);
             else ctrl->_WBTSAtExposure(on);
         };
+        auto handedOver = [] { return tucamtest::state().framesDelivered; };
         atExposure(1);
         if (!aeFinished.wait(20000))
             return false;
+        // Frames handed over before the camera's automatic exposure was on were not judged.
+        const uint32_t startFrame = handedOver();
         QJSValue history = js.newArray();
         bool settled = false;
-        int waitedMs = 0;
         for (int polls = 1; !settled && polls <= 20;) {
-            QTest::qWait(200);
-            waitedMs += 200;
+            const uint32_t before = handedOver();
+            if (!QTest::qWaitFor([&] { return handedOver() > before; }, 20000))
+                return false;
+            const uint32_t frame = handedOver();
             exposure = mode == Mode::Gel ? ctrl->_GelTSGetExposure()
                      : mode == Mode::Mult ? ctrl->_MultTSGetExposure() : ctrl->_WBTSGetExposure();
             const int gain = qRound(mode == Mode::Gel ? ctrl->_GelTSGetGain()
                                   : mode == Mode::Mult ? ctrl->_MultTSGetGain() : ctrl->_WBTSGetGain());
-            // Only readings after a frame of the last counted one's exposure count.
-            if (!aeReadingCounts.call({history, frames, waitedMs, exposure}).toBool())
+            // A frame judged while reading: the reading may be of either, and is taken again.
+            if (handedOver() != frame)
                 continue;
-            waitedMs = 0;
-            settled = aeSettled.call({history, exposure, gain, polls++, false, frames}).toBool();
+            // Only readings two frames after the last counted one count: the first of them may
+            // have been begun before that reading's exposure was set.
+            if (!aeReadingCounts.call({history, frame, 0, exposure, startFrame}).toBool())
+                continue;
+            settled = aeSettled.call({history, exposure, gain, polls++, false, frame}).toBool();
             // As the page does while the exposure moves.
             if (!settled) {
                 if (mode == Mode::Gel) ctrl->_GelTSPreExpAndGainChanged(exposure, gain);
@@ -175,7 +185,7 @@ class CabinetPicturesTest : public QObject {
             QJSValue entry = js.newObject();
             entry.setProperty("exposure", exposure);
             entry.setProperty("gain", gain);
-            entry.setProperty("frame", frames);
+            entry.setProperty("frame", frame);
             history.setProperty(history.property("length").toUInt(), entry);
         }
         aeFinished.clear();
@@ -396,10 +406,16 @@ private slots:
             else ctrl->_WBTSPreviewStart();
             QVERIFY2(QTest::qWaitFor([&] { return frames > 0; }, 20000), name);
             double exposure = 0;
-            const bool settled = autoExpose(ctrl, light.mode, frames, exposure);
-            // A frame taken wholly after the exposure settled.
-            const int seen = frames;
-            QVERIFY2(QTest::qWaitFor([&] { return frames >= seen + 2; }, 20000), name);
+            const bool settled = autoExpose(ctrl, light.mode, exposure);
+            // A frame taken wholly after the exposure settled: two handed over by the camera
+            // since, and the one the program holds taken at the exposure the camera keeps.
+            const uint32_t taken = tucamtest::state().framesDelivered;
+            QVERIFY2(QTest::qWaitFor([&] {
+                if (tucamtest::state().framesDelivered < taken + 2)
+                    return false;
+                const TsFramePtr held = cam->frameStore().currentFrame();
+                return held && std::abs(held->record()->uiReserved / 1000.0 - tucamtest::state().exposureMs) <= 0.05;
+            }, 20000), name);
             const TsFramePtr frame = cam->frameStore().currentFrame();
             QVERIFY2(frame && !frame->view().empty(), name);
             const Stats s = statsOf(frame->view());
@@ -498,7 +514,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return frames > 0; }, 20000));
         double exposure = 0;
         if (exposeFirst)
-            QVERIFY(autoExpose(ctrl, westernBlot ? Mode::WB : Mode::Gel, frames, exposure));
+            QVERIFY(autoExpose(ctrl, westernBlot ? Mode::WB : Mode::Gel, exposure));
 
         QSignalSpy ended(ctrl, smbus ? &IC_MainControl::aFFinished : &IC_MainControl::setAFFinished);
         if (smbus)

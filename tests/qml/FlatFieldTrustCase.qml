@@ -15,6 +15,8 @@ import an.qt.EnumOBJ 1.0
 ShellTestCase {
     id: test
     property var window: null
+    // The autofocus search's moves of the lens before a capture.
+    SignalSpy { id: searchSteps; target: MainCtrl; signalName: "sig_FocusMove" }
     // Screenshot names: build/screens/zh_1.0_gel_ffc_<what>_<machine>.png.
     property string machine: ""
 
@@ -35,8 +37,10 @@ ShellTestCase {
         testProbe.setCabinetDoor(false, false);
         window = makeWindow(true);
         wizard().stepInterval = 150;
-        // The cabinet's own lamp shut-off comes in seconds at this time scale.
-        MainCtrl.lightAutoShutDown(255);
+        // The cabinet's own lamp shut-off runs on the cabinet's time (its longest, 255 minutes,
+        // is five minutes at this time scale), the searches before the single-gel cabinet's
+        // captures on the machine's: off, so that no lamp goes out under a slow machine's capture.
+        MainCtrl.lightAutoShutDown(0);
         enterPage();
     }
     function tearDownFile() {
@@ -165,10 +169,13 @@ ShellTestCase {
     }
     function captureFile() {
         var count = page().imageModel.count;
+        searchSteps.clear();
         click(part(page(), "captureButton"));
-        tryVerify(function() { return page().captureFinished && page().imageModel.count === count + 1 }, 60000, "the capture ends");
-        // The single-gel cabinet focuses before it captures: on the bare plate its search finds
-        // nothing to rate and says so.
+        // The single-gel cabinet focuses before it captures: on the bare plate, or on a field the
+        // camera saturates, its search finds nothing to rate, walks the lens's whole travel at
+        // the pace the machine hands the frames over, and says so.
+        tryVerifyStepwise(function() { return page().captureFinished && page().imageModel.count === count + 1 },
+                          function() { return searchSteps.count }, 60000, "the capture ends");
         var said = overlayDialog(window, "customMessageDialog");
         if (said && said.opened && said.bodyText.indexOf("Autofocus found no focus") === 0)
             answerMessage(said.bodyText, "okButton");

@@ -58,6 +58,23 @@ TestCase {
             wait(20);
         }
     }
+    // As tryVerify, for work of many steps whose number is the program's and whose pace is the
+    // machine's (an autofocus search that walks the lens's travel a frame a step): the deadline
+    // counts from the last step seen, steps() giving a new value at each.
+    function tryVerifyStepwise(expressionFunction, steps, timeout, message) {
+        var seen = steps();
+        var deadline = Date.now() + patience * timeout;
+        while (!expressionFunction()) {
+            var now = steps();
+            if (now !== seen) {
+                seen = now;
+                deadline = Date.now() + patience * timeout;
+            }
+            if (Date.now() >= deadline)
+                fail(message + ": no step for " + timeout * patience + " ms\n" + new Error().stack);
+            wait(20);
+        }
+    }
     // obj may be a function that finds the object, called again at each look.
     function tryCompare(obj, prop, value, timeout, message) {
         var now = function() { var found = typeof obj === "function" ? obj() : obj; return found ? found[prop] : undefined };

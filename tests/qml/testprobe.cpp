@@ -3,6 +3,7 @@
 #include "boardtestcontrol.h"
 #include "cabinetstate.h"
 #include "devicecmd.h"
+#include "h695icecamctrl.h"
 #include "ic_maincontrol.h"
 #include "kestrix64_test.h"
 #include "imageexport.h"
@@ -346,6 +347,11 @@ QVariantList TestProbe::cameraExposuresSet()
         if (c.status == TUCAMRET_SUCCESS && c.args.size() > 1)
             out.append(c.args[1]);
     return out;
+}
+
+void TestProbe::setCameraGain(double gain)
+{
+    H695ICECamCtrl::getInstance()->setGain(gain);
 }
 
 void TestProbe::setCameraFrameDelays(double readoutMs, double transferMs, double jitterMs, int seed)

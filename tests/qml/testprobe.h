@@ -101,6 +101,9 @@ public:
     // (the length before).
     Q_INVOKABLE QVariantList cameraExposuresSet();
     // Both cameras hand their frames over this late (cabinet milliseconds; see framedelays.h).
+    // Sets the Tucsen camera's gain behind the program's back, as the camera's own automatic
+    // gain would: the next reading of the gain sees it.
+    Q_INVOKABLE void setCameraGain(double gain);
     Q_INVOKABLE void setCameraFrameDelays(double readoutMs, double transferMs, double jitterMs, int seed);
     // One value of an option file below the application folder ("" when missing).
     Q_INVOKABLE QString iniValue(const QString& file, const QString& key);

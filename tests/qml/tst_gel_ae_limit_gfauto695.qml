@@ -14,14 +14,15 @@ ShellTestCase {
     property var window: null
     property var page: null
     readonly property real boxExposure: 100
-    // A gain that moves on with every frame keeps the run from settling.
+    // A gain that the camera moves on after every reading that counts keeps the run from
+    // settling: the next reading sees another gain however late the frames are shown.
     property bool gainMoving: false
     property int movingGain: 40
     Connections {
-        target: MainCtrl
-        function onImageChanged() {
+        target: test.page
+        function onAePollsChanged() {
             if (test.gainMoving)
-                MainCtrl._GelTSGainChanged(++test.movingGain);
+                testProbe.setCameraGain(++test.movingGain);
         }
     }
 
@@ -86,6 +87,10 @@ ShellTestCase {
         var count = page.imageModel.count;
         click(part(page, "captureButton"));
         tryVerify(function() { return page.aeDialog.visible }, 10000, "automatic exposure runs for the capture");
+        // Its 21 readings take a new frame each (half a second apart at the least), however long
+        // the machine takes to hand them over; a reading whose frame never comes counts after 5 s
+        // of polls. The deadline is for a run that hangs.
+        tryVerify(function() { return !page.aeDialog.visible && !page.cameraBar.aeOn }, 60000, "the run ends");
         var message = messageSaying(window, "Auto exposure did not settle. The exposure was set back; please set it by hand or try again.");
         gainMoving = false;
         verify(page.aePolls >= 20, "the run ended at its reading limit: " + page.aePolls);

@@ -53,14 +53,42 @@ ShellTestCase {
         slowCamera(1000000);
         click(findChild(popup().contentItem, "afButton"));
         var text = "Autofocus stopped: the frames came too slowly";
-        messageSaying(window, text);
+        // Frames of 20 s outlast the camera's own wait for a frame too, which no step of the
+        // search outwaits: the camera is said not to answer as well, before or after the search
+        // ends, as the two waits run out. Both are told, whatever the machine's pace.
+        var camera = "The camera is not answering. Leave the page or try again.";
+        var told = [];
+        var found = null;
+        tryVerify(function() {
+            var dialog = overlayDialog(window, "customMessageDialog");
+            if (!dialog || !dialog.opened)
+                return false;
+            if (told.indexOf(dialog.bodyText) < 0)
+                told.push(dialog.bodyText);
+            if (dialog.bodyText === text) {
+                found = dialog;
+                return true;
+            }
+            dialog.close();
+            return false;
+        }, 60000, "a message says: " + text);
         shoot("s20mini_focus_frames_too_slow");
         compare(testProbe.logCount(text), 1);
         compare(testProbe.logCount("autofocus stopped: the lens did not answer"), 0);
         compare(MainCtrl.errorCode, 0);
         tryVerify(function() { return !page.afDialog.visible }, 10000, "the autofocus is over");
-        click(findChild(overlayDialog(window, "customMessageDialog").contentItem, "okButton"));
-        tryVerify(function() { return overlayDialog(window, "customMessageDialog") === null }, 5000);
+        click(findChild(found.contentItem, "okButton"));
+        tryVerify(function() {
+            var dialog = overlayDialog(window, "customMessageDialog");
+            if (dialog && dialog.opened) {
+                if (told.indexOf(dialog.bodyText) < 0)
+                    told.push(dialog.bodyText);
+                dialog.close();
+            }
+            return told.indexOf(camera) >= 0 && overlayDialog(window, "customMessageDialog") === null;
+        }, 60000, "the camera is said not to answer");
+        compare(told.length, 2, JSON.stringify(told));
+        compare(MainCtrl.errorCode, 0);
         popup().close();
         slowCamera(0);
 

@@ -209,8 +209,11 @@ int LensTurns::stepBoundMs(const H695ICECamCtrl* cam)
     constexpr double kTravelMs = 10000;
     constexpr int kFrames = 3;
     const int frameMs = std::max(kReadOutMs, int(kFrameMargin * cam->previewFrameMs.load()));
-    return kLinkMs + kFrames * frameMs
+    const int boundMs = kLinkMs + kFrames * frameMs
         + pacing::scaledMs(kTravelMs + kFrames * std::max(0.0, cam->exposureTime.load()));
+    // Never longer than the camera's own wait for a frame: frames that slow are the camera not
+    // answering, and a step sized on a slow machine's frame times would outwait it.
+    return std::min(boundMs, int(pacing::frameWaitMs(cam->exposureTime.load())));
 }
 
 LensTurns::Turn LensTurns::awaitTurn()

@@ -129,7 +129,8 @@ public:
 
     // The bound of one step: the lens's travel and the board's reply (2 s, and 10 s of cabinet
     // time) and three preview frames, each its exposure and the frame time the preview measured
-    // with half again as margin (at least 1 s for read-out and rating).
+    // with half again as margin (at least 1 s for read-out and rating), and no more than the
+    // camera's own wait for one frame (pacing::frameWaitMs).
     static int stepBoundMs(const H695ICECamCtrl* cam);
 
     enum class Turn { Go, Stopped, TimedOut };
