@@ -349,6 +349,17 @@ QVariantList TestProbe::cameraExposuresSet()
     return out;
 }
 
+int TestProbe::cameraFramesHandedOver()
+{
+    return int(tucamtest::state().framesDelivered);
+}
+
+bool TestProbe::cameraSettingsPending()
+{
+    H695ICECamCtrl* cam = H695ICECamCtrl::getInstance();
+    return cam->isExposureChanged || cam->isGainChanged;
+}
+
 void TestProbe::setCameraGain(double gain)
 {
     H695ICECamCtrl::getInstance()->setGain(gain);

@@ -100,6 +100,10 @@ public:
     // Every exposure (ms) the Tucsen camera took, in order; a test compares the ones after a mark
     // (the length before).
     Q_INVOKABLE QVariantList cameraExposuresSet();
+    // Frames the virtual Tucsen camera has handed over so far, and whether an exposure or gain
+    // change still waits for the preview to set it.
+    Q_INVOKABLE int cameraFramesHandedOver();
+    Q_INVOKABLE bool cameraSettingsPending();
     // Both cameras hand their frames over this late (cabinet milliseconds; see framedelays.h).
     // Sets the Tucsen camera's gain behind the program's back, as the camera's own automatic
     // gain would: the next reading of the gain sees it.
