@@ -18,6 +18,8 @@ WBPageCase {
         UserOpts.markerCapture = false;
         UserOpts.saveUserOptsByName(UserOpts.OPT_MarkerCapture);
         setUpPage();
+        // No timed lamp shut-off: the board counts it in the cabinet's time, which a slow run outlasts.
+        MainCtrl.lightAutoShutDown(0);
     }
     function tearDownFile() { tearDownPage() }
 
