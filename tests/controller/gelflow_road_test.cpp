@@ -50,6 +50,9 @@ private slots:
         IC_MainControl* ctrl = gel.ctrl;
         QVERIFY2(gel.bringUp(), qPrintable(gel.failure));
         QCOMPARE(int(ctrl->authorityType()), authority);
+        // No timed lamp shut-off: the board counts it in the cabinet's time (minutes are seconds
+        // here), which a slow run outlasts; the search would then rightly stop in the dark.
+        ctrl->lightAutoShutDown(0);
 
         UserOpts* opts = UserOpts::getInstance();
         opts->setLastLoginUser(QStringLiteral("operator"));
