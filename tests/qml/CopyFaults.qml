@@ -25,8 +25,7 @@ QtObject {
     // As pull, by the virtual board before it carries out the next request of command whose
     // first data byte is firstByte.
     function pullBefore(command, firstByte, share, stick) {
-        testProbe.runBeforeBoardRequest(command, firstByte, "sh", ["-c",
-            "rm -rf \"$0\" && chmod 555 \"$1\" && { [ \"$(id -u)\" != 0 ] || chattr +i \"$1\"; }", share, stick]);
+        testProbe.pullBeforeBoardRequest(command, firstByte, share, stick);
     }
     function fileExists(path) { return testProbe.run("ls", [path]).trim() === path }
     function folderOf(path) { return path.substring(0, path.lastIndexOf("/") + 1) }

@@ -10,6 +10,7 @@
 #include "libraryfixture.h"
 #include "libraryflow.h"
 #include "modbusmaster.h"
+#include "readonlyfolder.h"
 #include "smbuslensctrl.h"
 #include "startup.h"
 #include "tucam_test.h"
@@ -234,14 +235,34 @@ void TestProbe::clearBoardAnswerRules()
     vboard::BoardTestControl(vboard::VirtualBoard::processBoard()).clearAnswerRules();
 }
 
-void TestProbe::runBeforeBoardRequest(int command, int firstByte, const QString& program, const QStringList& arguments)
+void TestProbe::beforeBoardRequest(int command, int firstByte, std::function<void()> action)
 {
     std::shared_ptr<std::atomic<int>> runs = m_boardActions;
     vboard::BoardTestControl(vboard::VirtualBoard::processBoard())
-        .beforeRequest(quint8(command), quint8(firstByte), [runs, program, arguments] {
-            QProcess::execute(program, arguments);
+        .beforeRequest(quint8(command), quint8(firstByte), [runs, action] {
+            action();
             ++*runs;
         });
+}
+
+void TestProbe::writeBeforeBoardRequest(int command, int firstByte, const QString& path, const QString& text)
+{
+    beforeBoardRequest(command, firstByte, [path, text] {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) != text.toUtf8().size())
+            std::fprintf(stderr, "board action: cannot write %s\n", qPrintable(path));
+    });
+}
+
+void TestProbe::pullBeforeBoardRequest(int command, int firstByte, const QString& share, const QString& stick)
+{
+    beforeBoardRequest(command, firstByte, [share, stick] {
+        QDir(share).removeRecursively();
+        QFile::setPermissions(stick, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                         | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
+        if (::geteuid() == 0)
+            setFolderImmutable(stick, true);
+    });
 }
 
 int TestProbe::cabinetLamps()

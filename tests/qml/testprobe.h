@@ -8,6 +8,7 @@
 #include <QVariantMap>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QQmlEngine;
@@ -56,9 +57,13 @@ public:
     // once that many more requests have arrived. What it sends after waits behind.
     Q_INVOKABLE void delayBoardAnswers(int command, int firstByte, int delayMs, int afterRequests, int count);
     Q_INVOKABLE void clearBoardAnswerRules();
-    // The board runs program before it carries out (and answers) the next request of that
-    // command whose first data byte is firstByte; boardActionsRun counts the runs.
-    Q_INVOKABLE void runBeforeBoardRequest(int command, int firstByte, const QString& program, const QStringList& arguments);
+    // Before the board carries out (and answers) the next request of that command whose first
+    // data byte is firstByte: writeBefore writes text to path; pullBefore removes share and
+    // leaves stick read-only (immutable too for root), as a pulled stick's mount point.
+    // Done in this process, in milliseconds: a process started there would take, on a loaded
+    // machine, longer than the program waits for the answer. boardActionsRun counts the runs.
+    Q_INVOKABLE void writeBeforeBoardRequest(int command, int firstByte, const QString& path, const QString& text);
+    Q_INVOKABLE void pullBeforeBoardRequest(int command, int firstByte, const QString& share, const QString& stick);
     Q_INVOKABLE int boardActionsRun() const { return m_boardActions->load(); }
     // The virtual cabinet as its board left it: the lamp bits that are lit and the filter-wheel
     // position; the door and the gel-cutting cover as the board will report them.
@@ -158,6 +163,7 @@ public:
     Q_INVOKABLE QVariantMap darkestPlace(const QString& path, int box);
 
 private:
+    void beforeBoardRequest(int command, int firstByte, std::function<void()> action);
     static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message);
     void record(QtMsgType type, const QMessageLogContext& context, const QString& message);
 

@@ -26,10 +26,8 @@ WBPageCase {
         testProbe.clearBoardAnswerRules();
     }
     function ruleFile() { return testProbe.appDir() + "/virtualCabinet.ini" }
-    // The shell line that writes rule (tagged, so that the board sees a new file).
-    function ruleWriter(tag, rule) {
-        return ["-c", "printf '# %s\\n%s\\n' \"$1\" \"$2\" > \"$0\"", ruleFile(), tag, rule];
-    }
+    // The rule file's text (tagged, so that the board sees a new file).
+    function ruleText(tag, rule) { return "# " + tag + "\n" + rule + "\n" }
     function lampsAre(bits, what) {
         tryVerify(function() { return testProbe.cabinetLamps() === bits }, 10000,
                   what + ": lamps 0x" + testProbe.cabinetLamps().toString(16));
@@ -60,9 +58,9 @@ WBPageCase {
         setSingle(300);
         lampsAre(0x03, "the preview's light");
         if (row.armedBy >= 0)
-            testProbe.runBeforeBoardRequest(0xF2, row.armedBy, "sh", ruleWriter(row.tag, row.rule));
+            testProbe.writeBeforeBoardRequest(0xF2, row.armedBy, ruleFile(), ruleText(row.tag, row.rule));
         else
-            testProbe.run("sh", ruleWriter(row.tag, row.rule));
+            testProbe.run("sh", ["-c", "printf '%s' \"$1\" > \"$0\"", ruleFile(), ruleText(row.tag, row.rule)]);
         started.clear();
         finished.clear();
         capture();
