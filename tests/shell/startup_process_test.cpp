@@ -19,7 +19,9 @@
 
 namespace {
 
-constexpr int kStartTimeoutMs = 30000;
+// A bound for a start that hangs, not a measure: a sanitized build on a loaded machine takes
+// tens of seconds to load the window.
+constexpr int kStartTimeoutMs = 120000;
 
 QStringList sortedKeys(const QString& file, const QString& group)
 {
