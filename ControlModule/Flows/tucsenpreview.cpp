@@ -38,25 +38,22 @@ void TucsenPreviewRole::restart(const char* caller, std::function<void()> config
     QThread* thread = m_thread;
     if (!thread)
         return;
-    // A restart under way takes these settings too, after its own: dropped, the camera would run
-    // on with settings other than those the page shows.
-    if (m_restarting) {
-        m_configures.push_back(std::move(configure));
+    // A restart or a stop under way takes these settings too, after its own: dropped, the camera
+    // would run on (or a capture that stop makes way for be taken) with settings other than
+    // those the page shows.
+    m_configures.push_back(std::move(configure));
+    if (m_restarting)
         return;
-    }
-    // A stop under way ends the preview.
+    // A stop under way ends the preview; the settings are set once it has.
     if (m_stopping) {
-        qDebug() << caller << "ignored while the preview stops";
+        qDebug() << caller << "set when the stopping preview has ended";
         return;
     }
     m_restarting = true;
-    m_configures.push_back(std::move(configure));
     whenFinished([this, thread] {
         m_stopping = false;
         m_restarting = false;
-        const std::vector<std::function<void()>> configures = std::exchange(m_configures, {});
-        for (const std::function<void()>& configure : configures)
-            configure();
+        configureCamera();
         m_camera.run();
         thread->start(QThread::InheritPriority);
     });
@@ -69,11 +66,13 @@ void TucsenPreviewRole::stop(std::function<void()> ended)
     if (!thread)
         return;
     QObject::disconnect(thread, nullptr, m_owner, nullptr);
+    // A restart's settings stay: the camera is set up with them once stopped, before ended (a
+    // capture) runs.
     m_restarting = false;
-    m_configures.clear();
     // Leaving again drops the start asked for since the last stop.
     m_startAfterStop = nullptr;
     whenFinished([this, thread, ended] {
+        configureCamera();
         thread->deleteLater();
         m_thread = nullptr;
         m_stopping = false;
@@ -123,6 +122,13 @@ void TucsenPreviewRole::whenFinished(std::function<void()> continuation)
     // A thread that ended on its own (a camera error) sends no further finished.
     if (thread->isFinished())
         QMetaObject::invokeMethod(m_owner, run, Qt::QueuedConnection);
+}
+
+void TucsenPreviewRole::configureCamera()
+{
+    const std::vector<std::function<void()>> configures = std::exchange(m_configures, {});
+    for (const std::function<void()>& configure : configures)
+        configure();
 }
 
 void TucsenPreviewRole::stopCamera()

@@ -4,7 +4,9 @@
 // and breaks its frame wait; when the thread has finished, what the stop asked for runs. The
 // last request wins: a stop asked while another stop or a restart is under way takes over its
 // continuation, so nothing runs for a request that was overtaken; a restart asked while another
-// is under way joins it (its settings follow the first's). A start asked while a stop is under
+// is under way joins it (its settings follow the first's). A restart's settings are never
+// dropped: overtaken by a stop, or asked during one, they are set on the stopped camera before
+// the stop's continuation runs. A start asked while a stop is under
 // way (a page left and entered again before a slow frame came) runs when that stop has ended,
 // unless a later stop drops it; so does one asked while the role holds a thread that ended by
 // itself (a camera that stopped handing frames over). GUI thread only.
@@ -41,9 +43,10 @@ public:
     void start(QThread* thread);
     // Stops the thread and starts the same thread again once it has finished; configure runs
     // just before, with the camera stopped, after those of earlier restarts still under way.
-    // Refused (logged with caller) while a stop is under way.
+    // While a stop is under way only configure runs, when it has ended (logged with caller).
     void restart(const char* caller, std::function<void()> configure);
-    // Stops the thread; once it has finished it is deleted, the role is empty and ended runs.
+    // Stops the thread; once it has finished the settings of restarts it overtook are set, it is
+    // deleted, the role is empty and ended runs.
     // The thread's frame and error signals to the owner are cut at once. Nothing without a thread.
     void stop(std::function<void()> ended);
     // While a stop (not a restart) is under way: start runs once it has ended, after its ended;
@@ -59,6 +62,8 @@ private:
     // Runs continuation once the thread has finished, unless a later request took over.
     void whenFinished(std::function<void()> continuation);
     void stopCamera();
+    // Runs the restarts' settings still kept, in the order asked.
+    void configureCamera();
 
     QObject* m_owner;
     CameraSwitch m_camera;

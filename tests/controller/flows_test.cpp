@@ -212,8 +212,11 @@ private slots:
     }
 
     // Stops and restarts of a preview: the last stop decides what follows the thread's end; a
-    // continuation overtaken by a later stop never runs, a second restart joins the first. The same holds for a preview that
-    // had ended on its own (a camera error) before the requests, whose end was already told.
+    // continuation overtaken by a later stop never runs, a second restart joins the first. A
+    // restart's settings (its letter in ran) are never dropped: a stop that overtakes the restart,
+    // or is under way when it is asked, sets them before its own continuation (a capture then
+    // runs with the binning the page shows). The same holds for a preview that had ended on its
+    // own (a camera error) before the requests, whose end was already told.
     void previewRoleLastRequestWins_data()
     {
         QTest::addColumn<bool>("endedFirst");
@@ -229,14 +232,17 @@ private slots:
             row("stop") << QStringList {"stop A"} << QStringList {"A"} << 1 << false;
             row("second stop takes over") << QStringList {"stop A", "stop B"} << QStringList {"B"} << 1 << false;
             row("restart") << QStringList {"restart R"} << QStringList {"R"} << 2 << true;
-            row("stop after a restart") << QStringList {"restart R", "stop A"} << QStringList {"A"} << 1 << false;
-            row("restart refused during a stop") << QStringList {"stop A", "restart R"} << QStringList {"A"} << 1
-                                                 << false;
+            row("stop after a restart") << QStringList {"restart R", "stop A"} << QStringList {"R", "A"} << 1
+                                        << false;
+            row("restart during a stop sets its settings only") << QStringList {"stop A", "restart R"}
+                                                                << QStringList {"R", "A"} << 1 << false;
             // The second's settings follow the first's: none is dropped.
             row("second restart joins the first") << QStringList {"restart R", "restart S"} << QStringList {"R", "S"}
                                                   << 2 << true;
-            row("stop after two restarts") << QStringList {"restart R", "restart S", "stop A"} << QStringList {"A"}
-                                           << 1 << false;
+            row("stop after two restarts") << QStringList {"restart R", "restart S", "stop A"}
+                                           << QStringList {"R", "S", "A"} << 1 << false;
+            row("second stop after a restart") << QStringList {"restart R", "stop A", "stop B"}
+                                               << QStringList {"R", "B"} << 1 << false;
         }
     }
     void previewRoleLastRequestWins()
