@@ -50,8 +50,13 @@ ShellTestCase {
             page.aeDialog.close();
         }
         tryVerify(function() { return !page.aeDialog.visible }, 5000);
-        page.cameraBar.exposureChosen(40);
+        chooseExposure(40);
         dismissMessages();
+    }
+    // The preview exposure as the box takes a typed one: shown, stored and sent.
+    function chooseExposure(ms) {
+        page.cameraBar.showExposure(ms);
+        page.cameraBar.exposureChosen(ms);
     }
     // A warning of the automatic exposure (the virtual scene may settle at a limit).
     function dismissMessages() {

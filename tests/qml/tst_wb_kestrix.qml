@@ -133,7 +133,7 @@ WBPageCase {
         tryVerify(function() { return frames.count > 0 }, 10000, "the preview runs on");
         click(part(page, "gain_0"));
         compare(CamOpts.wBQICurGainIndex, 1);
-        page.cameraBar.exposureChosen(30);
+        chooseExposure(30);
         compare(CamOpts.wBQICurExposurePre, 30);
         compare(testProbe.iniValue("Ini/camOption.ini", "CamOption/WBQICurExposurePre"), "30");
         frames.clear();

@@ -65,7 +65,7 @@ WBPageCase {
             page.aeDialog.close();
         }
         tryVerify(function() { return !page.aeDialog.visible }, 5000);
-        page.cameraBar.exposureChosen(40);
+        chooseExposure(40);
         setSingle(300);
         compare(filterMessage() !== null, !row.closes, "the message is still open");
         started.clear();

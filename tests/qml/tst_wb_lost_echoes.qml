@@ -22,6 +22,7 @@ WBPageCase {
     }
     function tearDownFile() { tearDownPage() }
     function cleanupEach() {
+        translatorControl.loadLanguage(UserOpts.English);
         testProbe.run("rm", ["-f", ruleFile()]);
         testProbe.clearBoardAnswerRules();
     }
@@ -47,8 +48,10 @@ WBPageCase {
     // the page says the cabinet did not answer (the second try was lost too).
     function test_captureLampUnanswered_data() {
         return [
-            { tag: "the marker light's off lost twice", rule: "boardDrop=2 F2 C1", armedBy: 0x01, kept: ["_Marker"], told: true },
-            { tag: "the marker light's on lost twice", rule: "boardDrop=2 F2 01", armedBy: -1, kept: [], told: true },
+            { tag: "the marker light's off lost twice", rule: "boardDrop=2 F2 C1", armedBy: 0x01, kept: ["_Marker"], told: true,
+              shot: "en_1.0" },
+            { tag: "the marker light's on lost twice", rule: "boardDrop=2 F2 01", armedBy: -1, kept: [], told: true,
+              shot: "zh_1.0" },
             // The second try is answered: the sample is taken dark, as planned.
             { tag: "the marker light's off lost once", rule: "boardDrop=1 F2 C1", armedBy: 0x01,
               kept: ["_Marker", "", "_Merge"], told: false }
@@ -61,11 +64,16 @@ WBPageCase {
             testProbe.writeBeforeBoardRequest(0xF2, row.armedBy, ruleFile(), ruleText(row.tag, row.rule));
         else
             testProbe.run("sh", ["-c", "printf '%s' \"$1\" > \"$0\"", ruleFile(), ruleText(row.tag, row.rule)]);
+        if (row.shot === "zh_1.0")
+            translatorControl.loadLanguage(UserOpts.Chinese);
         started.clear();
         finished.clear();
         capture();
-        if (row.told)
-            messageSaying(window, "The cabinet did not answer the light command.");
+        if (row.told) {
+            messageSaying(window, qsTranslate("WesternBlotCapturePage", "The cabinet did not answer the light command."));
+            if (row.shot)
+                shoot(row.shot, "wb_light_unanswered");
+        }
         tryVerify(function() { return finished.count > 0 && page.captureFinished }, 60000, "the capture ends");
         var shown = overlayDialog(window, "customMessageDialog");
         if (!row.told)

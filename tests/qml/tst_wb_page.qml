@@ -38,7 +38,7 @@ WBPageCase {
     }
 
     function test_cameraSettingsReachTheCamera() {
-        page.cameraBar.exposureChosen(40);
+        chooseExposure(40);
         // The automatic exposure of the entry may still be switched on and off first: the
         // exposure is set again after it.
         tryVerify(function() { return Math.abs(MainCtrl._WBTSGetExposure() - 40) < 0.01 }, 10000, "exposure set");
@@ -292,7 +292,7 @@ WBPageCase {
         page.cameraBar.showExposure(1500);
         compare(exposure.displayText, "1500");
         compare(exposure.contentItem.text, "1500");
-        page.cameraBar.exposureChosen(40);
+        chooseExposure(40);
         page.cameraBar.showExposure(40);
     }
 
@@ -358,7 +358,7 @@ WBPageCase {
         compare(box().displayText, "14.25");
         page.cameraBar.showExposure(1234.5);
         compare(box().displayText, "1234.5");
-        page.cameraBar.exposureChosen(40);
+        chooseExposure(40);
         page.cameraBar.showExposure(40);
         reached(40);
     }
@@ -465,7 +465,7 @@ WBPageCase {
                       "AE stopped, round " + round);
             dismissMessages();
         }
-        page.cameraBar.exposureChosen(40);
+        chooseExposure(40);
     }
 
     function test_languageChangeKeepsTheUnits() {
