@@ -38,6 +38,11 @@ struct Flow {
     std::function<void(IC_MainControl*, double)> exposureChanged;
     std::function<void(IC_MainControl*, int)> gainChanged;
     std::function<TucsenPreviewRole*(IC_MainControl*)> preview;
+    // A new experiment, then a capture as the page's button asks for it (none: not tried here),
+    // answering the exposure it asked for (below 0: the preview's); and the preview's start after
+    // it as the page asks for it (the camera's settings kept).
+    std::function<double(IC_MainControl*)> capture;
+    void (IC_MainControl::*again)();
 };
 
 const Flow kFlows[] = {
@@ -46,19 +51,32 @@ const Flow kFlows[] = {
      [](IC_MainControl* c, int b, double e, int g) { c->_GelTSBinChanged(b, e, g); },
      [](IC_MainControl* c, double e) { c->_GelTSPreExpChanged(e); },
      [](IC_MainControl* c, int g) { c->_GelTSGainChanged(g); },
-     [](IC_MainControl* c) -> TucsenPreviewRole* { return &c->gel()->preview; }},
+     [](IC_MainControl* c) -> TucsenPreviewRole* { return &c->gel()->preview; },
+     [](IC_MainControl* c) {
+         c->_GelTSUpdateExpInfo();
+         c->_GelTSCaptureStart(EnumOBJ::White);
+         return -1.0;
+     },
+     &IC_MainControl::_GelTSPreviewReStart},
     {"multi-fluorescence", &IC_MainControl::_MultTSPreviewStart, &CamOpts::setMultTSCurBinning,
      &CamOpts::setMultTSCurExposurePre, &CamOpts::setMultTSCurGain, &CamOpts::saveCurMultTSCamOpts,
      [](IC_MainControl* c, int b, double e, int g) { c->_MultTSBinChanged(b, e, g); },
      [](IC_MainControl* c, double e) { c->_MultTSPreExpChanged(e); },
      [](IC_MainControl* c, int g) { c->_MultTSGainChanged(g); },
-     [](IC_MainControl* c) -> TucsenPreviewRole* { return &c->mult()->preview; }},
+     [](IC_MainControl* c) -> TucsenPreviewRole* { return &c->mult()->preview; },
+     [](IC_MainControl* c) {
+         c->_MultTSUpdateExpInfo();
+         c->_MultTSCaptureStart(50, EnumOBJ::B470nm);
+         return 50.0;
+     },
+     &IC_MainControl::_MultTSPreviewStart},
     {"Western blot", &IC_MainControl::_WBTSPreviewStart, &CamOpts::setWBTSCurBinning, &CamOpts::setWBTSCurExposurePre,
      &CamOpts::setWBTSCurGain, &CamOpts::saveCurWBTSCamOpts,
      [](IC_MainControl* c, int b, double e, int g) { c->_WBTSBinChanged(b, e, g); },
      [](IC_MainControl* c, double e) { c->_WBTSPreExpChanged(e); },
      [](IC_MainControl* c, int g) { c->_WBTSGainChanged(g); },
-     [](IC_MainControl* c) -> TucsenPreviewRole* { return &c->wbTS()->preview; }},
+     [](IC_MainControl* c) -> TucsenPreviewRole* { return &c->wbTS()->preview; },
+     {}, nullptr},
 };
 
 // How the new binning is asked for: its button, or (Western blot) the page entered again with
@@ -197,6 +215,44 @@ private slots:
         QCOMPARE(cam->binningIndex.load(), kNewBinning);
         QCOMPARE(cam->exposureTime.load(), exposure);
         QCOMPARE(cam->gain.load(), gain);
+    }
+
+    // A capture asked in the same turn as a binning (the operator's click right after the
+    // binning's): no light command is on its way, so the capture's stop overtakes the binning's
+    // restart. The capture and the preview after it run on the binning the page shows.
+    void aCaptureRightAfterABinningTakesIt_data()
+    {
+        QTest::addColumn<int>("flow");
+        for (int i = 0; i < int(std::size(kFlows)); ++i)
+            if (kFlows[i].capture)
+                QTest::newRow(kFlows[i].name) << i;
+    }
+    void aCaptureRightAfterABinningTakesIt()
+    {
+        QFETCH(int, flow);
+        const Flow& f = kFlows[flow];
+        QSignalSpy frames(ctrl(), &IC_MainControl::imageChanged);
+        (ctrl()->*f.start)();
+        TucsenPreviewRole* preview = f.preview(ctrl());
+        QVERIFY(frames.wait(kDeadlineMs));
+
+        QSignalSpy taken(ctrl(), &IC_MainControl::singleImageCaped);
+        QSignalSpy finished(ctrl(), &IC_MainControl::captureFinished);
+        askBinning(f, Ask::Button);
+        const double asked = f.capture(ctrl());
+        QVERIFY(finished.wait(kDeadlineMs));
+        QCOMPARE(taken.size(), 1);
+        QCOMPARE(taken[0][1].toInt(), kNewBinningFactor);
+        QCOMPARE(taken[0][2].toDouble(), asked < 0 ? kBinningExposure : asked);
+        QCOMPARE(taken[0][3].toInt(), kBinningGain);
+
+        // The page starts the preview again once the capture has ended.
+        QVERIFY(waitFor([&] { return !preview->thread(); }, kDeadlineMs));
+        (ctrl()->*f.again)();
+        frames.clear();
+        QVERIFY(frames.wait(kDeadlineMs));
+        QCOMPARE(tucamtest::state().binning, kNewBinningFactor);
+        QCOMPARE(cam->binningIndex.load(), kNewBinning);
     }
 };
 
