@@ -28,6 +28,16 @@ QtObject {
         ];
     }
 
+    // Waits until the running preview has set what was asked of the camera so far: it sets a
+    // change at its next frame, and the typing's end may ask for the same value again, so only a
+    // frame handed over after the last request shows that none waits. Without this a late set
+    // would be counted as the next typing's.
+    function cameraSettled() {
+        test.tryVerify(function() { return !testProbe.cameraSettingsPending() }, 30000, "the preview has set the settings");
+        var frame = testProbe.cameraFramesHandedOver();
+        test.tryVerify(function() { return testProbe.cameraFramesHandedOver() > frame && !testProbe.cameraSettingsPending() },
+                       30000, "a frame at the settings asked for");
+    }
     function redPixels(box) {
         var stats = null;
         test.verify(box().grabToImage(function(result) { stats = testProbe.pictureStats(result.image) }));

@@ -76,12 +76,7 @@ ShellTestCase {
         compare(iniValues(), [String(stored.exposure), String(stored.gain)]);
         tryVerify(function() { return Math.abs(MainCtrl._GelTSGetExposure() - stored.exposure) < 0.01
                                       && MainCtrl._GelTSGetGain() === stored.gain }, 10000, "the camera takes them");
-        // The preview sets a change at its next frame, and the typing's end may ask for the same
-        // value again: only a frame handed over after the last request shows that none waits.
-        tryVerify(function() { return !testProbe.cameraSettingsPending() }, 30000, "the preview has set the settings");
-        var frame = testProbe.cameraFramesHandedOver();
-        tryVerify(function() { return testProbe.cameraFramesHandedOver() > frame && !testProbe.cameraSettingsPending() }, 30000,
-                  "a frame at the stored settings");
+        typing.cameraSettled();
     }
     // The capture started now is listed, logged, recorded and audited at the stored settings.
     function capturedAtTheStoredSettings(mark, logged) {

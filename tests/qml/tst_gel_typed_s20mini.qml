@@ -199,6 +199,7 @@ ShellTestCase {
         var stored = function() { return testProbe.iniValue("Ini/camOption.ini", "CamOption/GelTSCurExposurePre") };
         typing.type(box, "80");
         tryVerify(function() { return Math.abs(camera() - 80) < 0.01 }, 10000, "the camera takes 80 ms");
+        typing.cameraSettled();
         var typed = typing.type(box, row.keys, row.tag === "minus" ? function() { shoot("en_1.0_gel_s20mini_exposure_refused_key") } : null);
         typing.check(row, typed, 80, box, camera, stored);
         closePopup("exposureSettingDialog");
@@ -229,6 +230,7 @@ ShellTestCase {
         typing.type(popupBox("gainBox"), "60");
         tryVerify(function() { return Math.abs(MainCtrl._GelTSGetExposure() - 80) < 0.01 && MainCtrl._GelTSGetGain() === 60 },
                   10000, "the camera takes 80 ms and gain 60");
+        typing.cameraSettled();
         var mark = auditMark();
         var typed = typing.type(popupBox(row.box), row.keys);
         verify(typed.redAfter > 20, "the box shows the refusal (" + typed.redAfter + " red pixels)");

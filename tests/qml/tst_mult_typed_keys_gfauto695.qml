@@ -45,6 +45,7 @@ ShellTestCase {
         typing.type(box, String(ms));
         tryVerify(function() { return Math.abs(camera() - ms) < 0.01 }, 10000, "the camera takes " + ms + " ms");
         compare(Number(stored()), ms);
+        typing.cameraSettled();
     }
 
     function test_typedKeys_data() { return typing.rows(0) }

@@ -40,6 +40,7 @@ WBPageCase {
         compare(iniValues(), [String(stored.exposure), String(stored.gain)]);
         tryVerify(function() { return Math.abs(MainCtrl._WBTSGetExposure() - stored.exposure) < 0.001
                                       && MainCtrl._WBTSGetGain() === stored.gain }, 10000, "the camera takes them");
+        typing.cameraSettled();
     }
 
     function test_valueOutsideTheCameraRangeIsRefused_data() {

@@ -22,6 +22,7 @@ WBPageCase {
         var stored = function() { return testProbe.iniValue("Ini/camOption.ini", "CamOption/WBTSCurExposurePre") };
         typing.type(box, "80");
         tryVerify(function() { return Math.abs(camera() - 80) < 0.001 }, 10000, "the camera takes 80 ms");
+        typing.cameraSettled();
         var typed = typing.type(box, row.keys, row.tag === "letter" ? function() { shoot("en_1.0", "wb_exposure_refused_key") } : null);
         typing.check(row, typed, 80, box, camera, stored);
     }
