@@ -8,51 +8,19 @@ import "qrc:/js/UMDatabase.js" as UMJS
 // refused). Each refusal is said, writes no audit row, changes no row, and the lists show what
 // is stored; with the store free again the same change is made.
 ShellTestCase {
+    id: test
     name: "UsersStore"
     property var window: null
     property var settings: null
     readonly property string refusedText: "Save failed: the user store could not be written."
+    StoreFault { id: fault; test: test }
 
     function users(sql) { return testProbe.sqlite("UserInfoDB", sql) }
-    function storeFile() { return testProbe.appDir() + "/Databases/" + Qt.md5("UserInfoDB") + ".sqlite" }
-    function scratch(name) { return testProbe.appDir() + "/" + name }
-    function shell(command, args) {
-        compare(testProbe.run("sh", ["-c", command + " && echo done"].concat(args || [])), "done\n", command);
-    }
     // Every row of the three tables as the file holds them.
     function stored() {
         return users("SELECT 'u', rowid, userName, name, authority, groupId || passWord FROM userInfoTable UNION ALL "
                      + "SELECT 'r', id, roleName, authority, create_time, 0 FROM roleInfoTable UNION ALL "
                      + "SELECT 'g', id, groupName, create_time, 0, 0 FROM groupInfoTable ORDER BY 1, 2");
-    }
-
-    // The faults: made, and undone whatever the test did.
-    function makeFault(fault) {
-        if (fault === "immutable") {
-            testProbe.run("chattr", ["+i", storeFile()]);
-            // Root passes the permission bits, but not an immutable file.
-            if (testProbe.run("sh", ["-c", "[ -w \"$0\" ] || echo refused", storeFile()]).trim() !== "refused") {
-                undoFault(fault);
-                skip("no immutable file here (chattr +i needs root on a file system that has it)");
-            }
-            return;
-        }
-        // Another program's read transaction: the store's commit waits for it and is refused.
-        var script = "rm -f \"$1\" \"$2\" && touch \"$0\" || exit 1; "
-                     + "{ ( printf 'BEGIN;\\nSELECT count(*) FROM userInfoTable;\\n.system touch \"%s\"\\n' \"$1\"; "
-                     + "while [ -e \"$0\" ]; do sleep 0.05; done ) | sqlite3 -batch \"$3\" >/dev/null 2>&1; touch \"$2\"; } "
-                     + "</dev/null >/dev/null 2>&1 & echo started";
-        compare(testProbe.run("sh", ["-c", script, scratch("hold"), scratch("held"), scratch("released"), storeFile()]),
-                "started\n");
-        tryVerify(function() { return testProbe.run("ls", [scratch("held")]) !== "" }, 10000, "the reader holds the store");
-    }
-    function undoFault(fault) {
-        if (fault === "immutable") {
-            testProbe.run("chattr", ["-i", storeFile()]);
-            return;
-        }
-        shell("rm -f \"$0\"", [scratch("hold")]);
-        tryVerify(function() { return testProbe.run("ls", [scratch("released")]) !== "" }, 10000, "the reader lets go");
     }
 
     function setUpFile() {
@@ -63,7 +31,7 @@ ShellTestCase {
         tryCompare(settings, "visible", true);
     }
     function tearDownFile() {
-        testProbe.run("chattr", ["-i", storeFile()]);
+        fault.undo();
         window.destroy();
     }
     function tab(index, name) {
@@ -163,10 +131,10 @@ ShellTestCase {
         verify(before.indexOf("|admin|") >= 0 && before.indexOf("|op2|") >= 0, before);
         var step = prepare(row.action);
         var mark = auditMark();
-        makeFault(row.fault);
+        fault.make(row.fault, "UserInfoDB");
         click(part(step.page, step.button));
         var said = takeMessages(window);
-        undoFault(row.fault);
+        fault.undo();
         compare(said, [refusedText]);
         compare(auditSince(mark).length, 0, "no audit row of a change that was not made");
         compare(stored(), before, "no row changed");
