@@ -163,7 +163,9 @@ TEST_F(QiPreview, EveryFailingStepIsReportedWithItsText)
         ctx->preview.clear();
         QiRecorder rec;
         WBQIPreviewThread thread;
-        thread.frameTimeoutMs = 300;
+        // Short only where the camera is silent: elsewhere a frame a loaded machine hands over
+        // late must not be taken for silence.
+        thread.frameTimeoutMs = c.silent ? 300 : 20000;
         connectRecorder(thread, rec);
         int notAnswering = 0;
         const QMetaObject::Connection told =

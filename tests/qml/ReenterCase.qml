@@ -33,6 +33,7 @@ ShellTestCase {
         MainCtrl.lightAutoShutDown(255);
     }
     function tearDownFile() {
+        testProbe.holdCameraFrames(false);
         if (page.entered)
             leaveCapturePage(window, page);
         window.destroy();
@@ -63,11 +64,18 @@ ShellTestCase {
         frames.clear();
         tryVerify(function() { return frames.count > 0 }, 20000, "a frame comes");
         // Back and the page's button again at once: the second click comes before the end of
-        // the stopping preview (its frame on its way is read out late) reaches the page.
+        // the stopping preview (its frame on its way is read out late) reaches the page. The
+        // camera holds that frame until the page is entered again, however slow the machine.
         tryVerify(function() { return !popupShown(window) && !polishPending(window.contentItem) }, 10000,
                   "no popup over the page");
+        if (stopOutlastsEntry)
+            testProbe.holdCameraFrames(true);
         testProbe.postClicks([part(window.mainPage.head, "backButton"), part(window.mainPage.body.homePage, buttonName)]);
         tryVerify(function() { return page.visible && page.entered }, 10000, "entered again");
+        if (stopOutlastsEntry) {
+            tryVerify(function() { return testProbe.logCount(deferredText) === 1 }, 10000, "the start waits for the stop's end");
+            testProbe.holdCameraFrames(false);
+        }
         settle();
         verifyLive("entered again");
         if (stopOutlastsEntry)

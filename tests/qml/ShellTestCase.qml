@@ -48,8 +48,9 @@ TestCase {
 
     // The waits' deadlines stretched: what takes a moment on an idle machine takes several on a
     // 2-core one or beside busy loops, and a deadline is there for what never comes, not to time
-    // the program. The wait ends as soon as the condition holds.
-    readonly property real patience: 3
+    // the program. The wait ends as soon as the condition holds. Twice that for a sanitized
+    // build, which runs several times slower.
+    readonly property real patience: testProbe.sanitized() ? 6 : 3
     function tryVerify(expressionFunction, timeout, message) {
         var deadline = Date.now() + patience * (timeout === undefined ? 5000 : timeout);
         while (!expressionFunction()) {

@@ -375,6 +375,11 @@ int TestProbe::cameraFramesHandedOver()
     return int(tucamtest::state().framesDelivered);
 }
 
+void TestProbe::holdCameraFrames(bool held)
+{
+    tucamtest::holdFrames(held);
+}
+
 bool TestProbe::cameraSettingsPending()
 {
     H695ICECamCtrl* cam = H695ICECamCtrl::getInstance();

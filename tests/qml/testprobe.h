@@ -109,6 +109,17 @@ public:
     // change still waits for the preview to set it.
     Q_INVOKABLE int cameraFramesHandedOver();
     Q_INVOKABLE bool cameraSettingsPending();
+    // Built with AddressSanitizer (several times slower than the release build).
+    Q_INVOKABLE bool sanitized() const
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        return true;
+#else
+        return false;
+#endif
+    }
+    // The virtual Tucsen camera hands no frame over while held (see tucamtest::holdFrames).
+    Q_INVOKABLE void holdCameraFrames(bool held);
     // Both cameras hand their frames over this late (cabinet milliseconds; see framedelays.h).
     // Sets the Tucsen camera's gain behind the program's back, as the camera's own automatic
     // gain would: the next reading of the gain sees it.

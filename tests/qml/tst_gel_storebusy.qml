@@ -73,8 +73,9 @@ ShellTestCase {
         var pressed = Date.now();
         click(part(page, "captureButton"));
         var message = messageSaying(window, told);
-        // About the GUI thread's second, far from the store's own wait for the capture threads.
-        verify(Date.now() - pressed < 5000, Date.now() - pressed);
+        // The GUI thread's second, not the store's 15-second wait for the capture threads: the
+        // bound only tells the two apart, with room for a slow (sanitized, loaded) run.
+        verify(Date.now() - pressed < 10000, Date.now() - pressed);
         compare(started.count, 0, "no capture started");
         verify(!page.progressDialog.opened);
         message.close();

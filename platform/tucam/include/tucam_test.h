@@ -50,6 +50,9 @@ void setSensorTemperature(double celsius);
 // by default. Every frame record tells the exposure that frame was taken at, in microseconds, in
 // its spare word uiReserved.
 void setFrameDelays(const vcab::FrameDelays& delays);
+// While held, no frame is handed over: one that falls due waits, as on a camera stuck mid-frame,
+// until the hold ends (or its wait times out). Ends with reset().
+void holdFrames(bool held);
 
 // Statuses for the next calls of `call`, consumed in order; 1 (TUCAMRET_SUCCESS) lets that call
 // run normally. `call` is a function name ("TUCAM_Cap_Start") or a function name and id

@@ -319,6 +319,10 @@ TUCAMRET TUCAM_Buf_WaitForFrame(HDTUCAM handle, TUCAM_FRAME* frame, int32_t time
             due = ready && now >= dev->nextFrameAt;
             dueAt = ready ? dev->nextFrameAt : timeoutAt;
         }
+        if (due && d.framesHeld) {
+            due = false;
+            dueAt = timeoutAt;
+        }
         if (due)
             break;
         if (now >= timeoutAt) {

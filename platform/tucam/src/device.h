@@ -104,6 +104,8 @@ struct Driver {
     // The test control's frame delays; until set, those of virtualCabinet.ini.
     bool delaysSet = false;
     vcab::FrameDelays delays;
+    // The test control holds back every frame that falls due until it lets go.
+    bool framesHeld = false;
 };
 
 Driver& driver();

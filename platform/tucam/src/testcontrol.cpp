@@ -26,6 +26,7 @@ void reset(const Config& config)
     d.seed = config.seed;
     d.delaysSet = false;
     d.delays = vcab::FrameDelays();
+    d.framesHeld = false;
     // Devices are only ever added, so a handle held by a stuck thread never dangles.
     while (d.devices.size() < size_t(std::max(1, config.cameraCount)))
         d.devices.push_back(std::make_unique<Device>());
@@ -63,6 +64,14 @@ void setFrameDelays(const vcab::FrameDelays& delays)
     std::lock_guard<std::mutex> lock(d.mutex);
     d.delaysSet = true;
     d.delays = delays;
+}
+
+void holdFrames(bool held)
+{
+    Driver& d = driver();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    d.framesHeld = held;
+    d.wake.notify_all();
 }
 
 void scriptResults(const std::string& call, const std::vector<uint32_t>& statuses)
