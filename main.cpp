@@ -18,6 +18,8 @@ int main(int argc, char** argv)
         qDebug() << "program already start.";
         return -1;
     }
+    // Before the first log line: a start stopped by a signal ends by the window's way out.
+    catchTerminationSignals();
     qInstallMessageHandler(logMessageHandler);
 
     QCoreApplication::setAttribute(Qt::AA_UseSoftwareOpenGL);

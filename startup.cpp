@@ -253,10 +253,24 @@ void terminationHandler(int signalNumber)
 }
 } // namespace
 
-void closeWindowOnTermination(QObject* window)
+void catchTerminationSignals()
 {
     if (g_terminationPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_terminationPipe) != 0)
         return;
+    struct sigaction action {};
+    action.sa_handler = terminationHandler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT})
+        sigaction(signalNumber, &action, nullptr);
+}
+
+void closeWindowOnTermination(QObject* window)
+{
+    catchTerminationSignals();
+    if (g_terminationPipe[0] < 0)
+        return;
+    // A signal caught during the start waits in the pipe: the notifier reads it at once.
     auto* notifier = new QSocketNotifier(g_terminationPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QPointer<QWindow> target = qobject_cast<QWindow*>(window);
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [target, received = 0]() mutable {
@@ -271,10 +285,4 @@ void closeWindowOnTermination(QObject* window)
             QCoreApplication::quit();
         }
     });
-    struct sigaction action {};
-    action.sa_handler = terminationHandler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT})
-        sigaction(signalNumber, &action, nullptr);
 }

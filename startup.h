@@ -40,6 +40,9 @@ void applyVirtualCabinetModel(int authorityType);
 // manager's close does, which takes the exit button's way out; a second one ends the event loop
 // at once. The handlers only write to a pipe: the rest runs in the event loop.
 void closeWindowOnTermination(QObject* window);
+// Installs those handlers alone, as early in the start as can be: a signal before the window
+// exists is held until closeWindowOnTermination, instead of ending the process on the spot.
+void catchTerminationSignals();
 // The wait at the end of the process for the worker threads, after the event loop.
 constexpr int kExitThreadWaitMs = 10000;
 

@@ -19,6 +19,7 @@
 #include "lightctrl.h"
 #include "machinemodel.h"
 #include "modbusmaster.h"
+#include "optionsio.h"
 #include "multexperimentdb.h"
 #include "multflow.h"
 #include "multtscapturethread.h"
@@ -253,8 +254,14 @@ void IC_MainControl::reportError(EnumOBJ::ErrorCode errorCode)
 
 EnumOBJ::MachineName IC_MainControl::readMachineName()
 {
-    QSettings settings(AppPaths::path(QStringLiteral("machine.ini")), QSettings::IniFormat);
-    const QVariant stored = settings.value(QStringLiteral("Machine/MachineName"));
+    const QString file = AppPaths::path(QStringLiteral("machine.ini"));
+    // A pipe in the file's place would block the start: no model is read from what is no file.
+    const QString refused = OptionsIo::notSettingsFile(file);
+    if (!refused.isEmpty())
+        qWarning().noquote() << QStringLiteral("settings file refused, no model is read:") << file << refused;
+    const QVariant stored = refused.isEmpty()
+        ? QSettings(file, QSettings::IniFormat).value(QStringLiteral("Machine/MachineName"))
+        : QVariant();
     // An unquoted value with a comma reads as a list; it is no model text either way.
     const QString text = stored.type() == QVariant::StringList ? stored.toStringList().join(QLatin1Char(','))
                                                                : stored.toString();

@@ -2904,6 +2904,29 @@ Time:</source>
         </message>
     </context>
     <context>
+        <name>WesternBlot</name>
+        <message>
+            <source>Program cannot be empty!</source>
+            <translation>程序不能为空！</translation>
+        </message>
+        <message>
+            <source>Program cannot be zero!</source>
+            <translation>程序不能为零！</translation>
+        </message>
+        <message>
+            <source>Program needs to be incremented!</source>
+            <translation>程序需要递增！</translation>
+        </message>
+        <message>
+            <source>Exposure time must less than one hour!</source>
+            <translation>曝光时间必须小于一小时！</translation>
+        </message>
+        <message>
+            <source>The program cannot be read: its exposure times are damaged.</source>
+            <translation>无法读取该程序：其曝光时间已损坏。</translation>
+        </message>
+    </context>
+    <context>
         <name>WBMoreSettingDialog</name>
         <message>
             <source>Camera Cooling</source>

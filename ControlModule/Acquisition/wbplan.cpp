@@ -23,8 +23,14 @@ std::vector<int> buildExpTimeList(const ExpListInput& in)
 {
     std::vector<int> list;
     if (in.listChanged) {
-        for (const QString& piece : in.explicitList.split(QLatin1Char(',')))
-            list.push_back(piece.trimmed().toInt());
+        for (const QString& piece : in.explicitList.split(QLatin1Char(','))) {
+            bool ok = false;
+            const int ms = piece.trimmed().toInt(&ok);
+            // A list with a piece no camera takes (0, a word, nothing) is no list to run at all.
+            if (!ok || ms <= 0)
+                return {};
+            list.push_back(ms);
+        }
         return list;
     }
     const int first = toMilliseconds(in.first, in.firstUnit);

@@ -39,6 +39,8 @@ struct ExpListInput {
     bool integralAccumulate = false;
 };
 int toMilliseconds(int value, int unit);
+// The explicit list is empty unless every piece is a whole number of ms above 0: the camera
+// would refuse the rest, and a capture takes nothing of a list it cannot take whole.
 std::vector<int> buildExpTimeList(const ExpListInput& in);
 
 // Frame count of a capture, bounded by what the exposure list can feed (multiple capture).

@@ -21,7 +21,7 @@ namespace {
 
 // Exposures above this read out at the next, slower speed of the table.
 constexpr double kSlowReadoutAboveMs = 30000.0;
-const wbqi::WaitTexts kWaitTexts {"Processing aborted on camera cap ", "Camera %d timed out waiting for a cap frame"};
+const wbqi::WaitTexts kWaitTexts {"Processing aborted on camera cap ", "Camera %1 timed out waiting for a cap frame"};
 
 } // namespace
 
@@ -135,8 +135,14 @@ void WBQICaptureThread::run()
             buildExpTimeList();
             plan.expTimeList = m_expTimeList;
         }
+        // A multiple capture on no exposures takes nothing, not even its marker frame.
+        const bool noPlan = !plan.single && m_expTimeList.empty();
+        if (noPlan) {
+            qWarning() << "capture refused: no exposure list the camera takes";
+            failed = true;
+        }
         bool bounded = false;
-        frames = wbplan::framesToAcquire(plan, &bounded);
+        frames = noPlan ? 0 : wbplan::framesToAcquire(plan, &bounded);
         if (bounded)
             qWarning() << "frame plan bounded by its exposure list:" << frames << "frames," << m_expTimeList.size()
                        << "exposures for" << plan.multiCapCount;

@@ -24,7 +24,7 @@ KestrixFrameSet::WaitResult waitForEofEvent(KestrixFrameSet& set, const std::ato
     if (result == KestrixFrameSet::Aborted)
         qDebug() << texts.aborted << hcam;
     else if (result == KestrixFrameSet::TimedOut)
-        qDebug() << texts.timedOut << hcam;
+        qDebug().noquote() << QString::fromLatin1(texts.timedOut).arg(hcam);
     return result;
 }
 

@@ -19,7 +19,7 @@ QString now();
 
 struct WaitTexts {
     const char* aborted;    // followed by the camera handle
-    const char* timedOut;   // followed by the camera handle
+    const char* timedOut;   // "%1" is the camera handle
 };
 // Waits for a frame of set. A frame gives its address in frame; the abort flag and the time-out
 // are logged with their texts; a frame whose address could not be fetched was logged by the

@@ -14,7 +14,7 @@
 namespace {
 
 constexpr int16_t kReferenceGain = 3;
-const wbqi::WaitTexts kWaitTexts {"Processing aborted on camera est ", "Camera %d timed out waiting for a est frame"};
+const wbqi::WaitTexts kWaitTexts {"Processing aborted on camera est ", "Camera %1 timed out waiting for a est frame"};
 
 } // namespace
 

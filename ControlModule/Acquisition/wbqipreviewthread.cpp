@@ -18,7 +18,7 @@ constexpr uint64_t kRingFrames = 10;
 constexpr int kRestartPauseMs = 100;
 
 const wbqi::WaitTexts kWaitTexts {"Processing aborted on camera preview ",
-                                  "Camera %d timed out waiting for a preview frame"};
+                                  "Camera %1 timed out waiting for a preview frame"};
 
 } // namespace
 

@@ -154,8 +154,12 @@ void WBTSCaptureThread::run()
         buildExpTimeList();
         plan.expTimeList = expTimeList;
     }
+    // A multiple capture on no exposures takes nothing, not even its marker frame.
+    const bool noPlan = !plan.single && expTimeList.empty();
+    if (noPlan)
+        qWarning() << "capture refused: no exposure list the camera takes";
     bool bounded = false;
-    const int frames = wbplan::framesToAcquire(plan, &bounded);
+    const int frames = noPlan ? 0 : wbplan::framesToAcquire(plan, &bounded);
     if (bounded)
         qWarning() << "frame plan bounded by its exposure list:" << frames << "frames," << expTimeList.size()
                    << "exposures for" << plan.multiCapCount;
@@ -166,7 +170,7 @@ void WBTSCaptureThread::run()
     frame = acq::freshFrameRecord();
 
     int completed = 0;
-    bool stopped = frames < 1 && camCtrl->isAbort;
+    bool stopped = noPlan || (frames < 1 && camCtrl->isAbort);
     for (int i = 0; i < frames && !stopped; ++i) {
         frameStore->captureIndex = i;
         if (captureFrame(i, plan, bk) == FrameResult::Stored)
@@ -191,7 +195,11 @@ WBTSCaptureThread::FrameResult WBTSCaptureThread::captureFrame(int i, const wbpl
     }
     double exposure = p.exposure;
     qDebug() << "当前采集时间：" << exposure;
-    camCtrl->setExposureTime(exposure);
+    // A frame taken on the exposure the camera kept would be recorded as one it was not.
+    if (!camCtrl->setExposureTime(exposure)) {
+        qWarning() << "capture ends: the camera refused the exposure of frame" << i << exposure;
+        return FrameResult::Failed;
+    }
 
     // Stopped on every way out of this frame.
     acq::CameraRun run(camCtrl, &frame);

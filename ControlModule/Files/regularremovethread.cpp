@@ -4,6 +4,7 @@
 #include "experimentfolder.h"
 #include "gelexperimentdb.h"
 #include "multexperimentdb.h"
+#include "optionsio.h"
 #include "useropts.h"
 #include "westernblotexperimentdb.h"
 
@@ -48,6 +49,12 @@ void RegularRemoveThread::run()
     }
     // The age is judged as the file holds it: the store gives an unreadable one its default, and
     // images are not removed on an age the operator never chose.
+    // A settings file refused at start gave the store its default age, which nobody chose.
+    const QString refused = OptionsIo::notSettingsFile(userOpt->filePath());
+    if (!refused.isEmpty()) {
+        qWarning() << "image clean-up skipped:" << userOpt->filePath() << refused;
+        return;
+    }
     const QString held = QSettings(userOpt->filePath(), QSettings::IniFormat)
                              .value(QStringLiteral("UserOption/imageCleanTime"))
                              .toString()

@@ -1,8 +1,11 @@
 #include "optionsio.h"
 
 #include <QDebug>
+#include <QFile>
 
 #include <cmath>
+
+#include <sys/stat.h>
 
 namespace OptionsIo {
 
@@ -42,6 +45,15 @@ void assign(double& member, const QVariant& stored)
 void assign(QString& member, const QVariant& stored)
 {
     member = text(stored);
+}
+
+QString notSettingsFile(const QString& path)
+{
+    struct stat st {};
+    // Nothing there (or a folder above that is none): the toolkit reads nothing and refuses writes.
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return QString();
+    return S_ISREG(st.st_mode) ? QString() : QStringLiteral("not a regular file");
 }
 
 bool sync(QSettings& settings)

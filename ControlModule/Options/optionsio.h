@@ -23,6 +23,11 @@ void assign(int& member, const QVariant& stored);
 void assign(double& member, const QVariant& stored);
 void assign(QString& member, const QVariant& stored);
 
+// Why path cannot be taken as a settings file: a pipe, a folder, a device or a link in its place
+// ("not a regular file"); empty for a regular file or nothing there. A pipe would block the
+// toolkit's open (and the start with it); a link would have the writes follow it.
+QString notSettingsFile(const QString& path);
+
 // Writes pending changes to disk (the toolkit writes a temporary file and renames it into
 // place); logs and returns false when the file could not be written.
 bool sync(QSettings& settings);

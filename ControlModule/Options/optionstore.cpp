@@ -7,21 +7,29 @@
 #include <cmath>
 
 OptionFile::OptionFile(const QString& iniPath, const QString& group)
-    : m_settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat))
+    : m_path(iniPath)
     , m_group(group)
 {
+    // The toolkit reads the file as it is made: a pipe in its place would block the start.
+    const QString refused = OptionsIo::notSettingsFile(iniPath);
+    if (refused.isEmpty())
+        m_settings = std::make_unique<QSettings>(iniPath, QSettings::IniFormat);
+    else
+        qWarning().noquote() << QStringLiteral("settings file refused, its defaults are in force:") << iniPath << refused;
 }
 
 OptionFile::~OptionFile() = default;
 
 QString OptionFile::fileName() const
 {
-    return m_settings->fileName();
+    return m_settings ? m_settings->fileName() : m_path;
 }
 
 QStringList OptionFile::keys() const
 {
     QMutexLocker locker(&m_mutex);
+    if (!m_settings)
+        return {};
     m_settings->beginGroup(m_group);
     const QStringList present = m_settings->childKeys();
     m_settings->endGroup();
@@ -35,12 +43,13 @@ QString OptionFile::path(const char* key) const
 
 QVariant OptionFile::value(const char* key) const
 {
-    return m_settings->value(path(key));
+    return m_settings ? m_settings->value(path(key)) : QVariant();
 }
 
 void OptionFile::setValue(const char* key, const QVariant& value)
 {
-    m_settings->setValue(path(key), value);
+    if (m_settings)
+        m_settings->setValue(path(key), value);
 }
 
 void OptionFile::write(const char* key, const Slot& slot)
@@ -50,6 +59,9 @@ void OptionFile::write(const char* key, const Slot& slot)
 
 void OptionFile::read(const char* key, const Slot& slot, OptionRule rule)
 {
+    // A refused file was never read: the members keep their defaults.
+    if (!m_settings)
+        return;
     const QVariant stored = value(key);
     if (rule == OptionRule::Keep && OptionsIo::text(stored).isEmpty())
         return;
@@ -63,6 +75,13 @@ bool OptionFile::holdsText(const char* key) const
 
 bool OptionFile::sync()
 {
+    // What took the file's place since is neither opened nor replaced: the program did not
+    // write it.
+    const QString refused = m_settings ? OptionsIo::notSettingsFile(m_path) : QStringLiteral("not a regular file");
+    if (!refused.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("保存设置失败:") << m_path << refused;
+        return false;
+    }
     // A failed write leaves the toolkit's status at an error for good: a fresh object on the
     // same file (whose pending changes it shares) judges this write alone.
     if (m_settings->status() != QSettings::NoError)
@@ -74,7 +93,7 @@ void OptionFile::restore(const char* key, const QVariant& before)
 {
     if (before.isValid())
         setValue(key, before);
-    else
+    else if (m_settings)
         m_settings->remove(path(key));
 }
 
@@ -108,7 +127,7 @@ bool OptionFile::holdsNoText(const char* key) const
 {
     // "key=" reads as an empty text; a broken "@Variant(...)" or a stored object reads as none.
     const QVariant stored = value(key);
-    return m_settings->contains(path(key)) && OptionsIo::text(stored).trimmed().isEmpty()
+    return m_settings && m_settings->contains(path(key)) && OptionsIo::text(stored).trimmed().isEmpty()
         && stored.type() != QVariant::String && stored.type() != QVariant::StringList;
 }
 

@@ -96,7 +96,9 @@ private:
     bool holdsNoText(const char* key) const;
 
     mutable QMutex m_mutex;
-    // Replaced after a failed write: the toolkit keeps reporting an error once it had one.
+    const QString m_path;
+    // Replaced after a failed write: the toolkit keeps reporting an error once it had one. None
+    // for a file refused at start (no regular file): nothing is read or written for the run.
     std::unique_ptr<QSettings> m_settings;
     const QString m_group;
 };

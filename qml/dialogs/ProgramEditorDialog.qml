@@ -56,8 +56,7 @@ ProgramDialogFrame {
             list.push(rowsModel.get(i));
         var checked = WB.editorTimes(list);
         if (checked.refusal !== "") {
-            warn(checked.refusal === "empty" ? qsTr("Program cannot be empty!")
-                 : checked.refusal === "zero" ? qsTr("Program cannot be zero!") : qsTr("Program needs to be incremented!"));
+            warn(WB.refusalText(checked.refusal));
             return;
         }
         var detail = checked.times.join(",");

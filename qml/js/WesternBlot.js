@@ -218,16 +218,46 @@ function programmeOptions(row) {
     return { multiCapExpTimesChanged: true, multiCapCount: Number(row.captureCount), integralAccumulate: accumulate,
              multiCapExpTimes: accumulate ? increments(row.detail) : String(row.detail) };
 }
+// The checks of a programme's times (ms), in the editor and wherever a stored one is used: each a
+// whole number below an hour (the editor's boxes go to 59:59.999), the first above 0, each above
+// the one before. The refusal ("empty", "unreadable", "zero", "increment", "hour") or "".
+function timesRefusal(times) {
+    if (times.length === 0)
+        return "empty";
+    for (var i = 0; i < times.length; ++i)
+        if (typeof times[i] !== "number" || !isFinite(times[i]) || Math.floor(times[i]) !== times[i])
+            return "unreadable";
+    if (times[0] <= 0)
+        return "zero";
+    for (var k = 1; k < times.length; ++k)
+        if (times[k] <= times[k - 1])
+            return "increment";
+    for (var h = 0; h < times.length; ++h)
+        if (times[h] >= hourMs)
+            return "hour";
+    return "";
+}
+// What the operator is told of a refusal.
+function refusalText(refusal) {
+    switch (refusal) {
+    case "empty": return qsTr("Program cannot be empty!");
+    case "zero": return qsTr("Program cannot be zero!");
+    case "increment": return qsTr("Program needs to be incremented!");
+    case "hour": return qsTr("Exposure time must less than one hour!");
+    default: return qsTr("The program cannot be read: its exposure times are damaged.");
+    }
+}
 // The editor's rows {minute, second, millisecond} to times; the refusal or "".
 function editorTimes(rows) {
     var times = rows.map(function(r) { return joinMs(r.minute, r.second, r.millisecond) });
-    if (times.length === 0)
-        return { refusal: "empty", times: times };
-    if (times[0] === 0)
-        return { refusal: "zero", times: times };
-    for (var i = 1; i < times.length; ++i)
-        if (times[i] <= times[i - 1])
-            return { refusal: "increment", times: times };
-    return { refusal: "", times: times };
+    return { refusal: timesRefusal(times), times: times };
+}
+// A stored programme {captureCount, detail} read as the editor would take it: the refusal or "".
+// Its count is the number of its times, as the editor stores it.
+function storedRefusal(row) {
+    var pieces = String(row.detail) === "" ? [] : String(row.detail).split(",");
+    var times = pieces.map(function(v) { return /^\s*\d+\s*$/.test(v) ? parseInt(v, 10) : NaN });
+    var refusal = timesRefusal(times);
+    return refusal === "" && Number(row.captureCount) !== times.length ? "unreadable" : refusal;
 }
 function detailRows(detail) { return parseTimes(detail).map(splitMs) }

@@ -151,20 +151,23 @@ Column {
     }
     function hasProgramme() { return programmeBox.currentIndex >= 0 && programmeBox.currentIndex < programmeModel.count }
     function chooseProgramme(index) { programmeBox.currentIndex = index }
-    // Writes the chosen programme where the capture threads read it; false without one.
+    // Why the chosen programme cannot be captured, read with the editor's checks; "" when it can
+    // (or none is chosen).
+    function programmeRefusal() {
+        return hasProgramme() ? WB.storedRefusal(programmeModel.get(programmeBox.currentIndex)) : "";
+    }
+    // Writes the chosen programme where the capture threads read it; false without one or when
+    // the settings file did not take it (told): the threads would read the list before it.
     function applyProgramme() {
-        if (!hasProgramme())
+        if (!hasProgramme() || programmeRefusal() !== "")
             return false;
         var o = WB.programmeOptions(programmeModel.get(programmeBox.currentIndex));
         UserOpts.multiCapExpTimesChanged = o.multiCapExpTimesChanged;
-        UserOpts.saveUserOptsByName(UserOpts.OPT_MultiCapExpTimesChanged);
         UserOpts.multiCapCount = o.multiCapCount;
-        UserOpts.saveUserOptsByName(UserOpts.OPT_MultiCapCount);
         UserOpts.integralAccumulate = o.integralAccumulate;
-        UserOpts.saveUserOptsByName(UserOpts.OPT_IntegralAccumulate);
         UserOpts.multiCapExpTimes = o.multiCapExpTimes;
-        UserOpts.saveUserOptsByName(UserOpts.OPT_MultiCapExpTimes);
-        return true;
+        return OptionSave.save([UserOpts.OPT_MultiCapExpTimesChanged, UserOpts.OPT_MultiCapCount,
+                                UserOpts.OPT_IntegralAccumulate, UserOpts.OPT_MultiCapExpTimes]);
     }
     function setProgrammeMode(on) {
         if (on === programmeMode)

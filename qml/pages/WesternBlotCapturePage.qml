@@ -288,10 +288,17 @@ Item {
             captureStart(mode.aesChecked);
             return true;
         }
-        if (isProcess && !mode.applyProgramme()) {
+        if (isProcess && !mode.hasProgramme()) {
             warn(qsTr("Please select one program!"));
             return false;
         }
+        // A stored programme the editor would not take is no plan the camera can run.
+        if (isProcess && mode.programmeRefusal() !== "") {
+            warn(WB.refusalText(mode.programmeRefusal()));
+            return false;
+        }
+        if (isProcess && !mode.applyProgramme())
+            return false;
         if (!isProcess) {
             // A manual capture never runs on the exposures an earlier programme left behind.
             UserOpts.multiCapExpTimesChanged = false;

@@ -134,6 +134,55 @@ TEST_F(WbCapture, FramePlansGiveTheirLightsExposuresFilesRowsAndSignals)
     }
 }
 
+// A programme the camera cannot take: a list the settings refuse at load (0, beyond the limit,
+// text) is captured not at all, not even its marker frame, and leaves no row and no picture; an
+// exposure the camera refuses is never taken nor recorded as taken (the camera would keep the
+// one it had).
+TEST_F(WbCapture, ExposuresTheCameraCannotTakeAreNeverCaptured)
+{
+    struct Case {
+        const char* name;
+        const char* list;
+        int refusedSet;             // the exposure setting the camera refuses, 0 for none
+        QStringList events;
+        QString exposureText;       // of the row; null: no row
+    };
+    const Case cases[] = {
+        {"a zero", "0,2000", 0, {}, QString()},
+        {"beyond the limit", "5000000,6000000", 0, {}, QString()},
+        {"text", "abc,def", 0, {}, QString()},
+        {"the camera refuses the first sample", "300,600", 2, {"image 4 40 5"}, "40,"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (n++ > 0) {
+            TearDown();
+            SetUp();
+        }
+        configure({c.name, false, 0, false, 2, 0, 0, 0, 0, false, c.list, {}, {}, "", "", 0, 0, {}});
+        insertExperiment(QStringLiteral("WBM-refused-%1").arg(n));
+        if (c.refusedSet > 0) {
+            std::vector<uint32_t> statuses(size_t(c.refusedSet), TUCAMRET_SUCCESS);
+            statuses.back() = 0x80000000u;
+            tucamtest::scriptResults("TUCAM_Prop_SetValue#" + std::to_string(TUIDP_EXPOSURETM), statuses);
+        }
+        Recorder rec;
+        WBTSCaptureThread thread;
+        start(thread, rec);
+        ASSERT_TRUE(runToEnd(thread));
+        EXPECT_EQ(rec.events, c.events);
+        EXPECT_EQ(filesIn(folder, "*.tif").size(), c.events.size());
+        std::unique_ptr<WesternBlotExperimentRecord> row(db->selectExperimentByName(expName));
+        ASSERT_EQ(row != nullptr, !c.exposureText.isNull());
+        if (row) {
+            EXPECT_EQ(row->exposureTime, c.exposureText);
+            EXPECT_EQ(row->imageNames.count(','), c.events.size());
+        }
+        EXPECT_EQ(vcab::CabinetState::instance().snapshot().lamps, 0u);
+    }
+}
+
 TEST_F(WbCapture, AccumulatedSamplesHoldTheRunningSum)
 {
     configure({"acc", false, 0, true, 3, 1, 1, 1, 1, true, nullptr, {}, {}, "", "", 0, 0, {}});

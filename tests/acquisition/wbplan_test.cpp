@@ -74,8 +74,13 @@ TEST(WbPlan, ExposureListsFromFirstAndDeltaOrFromTheExplicitText)
         {"minutes and ms", {false, "", 2, 1, 2, 500, 0, false}, {60000, 60500}},
         {"unknown unit", {false, "", 2, 1, 5, 1, 5, false}, {0, 0}},
         {"explicit", {true, "500, 1000,2000", 9, 1, 1, 1, 1, false}, {500, 1000, 2000}},
-        {"trailing comma", {true, "500,", 0, 0, 0, 0, 0, false}, {500, 0}},
-        {"not a number", {true, "x,7", 0, 0, 0, 0, 0, false}, {0, 7}},
+        // A list the camera cannot take whole is no list.
+        {"trailing comma", {true, "500,", 0, 0, 0, 0, 0, false}, {}},
+        {"not a number", {true, "x,7", 0, 0, 0, 0, 0, false}, {}},
+        {"a zero", {true, "0,2000", 0, 0, 0, 0, 0, false}, {}},
+        {"below zero", {true, "1000,-5", 0, 0, 0, 0, 0, false}, {}},
+        {"a fraction", {true, "1000,2000.5", 0, 0, 0, 0, 0, false}, {}},
+        {"empty", {true, "", 0, 0, 0, 0, 0, false}, {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(buildExpTimeList(c.in), c.expected) << c.name;

@@ -274,7 +274,7 @@ TEST_F(QiCapture, ATimedOutFrameEndsTheCaptureAndReleasesItsBuffer)
     kxtest_set_silent(0);
     QObject::disconnect(told);
     EXPECT_GE(timer.elapsed(), 250);
-    EXPECT_TRUE(logged(QStringLiteral("Camera %d timed out waiting for a cap frame %1").arg(ctx->hcam.load())));
+    EXPECT_TRUE(logged(QStringLiteral("Camera %1 timed out waiting for a cap frame").arg(ctx->hcam.load())));
     // A camera that stopped answering is told as such, and it is no camera error.
     EXPECT_TRUE(log->lines().filter(QStringLiteral("相机错误代码")).isEmpty());
     EXPECT_EQ(notAnswering, 1);

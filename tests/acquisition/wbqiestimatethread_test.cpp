@@ -131,7 +131,7 @@ TEST_F(QiEstimate, AReferenceThatNeverCameIsAFailedAttemptNotAFrame)
         EXPECT_EQ(KestrixBuffer::live(), 0);
         EXPECT_EQ(log->lines().filter("开始采集参考图像：").size(), 2);
         if (c.readoutFails) {
-            EXPECT_TRUE(logged(QStringLiteral("Camera %d timed out waiting for a est frame %1").arg(ctx->hcam.load())));
+            EXPECT_TRUE(logged(QStringLiteral("Camera %1 timed out waiting for a est frame").arg(ctx->hcam.load())));
         } else {
             EXPECT_TRUE(logged(QStringLiteral("kx_exp_get_latest_frame() error.")));
         }

@@ -192,7 +192,7 @@ TEST_F(QiPreview, EveryFailingStepIsReportedWithItsText)
                 << log->lines().join('\n').toStdString();
         }
         if (c.silent) {
-            EXPECT_TRUE(logged(QStringLiteral("Camera %d timed out waiting for a preview frame %1").arg(ctx->hcam.load())));
+            EXPECT_TRUE(logged(QStringLiteral("Camera %1 timed out waiting for a preview frame").arg(ctx->hcam.load())));
         }
         if (missing) {
             EXPECT_TRUE(logged(QStringLiteral("kx_exp_get_latest_frame() error.")));

@@ -11,8 +11,13 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <functional>
+#include <future>
+#include <optional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -224,6 +229,82 @@ TEST(WriteSync, ATemporaryFileReplacedByALinkIsNotWrittenThroughNorPutInPlace)
         atomicfiletest::setHook({});
         EXPECT_EQ(contents(outside), "the operator's own bytes");
         EXPECT_FALSE(QFileInfo::exists(target));
+    }
+}
+
+// A name that comes to stand for a link (to a file elsewhere, or to a named pipe) by the time its
+// bytes are synced: the sync opens no link, so nothing is synced through it, a pipe blocks nothing,
+// and what the link points at keeps its bytes. A writer filling its temporary file by its name
+// leaves a link there (the file is then reopened for its sync); in a batch, a written file is
+// replaced by one before the batch syncs.
+TEST(WriteSync, ASyncFollowsNoLink)
+{
+    struct Case {
+        const char* what;
+        bool batch;
+        bool pipe;
+    };
+    const Case cases[] = {
+        {"temporary file, link to a file", false, false},
+        {"temporary file, link to a pipe", false, true},
+        {"batch, link to a file", true, false},
+        {"batch, link to a pipe", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString outside = dir.filePath("outside.txt");
+        const QString target = dir.filePath("folder/12-30-05-123_UV302.tif");
+        ASSERT_TRUE(QDir().mkpath(dir.filePath("folder")));
+        if (c.pipe)
+            ASSERT_EQ(::mkfifo(QFile::encodeName(outside).constData(), 0600), 0);
+        else
+            write(outside, "the operator's own bytes");
+        const auto linkInPlaceOf = [&](const QString& path) {
+            QFile::remove(path);
+            return ::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(path).constData()) == 0;
+        };
+        QStringList syncs;
+        atomicfiletest::setSyncHook([&](const QString& synced, const QString&) {
+            syncs << synced;
+            return true;
+        });
+        QString linked;
+        std::optional<DeferredSyncs> batch;
+        std::function<bool()> last;
+        if (c.batch) {
+            batch.emplace();
+            ASSERT_TRUE(writeFileAtomically(target, "bytes", 5));
+            ASSERT_TRUE(linkInPlaceOf(target));
+            linked = target;
+            last = [&] { return batch->sync() == QStringList {target}; };
+        } else {
+            last = [&] {
+                return writeFileAtomically(target, [&](const QString& temp) {
+                    linked = temp;
+                    return linkInPlaceOf(temp);
+                });
+            };
+        }
+        // A sync that follows the link into the pipe would wait there for a writer.
+        auto done = std::async(std::launch::async, last);
+        bool blocked = false;
+        while (done.wait_for(std::chrono::milliseconds(blocked ? 50 : 10000)) != std::future_status::ready) {
+            blocked = true;
+            // A writer that comes and goes lets a reader blocked in the pipe's open go on.
+            const int fd = ::open(QFile::encodeName(outside).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd);
+        }
+        const bool outcome = done.get();
+        atomicfiletest::setSyncHook({});
+        EXPECT_FALSE(blocked) << "the sync blocked in the pipe";
+        EXPECT_EQ(outcome, c.batch) << (c.batch ? "the batch names the linked file unsure" : "the write fails");
+        EXPECT_FALSE(syncs.contains(linked)) << syncs.join(", ").toStdString();
+        if (!c.pipe) {
+            EXPECT_EQ(contents(outside), "the operator's own bytes");
+        }
+        EXPECT_EQ(QFileInfo(target).isSymLink(), c.batch);
     }
 }
 

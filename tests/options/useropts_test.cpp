@@ -16,10 +16,13 @@
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <vector>
 
 #include "filebytes.h"
+#include "plantedobject.h"
 
 namespace {
 
@@ -550,6 +553,58 @@ private slots:
         QCOMPARE(store.mainTitle(), QStringLiteral("Old"));
         // A key the file did not have stays away.
         QVERIFY(!rawKeys(m_file).contains(QStringLiteral("subTitle")));
+    }
+
+    // A pipe, a folder or a link in the file's place is no settings file of the program: it is
+    // not opened (a pipe would block the start in its open), never replaced or written through,
+    // the defaults are in force and said, and saves are refused like those of a file that
+    // cannot be written.
+    void objectInTheFilesPlaceIsRefused_data()
+    {
+        QTest::addColumn<Planted>("kind");
+        QTest::newRow("named pipe") << Planted::Pipe;
+        QTest::newRow("folder") << Planted::Folder;
+        QTest::newRow("link") << Planted::Link;
+    }
+    void objectInTheFilesPlaceIsRefused()
+    {
+        QFETCH(Planted, kind);
+        const QByteArray target = "[UserOption]\nmainTitle=Linked\nlastFocusGel=1777\n";
+        QVERIFY(plant(m_file, kind, target));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^settings file refused, its defaults are in force: ")
+                                                + QRegularExpression::escape(m_file) + QStringLiteral(" not a regular file$")));
+        auto made = std::async(std::launch::async, [this] {
+            auto store = std::make_unique<UserOpts>(m_file);
+            store->moveToThread(QCoreApplication::instance()->thread());
+            return store;
+        });
+        if (made.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            releasePipe(m_file);
+            made.wait();
+            QFAIL("the store blocked in the open of what stands in the file's place");
+        }
+        std::unique_ptr<UserOpts> store = made.get();
+
+        store->loadUserOptsByName(UserOpts::OPT_MainTitle);
+        store->loadUserOptsByName(UserOpts::OPT_LastFocusGel);
+        QCOMPARE(store->mainTitle(), QString());
+        QCOMPARE(store->lastFocusGel(), 1500);
+        store->initFocusDefaults();
+        QCOMPARE(store->imageCleanTime(), 7);
+        store->setMainTitle(QStringLiteral("New"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^保存设置失败: .* not a regular file$")));
+        QVERIFY(!store->saveUserOptsByName(UserOpts::OPT_MainTitle));
+        QCOMPARE(store->mainTitle(), QString());
+        store->loadUserOptsByName(UserOpts::OPT_ImageCleanTime);
+        QCOMPARE(store->imageCleanTime(), 7);
+
+        QVERIFY(stillPlanted(m_file, kind));
+        if (kind == Planted::Link)
+            QCOMPARE(readAll(m_file + QStringLiteral(".target")), target);
+        // Nothing written beside it either.
+        const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+        QCOMPARE(QDir(QFileInfo(m_file).absolutePath()).entryList(all).size(), kind == Planted::Link ? 2 : 1);
     }
 
     // A save refused by an immutable folder (the toolkit cannot put its new file there; root

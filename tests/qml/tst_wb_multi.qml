@@ -87,6 +87,47 @@ WBPageCase {
         click(part(page, "manualButton"));
     }
 
+    // Programmes planted in the store that the editor would never have taken: each is refused
+    // with its word, and nothing is captured from it (no capture begun, no experiment row, no
+    // picture, the settings' exposure list as it was).
+    function test_programmeTheCameraCannotTakeIsRefused_data() {
+        return [
+            { tag: "a zero", count: 2, detail: "0,2000", word: "Program cannot be zero!" },
+            { tag: "beyond the limit", count: 2, detail: "5000000,6000000", word: "Exposure time must less than one hour!" },
+            { tag: "text", count: 2, detail: "abc,def", word: "The program cannot be read: its exposure times are damaged." },
+            { tag: "more frames than times", count: 3, detail: "300,600",
+              word: "The program cannot be read: its exposure times are damaged." }
+        ];
+    }
+    function test_programmeTheCameraCannotTakeIsRefused(row) {
+        FLJS.dbInsert("hostile " + row.tag, row.count, false, row.detail);
+        UserOpts.multiCapExpTimes = "111,222";
+        UserOpts.saveUserOptsByName(UserOpts.OPT_MultiCapExpTimes);
+        page.mode.reloadProgrammes();
+        chooseProgramme("hostile " + row.tag);
+        verify(page.mode.hasProgramme());
+        var rows = function() {
+            return testProbe.run("sqlite3", ["-batch", testProbe.appDir() + "/Databases/Experiment.db",
+                                             "select count(*) from WesternBlotExperiment"]).trim();
+        };
+        var pictures = function() { return testProbe.run("find", [testProbe.appDir(), "-name", "*.tif"]) };
+        var rowsBefore = rows();
+        var picturesBefore = pictures();
+        started.clear();
+        var mark = auditMark();
+        capture();
+        compare(warningText(), row.word);
+        compare(started.count, 0);
+        verify(!page.captureFinished);
+        compare(rows(), rowsBefore);
+        compare(pictures(), picturesBefore);
+        compare(ini("multiCapExpTimes"), "111,222");
+        compare(auditSince(mark).filter(function(r) { return r.content.indexOf("Capture Clicked") === 0 }).length, 0);
+        testProbe.sqlite("FormulaDB", "delete from formulaTable where name like 'hostile%'");
+        page.mode.reloadProgrammes();
+        click(part(page, "manualButton"));
+    }
+
     // A programme's flag left in the settings (the page was left in programme mode, the
     // program ended) must not make a manual capture take the programme's exposures.
     function test_manualCaptureIgnoresAStaleProgramme() {

@@ -15,6 +15,7 @@
 #include <csignal>
 
 #include "filebytes.h"
+#include "plantedobject.h"
 #include "readonlyfolder.h"
 
 namespace {
@@ -193,6 +194,46 @@ private slots:
         QVERIFY(process->waitForFinished(kStartTimeoutMs));
     }
 
+    // A named pipe or a folder where a settings file belongs (in a folder that ran before): the
+    // start goes on, the defaults are in force and the log says why, and the object stays.
+    void settingsFileThatIsNoFileStopsNoStart_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<Planted>("kind");
+        QTest::addColumn<QByteArray>("logged");
+        const QByteArray defaults = "settings file refused, its defaults are in force: ";
+        for (const char* file : {"Ini/camOption.ini", "Ini/userOption.ini", "machine.ini"}) {
+            const QByteArray logged = QByteArray(file) == "machine.ini" ? "settings file refused, no model is read: " : defaults;
+            QTest::addRow("pipe at %s", file) << QString::fromLatin1(file) << Planted::Pipe << logged;
+            QTest::addRow("folder at %s", file) << QString::fromLatin1(file) << Planted::Folder << logged;
+        }
+    }
+    void settingsFileThatIsNoFileStopsNoStart()
+    {
+        QFETCH(QString, file);
+        QFETCH(Planted, kind);
+        QFETCH(QByteArray, logged);
+        Cabinet cabinet;
+        if (file != QLatin1String("machine.ini"))
+            QVERIFY(writeFile(cabinet.appFile(QStringLiteral("machine.ini")), "[Machine]\nMachineName=S60\n"));
+        QVERIFY(writeFile(cabinet.appFile(QStringLiteral("Ini/userOption.ini")), "[UserOption]\nimageCleanTime=7\n"));
+        const QString planted = cabinet.appFile(file);
+        QFile::remove(planted);
+        QVERIFY(plant(planted, kind));
+        QProcess* process = cabinet.start();
+        const bool shown = cabinet.waitForWindow(process);
+        if (!shown && kind == Planted::Pipe)
+            releasePipe(planted);
+        QVERIFY2(shown, readAll(cabinet.log()).constData());
+        const QByteArray log = readAll(cabinet.log());
+        QVERIFY2(log.contains(logged + QFile::encodeName(planted) + " not a regular file\n"), log.constData());
+        QVERIFY(stillPlanted(planted, kind));
+        if (file == QLatin1String("machine.ini"))
+            QVERIFY(log.contains("仪器名: \"\"\n"));
+        else
+            QVERIFY(log.contains("仪器名: \"S60\"\n"));
+    }
+
     void lockGoesWithTheProcess()
     {
         Cabinet cabinet;
@@ -227,6 +268,24 @@ private slots:
         QCOMPARE(process->exitCode(), 0);
         const QByteArray log = readAll(cabinet.log());
         QVERIFY2(log.contains("signal " + QByteArray::number(signalNumber) + " received; closing the window"), log.constData());
+    }
+
+    // The same signal in the first seconds of a start, before the window is loaded: held until
+    // the window can take it, then the same way out.
+    void terminationSignalDuringTheStartEndsItCleanly()
+    {
+        Cabinet cabinet;
+        QVERIFY(writeFile(cabinet.appFile(QStringLiteral("machine.ini")), "[Machine]\nMachineName=S60\n"));
+        QProcess* process = cabinet.start();
+        // The model is read before the window is loaded.
+        QVERIFY(QTest::qWaitFor([&] { return readAll(cabinet.log()).contains("仪器名"); }, kStartTimeoutMs));
+        QVERIFY2(!readAll(cabinet.log()).contains("Frame rendered"), "the signal comes before the window");
+        QCOMPARE(::kill(pid_t(process->processId()), SIGTERM), 0);
+        QVERIFY(process->waitForFinished(kStartTimeoutMs));
+        QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process->exitCode(), 0);
+        const QByteArray log = readAll(cabinet.log());
+        QVERIFY2(log.contains("signal " + QByteArray::number(SIGTERM) + " received; closing the window"), log.constData());
     }
 
     void unknownModelStillShowsTheWindow_data()
