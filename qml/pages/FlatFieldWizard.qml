@@ -33,6 +33,8 @@ Column {
     // ---- what it asks of the page ----
     // The page's own light button pressed (or released).
     signal lightClicked(int type, bool on)
+    // The light of before the run put back: the program's doing, not the operator's click.
+    signal lightPutBack(int type, bool on)
     signal autoExposureRequested(bool on)
     signal aePollStopRequested()
     // The wheel was sent to position, rotations steps from where it was.
@@ -235,9 +237,9 @@ Column {
             turnFilter(saved.filter);
         if (curLightType !== saved.light) {
             if (saved.light === EnumOBJ.Unknow_LightType)
-                lightClicked(curLightType, false);
+                lightPutBack(curLightType, false);
             else
-                lightClicked(saved.light, true);
+                lightPutBack(saved.light, true);
         }
     }
     // A run that did not complete: what it changed is put back, and the correction uses the
