@@ -362,22 +362,7 @@ void ASyncSerialPortThread::serveLoop()
 
         QElapsedTimer readTime;
         readTime.start();
-        // A read cut short by the size cap ends anywhere, a reply's first bytes in this one and
-        // its last in the next: what may still start a reply is kept for the next read.
-        rxData += port->readAll();
-        bool cutShort = false;
-        forever {
-            if (rxData.size() >= kMaxReplyBytes) {
-                cutShort = true;
-                break;
-            }
-            if (!port->waitForReadyRead(kReplyGapMs))
-                break;
-            rxData += port->readAll();
-            QMutexLocker lock(&mutex);
-            if (quitRequested || fatalError)
-                break;
-        }
+        const bool cutShort = readUntilSilent();
         if (rxData.isEmpty()) {
             if (lineHungUp(*port)) {
                 errorHandle(QSerialPort::ResourceError);
@@ -420,6 +405,23 @@ void ASyncSerialPortThread::serveLoop()
         for (const QByteArray& reply : routed.passOn)
             emit readData(reply);
         msleep(kPassPauseMs);
+    }
+}
+
+bool ASyncSerialPortThread::readUntilSilent()
+{
+    // A read cut short by the size cap ends anywhere, a reply's first bytes in this one and its
+    // last in the next: what may still start a reply is kept for the next read.
+    rxData += port->readAll();
+    forever {
+        if (rxData.size() >= kMaxReplyBytes)
+            return true;
+        if (!port->waitForReadyRead(kReplyGapMs))
+            return false;
+        rxData += port->readAll();
+        QMutexLocker lock(&mutex);
+        if (quitRequested || fatalError)
+            return false;
     }
 }
 

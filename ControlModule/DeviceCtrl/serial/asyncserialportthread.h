@@ -100,6 +100,8 @@ private:
         bool dropped = false;   // bytes that cannot be a reply
     };
     void serveLoop();
+    // Reads into rxData until the line stays silent a reply's gap; true when cut at the size cap.
+    bool readUntilSilent();
     // Writes frame and keeps it for its echo (once, also when written again). Serial thread only.
     void writeFrame(const QByteArray& frame, quint64 syncId);
     Routed routeReplies(const QByteArray& read, const QList<QByteArray>& replies);
