@@ -14,6 +14,7 @@
 #include "housekeepingflow.h"
 #include "kestrix64.h"
 #include "kestrixctrl.h"
+#include "lamptable.h"
 #include "lensflow.h"
 #include "libraryflow.h"
 #include "lightctrl.h"
@@ -368,21 +369,6 @@ void IC_MainControl::beginExit()
     serialPortThread->latchLampsOut();
 }
 
-namespace {
-// The light commands that put every lamp of the cabinet out, as its pages put them out.
-QList<QByteArray> allLampsOff(int authorityType)
-{
-    QList<QByteArray> frames;
-    if (MachineModel::isMiniCabinet(authorityType))
-        frames << ModbusMaster::packFrame(CmdMainLight, 1, QList<Data_Bits> {WhiteLightOff});
-    else
-        frames << ModbusMaster::packFrame(CmdMainLight, 1, QList<Data_Bits> {PowerOff});
-    if (MachineModel::isGelTS20BW(authorityType))
-        frames << ModbusMaster::packFrame(CmdGelLight, 3, QList<Data_Bits> {MiniWhiteOff, MiniUVOff, MiniBlueOff});
-    return frames;
-}
-} // namespace
-
 bool IC_MainControl::stopWorkersForExit(int waitMs)
 {
     beginExit();
@@ -420,7 +406,7 @@ bool IC_MainControl::stopWorkersForExit(int waitMs)
     }
     // The last light command of the run puts every lamp out, written before the link closes
     // (whatever a page or a thread sent before it).
-    for (const QByteArray& frame : allLampsOff(authorityType())) {
+    for (const QByteArray& frame : lamps::allOffFrames(authorityType())) {
         qDebug() << "exit: all lamps off" << frame.toHex();
         serialPortThread->setCurCmd(frame);
         serialPortThread->exchange(frame);

@@ -95,6 +95,7 @@ ApplicationWindow {
         target: mainWindow
         function onClosing(close) {
             if (!mainPage.visible) {
+                Popups.setExitBegun(true);
                 MainCtrl.beginExit();
                 MainCtrl._TSCloseCamAndUnInit();
                 return;

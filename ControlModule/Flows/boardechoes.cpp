@@ -3,6 +3,7 @@
 #include "asyncserialportthread.h"
 #include "devicecmd.h"
 #include "enumobj.h"
+#include "lamptable.h"
 
 #include <QDebug>
 
@@ -84,26 +85,6 @@ struct LightSwitch {
     quint8 offByte;  // what puts the lamp out again (power off for power off)
 };
 
-struct Lamp {
-    quint8 on;
-    quint8 off;
-    int lightType;
-};
-
-// The lamps the light commands switch one by one, by an on and an off byte of their own.
-constexpr Lamp kLamps[] = {
-    {SourceOn, SourceOff, EnumOBJ::White},       {MiniWhiteOn, MiniWhiteOff, EnumOBJ::White},
-    {WhiteLightOn, WhiteLightOff, EnumOBJ::White}, {UV302_1On, UV302_1Off, EnumOBJ::UV302C},
-    {UV254On, UV254Off, EnumOBJ::UV254},         {UV365On, UV365Off, EnumOBJ::UV365},
-    {MiniUVOn, MiniUVOff, EnumOBJ::UV302},       {MiniBlueOn, MiniBlueOff, EnumOBJ::Blue},
-    {RedLampOn, RedLampOff, EnumOBJ::R625nm},    {GreenLampOn, GreenLampOff, EnumOBJ::G520nm},
-    {BlueLampOn, BlueLampOff, EnumOBJ::B470nm},  {NIR660On, NIR660Off, EnumOBJ::IR660nm},
-    {NIR740On, NIR740Off, EnumOBJ::IR740nm},
-    // The Western-blot colour marker's own lamps (the mini cabinets').
-    {RedLightOn, RedLightOff, EnumOBJ::R625nm},  {GreenLightOn, GreenLightOff, EnumOBJ::G520nm},
-    {BlueLightOn, BlueLightOff, EnumOBJ::B470nm},
-};
-
 // The light switches of a data list, in the order the board carries them out; power off
 // switches all.
 QList<LightSwitch> lightSwitches(const QByteArray& data)
@@ -111,14 +92,14 @@ QList<LightSwitch> lightSwitches(const QByteArray& data)
     QList<LightSwitch> out;
     for (const char c : data) {
         const quint8 byte = static_cast<quint8>(c);
-        if (byte == PowerOff) {
+        if (lamps::cutsPower(byte)) {
             out << LightSwitch{byte, EnumOBJ::Unknow_LightType, false, byte};
             continue;
         }
-        for (const Lamp& lamp : kLamps) {
-            if (lamp.on == byte || lamp.off == byte)
-                out << LightSwitch{byte, lamp.lightType, lamp.on == byte, lamp.off};
-        }
+        // The power's on lights nothing by itself.
+        const lamps::Lamp* lamp = lamps::lampOf(byte);
+        if (lamp && lamp->lightType != EnumOBJ::Unknow_LightType)
+            out << LightSwitch{byte, lamp->lightType, lamp->on == byte, lamp->off};
     }
     return out;
 }

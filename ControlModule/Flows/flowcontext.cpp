@@ -147,18 +147,23 @@ void FlowContext::cameraError()
 
 void FlowContext::sendFrame(Ctrl_Bits command, const QList<Data_Bits>& data)
 {
-    const QByteArray frame = ModbusMaster::packFrame(command, static_cast<char>(data.size()), data);
+    const QByteArray frame = m_devices.link->send(ModbusMaster::packFrame(command, static_cast<char>(data.size()), data));
+    awaitEcho(frame);
+}
+
+void FlowContext::awaitEcho(const QByteArray& frame)
+{
+    // A frame the exit stripped is echoed as it went out; one it left nothing of is not.
+    if (frame.isEmpty())
+        return;
     m_devices.link->setCurCmd(frame);
     m_echoes->sent(frame);
-    m_devices.link->writeData(frame);
 }
 
 void FlowContext::sendLightCmd(Ctrl_Bits command, const QList<Data_Bits>& data)
 {
     // A lamp a missed command may have lit goes out before the lamps this command switches.
-    const QByteArray frame = m_devices.lightCtrl->sendCmd(command, m_echoes->putOutFirst(command, data) + data);
-    m_devices.link->setCurCmd(frame);
-    m_echoes->sent(frame);
+    awaitEcho(m_devices.lightCtrl->sendCmd(command, m_echoes->putOutFirst(command, data) + data));
 }
 
 int FlowContext::litLight() const

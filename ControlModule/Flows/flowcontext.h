@@ -104,8 +104,8 @@ public:
     // the pages hear captureFinished(folder).
     void captureEnded(const QString& folder);
 
-    // Board commands. A frame built here is stored as the link's current command and then
-    // written; one sent through LightCtrl is written by it and stored after.
+    // Board commands: written, then stored as the link's current command and awaited as they
+    // went out (once the exit has begun, without their on bytes).
     void sendFrame(Ctrl_Bits command, const QList<Data_Bits>& data);
     void sendLightCmd(Ctrl_Bits command, const QList<Data_Bits>& data);
     // The main light (0xF2), told to the pages.
@@ -189,6 +189,7 @@ signals:
     void lightCommandAnswered();
 
 private:
+    void awaitEcho(const QByteArray& frame);
     const Devices m_devices;
     BoardEchoes* m_echoes;
     EnumOBJ::AuthorityType m_authorityType = EnumOBJ::Unknow_AuthorityType;

@@ -43,8 +43,17 @@ function notify(icon, title, text) {
 // the page), closed by boardAnswered once every command it told of has been answered late after
 // all: the cabinet then is as the operator asked, and the message would say otherwise.
 var boardNotices = ({});
+// Once the program's exit has begun, what the cabinet leaves unanswered on the way out is not
+// told: the pages and their overlay are being torn down, and nobody is there to read it.
+var exitBegun = false;
+
+function setExitBegun(begun) { exitBegun = begun }
 
 function boardFault(overlay, unit, title, text) {
+    if (exitBegun) {
+        console.log("exit begun, not told:", unit, text);
+        return null;
+    }
     var open = boardNotices[unit];
     if (open && open.text === text) {
         open.missed += 1;

@@ -31,8 +31,9 @@ Column {
     // The page's filter dialog, which closes when the wheel has stopped.
     required property Popup filterDialog
     // ---- what it asks of the page ----
-    // The page's own light button pressed (or released).
-    signal lightClicked(int type, bool on)
+    // The run's own light switches (its steps, the put-back of the light of before): the
+    // program's doing, not an operator's click, so not audited as one.
+    signal lightSet(int type, bool on)
     signal autoExposureRequested(bool on)
     signal aePollStopRequested()
     // The wheel was sent to position, rotations steps from where it was.
@@ -235,9 +236,9 @@ Column {
             turnFilter(saved.filter);
         if (curLightType !== saved.light) {
             if (saved.light === EnumOBJ.Unknow_LightType)
-                lightClicked(curLightType, false);
+                lightSet(curLightType, false);
             else
-                lightClicked(saved.light, true);
+                lightSet(saved.light, true);
         }
     }
     // A run that did not complete: what it changed is put back, and the correction uses the
@@ -289,7 +290,7 @@ Column {
         settingChanged();
         wantedLight = on ? EnumOBJ.White : EnumOBJ.Unknow_LightType;
         lightNeeded = on;
-        lightClicked(EnumOBJ.White, on);
+        lightSet(EnumOBJ.White, on);
     }
     // The board put its lamps out by itself: without the light the exposure climbs in the dark
     // and never settles, and a bright reference would be of the dark plate. Lit again, the

@@ -591,6 +591,7 @@ Item {
         shownFilters: page.filterTexts.map(function(text, i) { return page.filterShown(i) })
         filterDialog: page.filterDialog
         onLightClicked: page.lightClicked(type, on)
+        onLightSet: lighting.switchLight(type, on)
         onFilterChosen: page.chooseFilter(index)
         onBlueChosen: page.blueChosen(value)
         onMoreSettingClosed: page.loadFittedLights()

@@ -43,6 +43,8 @@ Item {
 
     // ---- what it asks of the page ----
     signal lightClicked(int type, bool on)
+    // The calibration's own light switches.
+    signal lightSet(int type, bool on)
     signal filterChosen(int index)
     signal blueChosen(int value)
     signal moreSettingClosed()
@@ -499,7 +501,7 @@ Item {
                 curLightType: view.curLightType
                 cameraBar: view.cameraBar
                 filterDialog: view.filterDialog
-                onLightClicked: view.lightClicked(type, on)
+                onLightSet: view.lightSet(type, on)
                 onAutoExposureRequested: view.autoExposureRequested(on)
                 onAePollStopRequested: view.aePollStopRequested()
                 onFilterTurned: view.calibrationFilterTurned(position, rotations)

@@ -87,11 +87,15 @@ QtObject {
         var names = lightNames[type];
         audited("光源设置: " + names[0] + (on ? "开" : "关"), "Light settings: " + names[1] + " light " + (on ? "on" : "off"));
     }
+    // The operator's click: switched and audited.
     function lightClicked(type, checked) {
+        switchLight(type, checked);
+        lightAudit(type, checked);
+    }
+    function switchLight(type, checked) {
         if (checked) {
             setLightChecked(type);
             chooseLight(type);
-            lightAudit(type, true);
         } else {
             if (boardSensing)
                 MainCtrl.lightCmd(type, false);
@@ -100,7 +104,6 @@ QtObject {
             blueDialogWanted(false);
             lighton = false;
             curLightType = EnumOBJ.Unknow_LightType;
-            lightAudit(type, false);
         }
     }
     function chooseLight(type) {

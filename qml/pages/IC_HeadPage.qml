@@ -24,6 +24,7 @@ Rectangle {
     property bool buttonImagesVisible: false
     property int currentExperimentType: Pages.Gel
     property bool quitClicked: false
+    onQuitClickedChanged: Popups.setExitBegun(quitClicked)
     property bool dooropen: true
     // The exit sequence waits this long at most for the experiment to be left.
     property int exitWaitLimit: 10000

@@ -1,8 +1,10 @@
 // Every way out of the program while the flat-field calibration runs (the window closed, the
-// user menu's Exit, a termination signal; at several moments of the run, with a slow camera too)
-// leaves every lamp of the cabinet out: nothing the pages send on their way out lights one
-// again. The page-test runner with the program's window is the process; it reads the lamps from
-// the virtual cabinet once the program has ended its run.
+// user menu's Exit, a termination or interrupt signal; at several moments of the run, with a slow
+// camera too) leaves every lamp of the cabinet out: nothing the pages send on their way out lights
+// one again. What the calibration puts back on its way out is no operator's doing: no audit row
+// follows the logout. And what the exit stripped of its lamps is answered as it went: nothing is
+// told unanswered. The page-test runner with the program's window is the process; it reads the
+// lamps from the virtual cabinet once the program has ended its run.
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -29,6 +31,11 @@ private slots:
         QTest::newRow("window closed while the camera is set up") << "close" << "binning" << "";
         QTest::newRow("window closed after the bright reference") << "close" << "bright" << "";
         QTest::newRow("termination signal while the camera is set up") << "sigterm" << "binning" << "";
+        QTest::newRow("interrupt signal while the camera is set up") << "sigint" << "binning" << "";
+        // The calibration puts the page's light back as the exit leaves the experiment.
+        QTest::newRow("window closed once the exposure is found") << "close" << "exposure" << "";
+        QTest::newRow("termination signal once the exposure is found") << "sigterm" << "exposure" << "";
+        QTest::newRow("interrupt signal once the exposure is found") << "sigint" << "exposure" << "";
         // Every frame read out for 1 s at the time scale.
         QTest::newRow("Exit once the exposure is found, slow camera") << "exit" << "exposure" << "cameraReadoutMs=50000";
     }
@@ -48,7 +55,7 @@ private slots:
         QVERIFY(child.waitForFinished(kDeadlineMs));
         const QByteArray said = readAll(log);
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, said.constData());
-        QCOMPARE(said, QByteArray("lamps 0\n"));
+        QCOMPARE(said, QByteArray("lamps 0\nafter logout \nunanswered 0\n"));
     }
 };
 

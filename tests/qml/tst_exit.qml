@@ -78,6 +78,19 @@ ShellTestCase {
         compare(testProbe.logCount("反初始化相机。"), row.kestrix);
     }
 
+    // What the cabinet leaves unanswered once the exit has begun is not told: the window is on its
+    // way out, and a message made now is made on an overlay being torn down.
+    function test_noBoardMessageOnceTheExitHasBegun() {
+        MainCtrl.authorityType = EnumOBJ.GelTS20BW;
+        // The door release of the exit sequence.
+        testProbe.ignoreBoardRequests(0xF1, 1);
+        confirmExit();
+        tryCompare(this, "quits", 1, 5000);
+        tryVerify(function() { return testProbe.logCount("exit begun, not told: door") === 1 }, 10000,
+                  "the door's miss is heard");
+        compare(overlayDialog(window, "customMessageDialog"), null);
+    }
+
     function test_exitWaitsForTheExperimentToBeLeft() {
         MainCtrl.authorityType = EnumOBJ.AllAuthorityTS;
         MainCtrl.expMode = EnumOBJ.Gel;

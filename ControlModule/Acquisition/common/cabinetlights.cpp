@@ -35,16 +35,19 @@ bool CabinetLights::switchLamp(const QList<Data_Bits>& data, Ctrl_Bits command)
         return true;
     }
     // A lost answer is no proof either way; the same frame again leaves the lamps as asked.
+    // Only the echo answers (the link writes the frame again when the board asks for it).
     bool answered = false;
+    QByteArray sent = frame;
     for (int attempt = 0; attempt < 2 && !answered; ++attempt) {
         // Logged as writeData logs every frame it writes: the exchange writes it from its own queue.
         qDebug() << "发送数据:" << frame.toHex();
-        answered = !m_link->exchange(frame).isEmpty();
+        answered = !m_link->exchange(frame, &sent).isEmpty();
         if (!answered)
             qWarning() << "lamp command unanswered:" << frame.toHex();
     }
-    if (m_heard)
-        m_heard(frame, answered);
+    // Once the exit has begun the frame goes without its on bytes: what went is what switched.
+    if (m_heard && !sent.isEmpty())
+        m_heard(sent, answered);
     return answered;
 }
 

@@ -22,8 +22,11 @@ constexpr int kMaxReplyBytes = 4096;
 // grow, nor a frame it let pass take the echo of the same frame sent again much later.
 constexpr int kMaxUnechoed = 32;
 constexpr int kForgetEchoMs = 10000;
-// The board's request to send the last frame again: the answer to whatever is in flight.
+// The board's request to send the last frame again: it did not carry that frame out.
 constexpr quint8 kRepeatRequest = 0xEE;
+// Repeat requests a synchronous exchange answers by writing its frame again (the main thread
+// sends its command again as often); one more and the exchange has no answer.
+constexpr int kMaxSyncRepeats = 2;
 
 quint8 replyCode(const QByteArray& reply)
 {
@@ -136,27 +139,33 @@ void ASyncSerialPortThread::closePort()
 
 void ASyncSerialPortThread::writeData(QByteArray data)
 {
-    qDebug() << "发送数据:" << data.toHex();
+    send(data);
+}
+
+QByteArray ASyncSerialPortThread::send(const QByteArray& frame)
+{
+    qDebug() << "发送数据:" << frame.toHex();
     QMutexLocker lock(&mutex);
-    data = allowedNow(data);
+    const QByteArray data = allowedNow(frame);
     if (data.isEmpty())
-        return;
+        return data;
     if (txQueue.size() >= kMaxQueuedFrames) {
         qWarning() << "serial transmit queue full, dropping" << txQueue.head().frame.toHex();
         txQueue.dequeue();
     }
     txQueue.enqueue({data, 0});
     sendPending = true;
+    return data;
 }
 
 void ASyncSerialPortThread::echo(QByteArray data, QByteArray& reply, int replyWindowMs)
 {
-    reply = syncExchange(data, true, replyWindowMs);
+    reply = syncExchange(data, true, replyWindowMs, nullptr);
 }
 
-QByteArray ASyncSerialPortThread::exchange(const QByteArray& frame)
+QByteArray ASyncSerialPortThread::exchange(const QByteArray& frame, QByteArray* sent)
 {
-    return syncExchange(frame, false, kSyncTimeoutMs);
+    return syncExchange(frame, false, kSyncTimeoutMs, sent);
 }
 
 void ASyncSerialPortThread::latchLampsOut()
@@ -197,12 +206,14 @@ QByteArray ASyncSerialPortThread::allowedNow(const QByteArray& frame) const
     return allowed;
 }
 
-QByteArray ASyncSerialPortThread::syncExchange(const QByteArray& asked, bool endsLink, int replyWindowMs)
+QByteArray ASyncSerialPortThread::syncExchange(const QByteArray& asked, bool endsLink, int replyWindowMs, QByteArray* sent)
 {
     QMutexLocker lock(&mutex);
     if (!loopActive)
         return QByteArray();
     const QByteArray frame = allowedNow(asked);
+    if (sent)
+        *sent = frame;
     if (frame.isEmpty())
         return QByteArray();
     const quint64 id = ++lastSyncId;
@@ -210,9 +221,15 @@ QByteArray ASyncSerialPortThread::syncExchange(const QByteArray& asked, bool end
     QDeadlineTimer deadline(replyWindowMs + 1000 + txQueue.size() * (kSyncTimeoutMs / 4));
     txQueue.enqueue({frame, id, endsLink, replyWindowMs});
     sendPending = true;
+    int repeatsSeen = 0;
     while (!syncReplies.contains(id) && loopActive) {
-        if (!replyCondition.wait(&mutex, deadline))
+        if (replyCondition.wait(&mutex, deadline))
+            continue;
+        // A frame written again on the board's request has its reply window again.
+        if (currentSyncId != id || syncRepeats <= repeatsSeen)
             break;
+        repeatsSeen = syncRepeats;
+        deadline.setRemainingTime(replyWindowMs + 1000);
     }
     const QByteArray reply = syncReplies.take(id);
     // Nobody waits for a frame that was still queued when the caller gave up.
@@ -312,17 +329,11 @@ void ASyncSerialPortThread::serveLoop()
                 silenceEndsLink = out.silenceEndsLink;
                 replyWindowMs = out.replyWindowMs;
                 replyReady = false;
+                syncRepeats = 0;
             }
         }
         if (haveFrame) {
-            if (unechoed.size() >= kMaxUnechoed)
-                unechoed.removeFirst();
-            unechoed.append({out.frame, out.syncId, QDeadlineTimer(kForgetEchoMs)});
-            port->write(out.frame);
-            // Only while bytes remain: a further wait would also swallow the start of the reply
-            // and stretch its end-of-reply silence.
-            while (port->bytesToWrite() > 0 && port->waitForBytesWritten(kReplyGapMs)) {
-            }
+            writeFrame(out.frame, out.syncId);
             QMutexLocker lock(&mutex);
             waitingReply = true;
             emptyReadCount = 0;
@@ -342,12 +353,8 @@ void ASyncSerialPortThread::serveLoop()
         if (syncWaiting && replyDeadline.hasExpired()) {
             qDebug() << "syncserialport timeout";
             QMutexLocker lock(&mutex);
-            syncReplies.insert(currentSyncId, QByteArray());
-            replyReady = true;
-            syncMode = false;
-            waitingReply = false;
+            answerExchange(QByteArray());
             emptyReadCount = 0;
-            replyCondition.wakeAll();
             if (silenceEndsLink)
                 return;
             continue;
@@ -355,22 +362,7 @@ void ASyncSerialPortThread::serveLoop()
 
         QElapsedTimer readTime;
         readTime.start();
-        // A read cut short by the size cap ends anywhere, a reply's first bytes in this one and
-        // its last in the next: what may still start a reply is kept for the next read.
-        rxData += port->readAll();
-        bool cutShort = false;
-        forever {
-            if (rxData.size() >= kMaxReplyBytes) {
-                cutShort = true;
-                break;
-            }
-            if (!port->waitForReadyRead(kReplyGapMs))
-                break;
-            rxData += port->readAll();
-            QMutexLocker lock(&mutex);
-            if (quitRequested || fatalError)
-                break;
-        }
+        const bool cutShort = readUntilSilent();
         if (rxData.isEmpty()) {
             if (lineHungUp(*port)) {
                 errorHandle(QSerialPort::ResourceError);
@@ -396,61 +388,127 @@ void ASyncSerialPortThread::serveLoop()
             continue;
         }
 
-        // Whole replies go on one by one, whatever noise surrounds them. Bytes without one are
-        // handed on only as the answer to the frame written last, and only when no longer than
-        // a reply (a bad reply asks for a repeat); anything else cannot be a reply, and passing
-        // it on would make every burst of a flooding board a repeat request queued ahead of the
-        // next real command.
         QByteArray read = rxData;
-        QList<QByteArray> replies = ModbusMaster::takeWholeReplies(rxData, cutShort);
+        const QList<QByteArray> replies = ModbusMaster::takeWholeReplies(rxData, cutShort);
         read.chop(rxData.size());
-        QList<QByteArray> passOn;
-        {
-            QMutexLocker lock(&mutex);
-            if (replies.isEmpty()) {
-                if (!waitingReply || read.size() > ModbusMaster::kLongestReply) {
-                    lock.unlock();
-                    qDebug() << "丢弃无法作为应答的数据:" << read.size() << "bytes";
-                    continue;
-                }
-                if (syncMode)
-                    syncReplies.insert(currentSyncId, read);
-                else
-                    passOn << read;
-            }
-            // A synchronous exchange takes the echo of its own frame, or an answer of its code
-            // or a repeat request. The board may still be sending echoes of frames written
-            // before, and reports of its own: those go on to the listeners, who would miss a
-            // light or a wheel's end if the exchange took them.
-            for (const QByteArray& reply : qAsConst(replies)) {
-                Unechoed echoed;
-                const bool isEcho = takeEchoed(reply, &echoed);
-                if (isEcho && echoed.frame == m_curCmd)
-                    m_curCmdEchoed = true;
-                const bool forExchange = syncMode && !syncReplies.contains(currentSyncId)
-                    && (isEcho ? echoed.syncId == currentSyncId
-                               : replyCode(reply) == frameCode(txData) || replyCode(reply) == kRepeatRequest);
-                if (forExchange)
-                    syncReplies.insert(currentSyncId, reply);
-                else if (isEcho && echoed.syncId != 0)
-                    qDebug() << "同步指令应答超时后到达，忽略:" << reply.toHex();
-                else
-                    passOn << reply;
-            }
-            emptyReadCount = 0;
-            if (!syncMode) {
-                waitingReply = false;
-            } else if (syncReplies.contains(currentSyncId)) {
-                waitingReply = false;
-                replyReady = true;
-                syncMode = false;
-                replyCondition.wakeAll();
-            }
+        const Routed routed = routeReplies(read, replies);
+        if (routed.dropped) {
+            qDebug() << "丢弃无法作为应答的数据:" << read.size() << "bytes";
+            continue;
         }
-        for (const QByteArray& reply : qAsConst(passOn))
+        if (!routed.writeAgain.isEmpty()) {
+            qDebug() << "board asked for the frame again:" << routed.writeAgain.toHex();
+            writeFrame(routed.writeAgain, routed.syncId);
+            QMutexLocker lock(&mutex);
+            replyDeadline.setRemainingTime(replyWindowMs);
+        }
+        for (const QByteArray& reply : routed.passOn)
             emit readData(reply);
         msleep(kPassPauseMs);
     }
+}
+
+bool ASyncSerialPortThread::readUntilSilent()
+{
+    // A read cut short by the size cap ends anywhere, a reply's first bytes in this one and its
+    // last in the next: what may still start a reply is kept for the next read.
+    rxData += port->readAll();
+    forever {
+        if (rxData.size() >= kMaxReplyBytes)
+            return true;
+        if (!port->waitForReadyRead(kReplyGapMs))
+            return false;
+        rxData += port->readAll();
+        QMutexLocker lock(&mutex);
+        if (quitRequested || fatalError)
+            return false;
+    }
+}
+
+void ASyncSerialPortThread::writeFrame(const QByteArray& frame, quint64 syncId)
+{
+    // A frame written again is awaited once, from now on.
+    for (int i = 0; syncId != 0 && i < unechoed.size(); ++i) {
+        if (unechoed.at(i).syncId == syncId) {
+            unechoed.removeAt(i);
+            break;
+        }
+    }
+    if (unechoed.size() >= kMaxUnechoed)
+        unechoed.removeFirst();
+    unechoed.append({frame, syncId, QDeadlineTimer(kForgetEchoMs)});
+    port->write(frame);
+    // Only while bytes remain: a further wait would also swallow the start of the reply and
+    // stretch its end-of-reply silence.
+    while (port->bytesToWrite() > 0 && port->waitForBytesWritten(kReplyGapMs)) {
+    }
+}
+
+void ASyncSerialPortThread::answerExchange(const QByteArray& reply)
+{
+    syncReplies.insert(currentSyncId, reply);
+    replyReady = true;
+    syncMode = false;
+    waitingReply = false;
+    replyCondition.wakeAll();
+}
+
+ASyncSerialPortThread::Routed ASyncSerialPortThread::routeReplies(const QByteArray& read,
+                                                                  const QList<QByteArray>& replies)
+{
+    Routed routed;
+    QMutexLocker lock(&mutex);
+    // Whole replies go on one by one, whatever noise surrounds them. Bytes without one are
+    // handed on only as the answer to the frame written last, and only when no longer than a
+    // reply (a bad reply asks for a repeat); anything else cannot be a reply, and passing it on
+    // would make every burst of a flooding board a repeat request queued ahead of the next real
+    // command.
+    if (replies.isEmpty()) {
+        if (!waitingReply || read.size() > ModbusMaster::kLongestReply) {
+            routed.dropped = true;
+            return routed;
+        }
+        if (syncMode)
+            syncReplies.insert(currentSyncId, read);
+        else
+            routed.passOn << read;
+    }
+    // A synchronous exchange takes the echo of its own frame, or an answer of its code. A repeat
+    // request is no answer: the board did not carry the frame out, which goes again (as the
+    // main thread sends its command again) until the board asks too often. The board may still
+    // be sending echoes of frames written before, and reports of its own: those go on to the
+    // listeners, who would miss a light or a wheel's end if the exchange took them.
+    for (const QByteArray& reply : replies) {
+        Unechoed echoed;
+        const bool isEcho = takeEchoed(reply, &echoed);
+        if (isEcho && echoed.frame == m_curCmd)
+            m_curCmdEchoed = true;
+        const bool inFlight = syncMode && !syncReplies.contains(currentSyncId);
+        if (inFlight && !isEcho && replyCode(reply) == kRepeatRequest) {
+            if (syncRepeats < kMaxSyncRepeats) {
+                ++syncRepeats;
+                routed.writeAgain = txData;
+                routed.syncId = currentSyncId;
+            } else {
+                qWarning() << "board keeps asking for the frame again, given up:" << txData.toHex();
+                syncReplies.insert(currentSyncId, QByteArray());
+            }
+        } else if (inFlight && (isEcho ? echoed.syncId == currentSyncId : replyCode(reply) == frameCode(txData))) {
+            syncReplies.insert(currentSyncId, reply);
+        } else if (isEcho && echoed.syncId != 0) {
+            qDebug() << "同步指令应答超时后到达，忽略:" << reply.toHex();
+        } else {
+            routed.passOn << reply;
+        }
+    }
+    emptyReadCount = 0;
+    if (!syncMode) {
+        waitingReply = false;
+    } else if (syncReplies.contains(currentSyncId)) {
+        answerExchange(syncReplies.value(currentSyncId));
+        routed.writeAgain.clear();
+    }
+    return routed;
 }
 
 bool ASyncSerialPortThread::takeEchoed(const QByteArray& reply, Unechoed* echoed)

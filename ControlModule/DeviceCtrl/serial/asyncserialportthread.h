@@ -43,8 +43,11 @@ public:
     static constexpr int kMaxQueuedFrames = 256;
 
     // The exchange of echo for a command the board may let pass: the link goes on after a
-    // time-out. Must not be called on the serial thread.
-    QByteArray exchange(const QByteArray& frame);
+    // time-out. sent (may be null) gets the frame as it went out (see latchLampsOut), whose echo
+    // is the answer. Must not be called on the serial thread.
+    QByteArray exchange(const QByteArray& frame, QByteArray* sent = nullptr);
+    // writeData's frame as it was queued (see latchLampsOut): empty when nothing of it went.
+    QByteArray send(const QByteArray& frame);
 
     // The program's exit has begun: from now on no frame lights a lamp. Light commands queued or
     // handed over later go out without their on bytes (not at all when nothing else is left).
@@ -78,7 +81,7 @@ private:
         bool silenceEndsLink = false;
         int replyWindowMs = kSyncTimeoutMs;
     };
-    QByteArray syncExchange(const QByteArray& frame, bool silenceEndsLink, int replyWindowMs);
+    QByteArray syncExchange(const QByteArray& frame, bool silenceEndsLink, int replyWindowMs, QByteArray* sent);
     // frame as it may go out now (see latchLampsOut); empty when nothing of it may. Under the mutex.
     QByteArray allowedNow(const QByteArray& frame) const;
     // A frame written and not yet echoed: the board echoes what it carries out in the order it
@@ -88,7 +91,22 @@ private:
         quint64 syncId = 0;
         QDeadlineTimer forgetAt;  // an echo this late is taken for none
     };
+    // What one read brought: the exchange in flight took its answer (or its frame is to be
+    // written again), listeners hear the rest.
+    struct Routed {
+        QList<QByteArray> passOn;
+        QByteArray writeAgain;  // the frame the board asked for again
+        quint64 syncId = 0;     // of writeAgain
+        bool dropped = false;   // bytes that cannot be a reply
+    };
     void serveLoop();
+    // Reads into rxData until the line stays silent a reply's gap; true when cut at the size cap.
+    bool readUntilSilent();
+    // Writes frame and keeps it for its echo (once, also when written again). Serial thread only.
+    void writeFrame(const QByteArray& frame, quint64 syncId);
+    Routed routeReplies(const QByteArray& read, const QList<QByteArray>& replies);
+    // Ends the exchange in flight with reply (empty: none). Under the mutex.
+    void answerExchange(const QByteArray& reply);
     void finishLoop();
     // Takes the oldest frame reply echoes off the unechoed list; false when it echoes none.
     bool takeEchoed(const QByteArray& reply, Unechoed* echoed);
@@ -115,6 +133,7 @@ private:
     quint16 emptyReadCount = 0;
     quint64 lastSyncId = 0;      // tells each echo caller its own reply
     quint64 currentSyncId = 0;   // the exchange in flight
+    int syncRepeats = 0;         // its frame written again on the board's request
     bool silenceEndsLink = false; // of the exchange in flight
     bool lampsOutLatched = false; // see latchLampsOut
     QSerialPort* port = nullptr; // lives on the serial thread only

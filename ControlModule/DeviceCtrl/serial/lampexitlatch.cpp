@@ -1,5 +1,6 @@
 #include "lampexitlatch.h"
 
+#include "lamptable.h"
 #include "modbusmaster.h"
 
 #include <QList>
@@ -16,19 +17,6 @@ bool isLightCommand(quint8 code)
 }
 } // namespace
 
-bool lightsLamp(quint8 byte)
-{
-    switch (byte) {
-    case PowerOn: case SourceOn: case UV302_1On: case UV302_2On: case UV254On: case UV365On:
-    case RedLampOn: case GreenLampOn: case BlueLampOn: case NIR740On: case NIR660On:
-    case MiniWhiteOn: case MiniUVOn: case MiniBlueOn:
-    case RedLightOn: case GreenLightOn: case BlueLightOn: case WhiteLightOn:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QByteArray withoutLighting(const QByteArray& frame)
 {
     if (frame.size() < kHeadBytes + 1 || !isLightCommand(static_cast<quint8>(frame.at(2))))
@@ -38,7 +26,7 @@ QByteArray withoutLighting(const QByteArray& frame)
     bool stripped = false;
     for (int i = 0; i < length; ++i) {
         const quint8 byte = static_cast<quint8>(frame.at(kHeadBytes + i));
-        if (lightsLamp(byte))
+        if (lamps::lightsLamp(byte))
             stripped = true;
         else
             kept << Data_Bits(byte);

@@ -7,8 +7,6 @@
 
 namespace lampexit {
 
-// Whether byte lights a lamp when a light command (0xF1, 0xF2, 0xF3) carries it.
-bool lightsLamp(quint8 byte);
 // frame as it may still go out: a light command without its on bytes, framed anew; other frames
 // whole. Empty when nothing of it is left to send.
 QByteArray withoutLighting(const QByteArray& frame);

@@ -18,13 +18,11 @@ LightCtrl::LightCtrl(ASyncSerialPortThread* link, QObject* parent)
 QByteArray LightCtrl::sendCmd(Ctrl_Bits command, QList<Data_Bits> data)
 {
     const QByteArray frame = modbusMaster->packFrame(command, static_cast<char>(qMin(data.size(), 255)), data);
-    serialPortThread->writeData(frame);
-    return frame;
+    return serialPortThread->send(frame);
 }
 
 QByteArray LightCtrl::sendCmd(Ctrl_Bits command, Data_Bits data)
 {
     const QByteArray frame = modbusMaster->packFrame(command, char(1), data);
-    serialPortThread->writeData(frame);
-    return frame;
+    return serialPortThread->send(frame);
 }

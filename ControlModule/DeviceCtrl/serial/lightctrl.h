@@ -19,7 +19,8 @@ public:
     LightCtrl(ASyncSerialPortThread* link, QObject* parent);
 
     // Frames command with every list element as a data byte, queues it on the link and returns
-    // the frame. The caller stores it with setCurCmd so the echo can be matched.
+    // the frame as queued (once the exit has begun without its on bytes; empty when nothing
+    // went). The caller stores it with setCurCmd so the echo can be matched.
     QByteArray sendCmd(Ctrl_Bits command, QList<Data_Bits> data);
     // The same with exactly one data byte.
     QByteArray sendCmd(Ctrl_Bits command, Data_Bits data);

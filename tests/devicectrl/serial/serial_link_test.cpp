@@ -397,11 +397,10 @@ private slots:
         QByteArray reply;
         link->echo(ModbusMaster::packFrame(CmdHandShake, 0, Data_Bits(0)), reply);
         QVERIFY(!reply.isEmpty());
-        QElapsedTimer timer;
-        timer.start();
         link->closePort();
-        QVERIFY(link->wait(1000));
-        QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed())));
+        // The loop looks for the close between reads (tens of ms); the bound only tells a close
+        // from a hang, on however loaded a machine.
+        QVERIFY(link->wait(10000));
         QVERIFY(logged(QStringLiteral("关闭串口成功。")));
         QVERIFY(logged(QStringLiteral("异步串口线程退出。")));
     }

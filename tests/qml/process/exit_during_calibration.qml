@@ -8,8 +8,9 @@ import ".."
 // empty cabinet it starts the flat-field calibration and, at the moment TAVRILL_EXIT_AT names
 // (binning: full resolution set; exposure: the run's exposure found; bright: the bright reference
 // stored), leaves the program the way TAVRILL_EXIT_WAY names (close: the window closed; exit: the
-// user menu's Exit; sigterm: a termination signal). Once the program has ended its run and the
-// board has answered what it was sent, it tells the parent the cabinet's lit lamps.
+// user menu's Exit; sigterm, sigint: a termination signal). Once the program has ended its run
+// and the board has answered what it was sent, it tells the parent the cabinet's lit lamps, the
+// audit rows written after the logout and the commands told unanswered on the way out.
 ShellTestCase {
     name: "ExitDuringCalibration"
     property int quits: 0
@@ -37,7 +38,7 @@ ShellTestCase {
         UserOpts.colorMarkerVisible = false;
         testProbe.setCabinetSample(false);
         var window = makeWindow(true);
-        if (way === "sigterm")
+        if (way === "sigterm" || way === "sigint")
             testProbe.closeOnTermination(window);
         var page = window.mainPage.body.pages[3];
         var head = window.mainPage.head;
@@ -68,6 +69,8 @@ ShellTestCase {
         verify(reached !== undefined, moment);
         tryVerify(reached, 60000, "the run reaches " + moment);
 
+        testProbe.clearLog();
+        var mark = auditMark();
         if (way === "close") {
             window.close();
         } else if (way === "exit") {
@@ -77,6 +80,8 @@ ShellTestCase {
             click(findChild(question.contentItem, "yesButton"));
         } else if (way === "sigterm") {
             testProbe.run("sh", ["-c", "kill -TERM $PPID"]);
+        } else if (way === "sigint") {
+            testProbe.run("sh", ["-c", "kill -INT $PPID"]);
         } else {
             fail("TAVRILL_EXIT_WAY names a way out: " + way);
         }
@@ -84,5 +89,10 @@ ShellTestCase {
         // What the pages sent on their way out has been answered or let pass.
         tryVerify(function() { return !MainCtrl.lightCommandPending() }, 20000, "the board has answered");
         say("lamps " + testProbe.cabinetLamps());
+        var rows = auditSince(mark).map(function(row) { return row.content });
+        var logout = rows.lastIndexOf("User Logout");
+        verify(logout >= 0, rows.join(", "));
+        say("after logout " + rows.slice(logout + 1).join(", "));
+        say("unanswered " + testProbe.logCount("指令无应答，"));
     }
 }
