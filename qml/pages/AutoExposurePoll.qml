@@ -6,7 +6,8 @@ import "../js/GelCapture.js" as Gel
 // for every capture page: the first reading 1000 ms after the camera's automatic exposure is on,
 // then every nextIntervalMs. Readings count and settle by the rules of GelCapture.js; a run that
 // does not settle within its reading limit gives up. The page reads the camera (readExposure,
-// readGain), sends each unsettled reading back to it and stores a settled one.
+// readGain), sends each unsettled reading back to it and stores a settled one. A camera told not
+// answering ends the run it follows: no reading of a camera that hands no frame over settles.
 QtObject {
     id: poll
     // The camera's exposure and gain now.
@@ -18,6 +19,9 @@ QtObject {
     // and never gives up.
     property bool untilRepeated: false
     property int nextIntervalMs: 500
+    // The page's run is under way, from the moment it asks the camera for automatic exposure (the
+    // poll itself starts only when the camera has switched it on).
+    property bool runUnderWay: false
 
     // The readings that counted, newest last: {exposure, gain, frame, taken}.
     property var history: []
@@ -37,10 +41,18 @@ QtObject {
     signal settled(real exposure, int gain)
     // The reading limit was reached without settling; the poll has stopped.
     signal gaveUp()
+    // The camera was told not answering during the run; the poll has stopped.
+    signal cameraStopped()
 
-    property Connections frameCounter: Connections {
+    property Connections camera: Connections {
         target: MainCtrl
         function onImageChanged() { ++poll.framesSeen }
+        function onCameraNotAnswering() {
+            if (!poll.runUnderWay && !poll.running)
+                return;
+            poll.stop();
+            poll.cameraStopped();
+        }
     }
     property Timer timer: Timer { interval: 1000; onTriggered: poll.pollOnce() }
 

@@ -262,11 +262,14 @@ Column {
             loading = false;
         }
     }
-    function aeGaveUp() {
-        // Nothing is stored: the camera goes back to the stored exposure and gain.
+    // The run ends storing nothing: the camera goes back to the stored exposure and gain.
+    function cancelAutoExposure() {
         MainCtrl._WBTSAtExposure(0);
         stopAutoExposure();
         backToStoredExposure();
+    }
+    function aeGaveUp() {
+        cancelAutoExposure();
         warned(qsTr("Auto exposure did not settle. The exposure was set back; please set it by hand or try again."));
     }
     function aeUnsettled(exposure, gain) {
@@ -308,12 +311,14 @@ Column {
         onUnsettled: function(exposure, gain) { bar.aeUnsettled(exposure, gain) }
         onSettled: function(exposure, gain) { bar.aeSettled(exposure, gain) }
         onGaveUp: bar.aeGaveUp()
+        runUnderWay: bar.aeRunning
+        onCameraStopped: bar.cancelAutoExposure()
     }
     LoadingDialog {
         id: aeDialog
         objectName: "aeDialog"
         parent: bar.overlayItem
-        onDialogClosedSignal: { MainCtrl._WBTSAtExposure(0); bar.stopAutoExposure(); bar.backToStoredExposure() }
+        onDialogClosedSignal: bar.cancelAutoExposure()
     }
     Connections {
         target: MainCtrl
