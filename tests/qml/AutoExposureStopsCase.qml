@@ -95,12 +95,33 @@ ShellTestCase {
         }, 60000, "nothing under way on the page");
     }
     function startRun(row) {
-        if (!row.calibration) {
-            if (page.cameraBar.shown === false)
-                click(part(page.cameraBar, "cameraSettingButton"));
-            click(part(page.cameraBar, "aeButton"));
-            return;
-        }
+        if (row.calibration)
+            startCalibration();
+        else if (page.singleGel === true)
+            startFromExposurePopup();
+        else
+            startFromCameraBar();
+    }
+    function startFromCameraBar() {
+        if (page.cameraBar.shown === false)
+            click(part(page.cameraBar, "cameraSettingButton"));
+        click(part(page.cameraBar, "aeButton"));
+    }
+    // The single-gel cabinet's own exposure pop-up, closed once the run has started.
+    function startFromExposurePopup() {
+        click(part(page, "exposureButton"));
+        var popup = null;
+        tryVerify(function() { popup = overlayDialog(window, "exposureSettingDialog"); return popup && popup.opened });
+        if (!popup.isAuto)
+            click(findChild(popup.contentItem, "autoButton"));
+        click(findChild(popup.contentItem, "aeButton"));
+        tryVerify(function() { return page.aeDialog.visible }, 10000, "automatic exposure runs");
+        popup = overlayDialog(window, "exposureSettingDialog");
+        if (popup)
+            popup.close();
+    }
+    // In an emptied cabinet, under the white light.
+    function startCalibration() {
         var wizard = findChild(page, "flatFieldWizard");
         wizard.stepInterval = 150;
         testProbe.setCabinetSample(false);
