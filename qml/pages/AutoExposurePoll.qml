@@ -41,18 +41,34 @@ QtObject {
     signal settled(real exposure, int gain)
     // The reading limit was reached without settling; the poll has stopped.
     signal gaveUp()
-    // The camera was told not answering during the run; the poll has stopped.
-    signal cameraStopped()
+    // The camera was told not answering during the run (atStart: before it, with no frame
+    // since); the poll has stopped.
+    signal cameraStopped(bool atStart)
+    // The camera was told not answering and has handed no frame over since: a run asked for now
+    // would wait for frames that do not come. The page clears it when its preview starts anew.
+    property bool cameraSilent: false
 
     property Connections camera: Connections {
         target: MainCtrl
-        function onImageChanged() { ++poll.framesSeen }
+        function onImageChanged() {
+            ++poll.framesSeen;
+            poll.cameraSilent = false;
+        }
         function onCameraNotAnswering() {
+            poll.cameraSilent = true;
             if (!poll.runUnderWay && !poll.running)
                 return;
             poll.stop();
-            poll.cameraStopped();
+            poll.cameraStopped(false);
         }
+    }
+    // (Once the page's start of the run is done, so that the end is not undone by the start.)
+    onRunUnderWayChanged: if (runUnderWay && cameraSilent) Qt.callLater(refuseOnSilentCamera)
+    function refuseOnSilentCamera() {
+        if (!runUnderWay || !cameraSilent)
+            return;
+        stop();
+        cameraStopped(true);
     }
     property Timer timer: Timer { interval: 1000; onTriggered: poll.pollOnce() }
 

@@ -70,9 +70,15 @@ QtObject {
         onSettled: function(exposure, gain) { worker.aeSettled(exposure, gain) }
         onGaveUp: worker.aeGaveUp()
         runUnderWay: worker.entered && worker.cameraBar.aeOn
-        // (The page tells the operator that the camera is not answering.)
-        onCameraStopped: worker.endAsCancelled()
+        // (The page tells of a camera that stops during the run.)
+        onCameraStopped: function(atStart) {
+            worker.endAsCancelled();
+            if (atStart)
+                worker.warning(qsTr("The camera is not answering. Leave the page or try again."));
+        }
     }
+    // The preview starts anew on entry.
+    onEnteredChanged: if (entered) aePoll.cameraSilent = false
     property Timer captureAfterFocus: Timer { interval: 1000; onTriggered: worker.captureWanted() }
     function atExposure(on) {
         if (multMode)

@@ -51,6 +51,8 @@ Column {
         showStored();
         UserOpts.loadUserOptsByName(UserOpts.OPT_ColorMarker);
         colorBox.checked = UserOpts.colorMarker;
+        // Loaded on entry, where the preview starts anew.
+        aeFollow.cameraSilent = false;
     }
     function showStored() {
         loading = true;
@@ -312,7 +314,12 @@ Column {
         onSettled: function(exposure, gain) { bar.aeSettled(exposure, gain) }
         onGaveUp: bar.aeGaveUp()
         runUnderWay: bar.aeRunning
-        onCameraStopped: bar.cancelAutoExposure()
+        // (The page tells of a camera that stops during the run.)
+        onCameraStopped: function(atStart) {
+            bar.cancelAutoExposure();
+            if (atStart)
+                bar.warned(qsTr("The camera is not answering. Leave the page or try again."));
+        }
     }
     LoadingDialog {
         id: aeDialog
