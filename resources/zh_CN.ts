@@ -2388,6 +2388,10 @@
     <context>
         <name>GelExposureFocus</name>
         <message>
+            <source>The camera is not answering. Leave the page or try again.</source>
+            <translation>相机未应答。请离开页面或重试。</translation>
+        </message>
+        <message>
             <source>Auto Exposuring...</source>
             <translation>自动曝光中...</translation>
         </message>
@@ -2436,6 +2440,10 @@
     </context>
     <context>
         <name>WBCameraBar</name>
+        <message>
+            <source>The camera is not answering. Leave the page or try again.</source>
+            <translation>相机未应答。请离开页面或重试。</translation>
+        </message>
         <message>
             <source>High resolution</source>
             <translation>高分辨率</translation>

@@ -6,7 +6,8 @@ import "../js/GelCapture.js" as Gel
 // for every capture page: the first reading 1000 ms after the camera's automatic exposure is on,
 // then every nextIntervalMs. Readings count and settle by the rules of GelCapture.js; a run that
 // does not settle within its reading limit gives up. The page reads the camera (readExposure,
-// readGain), sends each unsettled reading back to it and stores a settled one.
+// readGain), sends each unsettled reading back to it and stores a settled one. A camera told not
+// answering ends the run it follows: no reading of a camera that hands no frame over settles.
 QtObject {
     id: poll
     // The camera's exposure and gain now.
@@ -18,6 +19,9 @@ QtObject {
     // and never gives up.
     property bool untilRepeated: false
     property int nextIntervalMs: 500
+    // The page's run is under way, from the moment it asks the camera for automatic exposure (the
+    // poll itself starts only when the camera has switched it on).
+    property bool runUnderWay: false
 
     // The readings that counted, newest last: {exposure, gain, frame, taken}.
     property var history: []
@@ -37,10 +41,34 @@ QtObject {
     signal settled(real exposure, int gain)
     // The reading limit was reached without settling; the poll has stopped.
     signal gaveUp()
+    // The camera was told not answering during the run (atStart: before it, with no frame
+    // since); the poll has stopped.
+    signal cameraStopped(bool atStart)
+    // The camera was told not answering and has handed no frame over since: a run asked for now
+    // would wait for frames that do not come. The page clears it when its preview starts anew.
+    property bool cameraSilent: false
 
-    property Connections frameCounter: Connections {
+    property Connections camera: Connections {
         target: MainCtrl
-        function onImageChanged() { ++poll.framesSeen }
+        function onImageChanged() {
+            ++poll.framesSeen;
+            poll.cameraSilent = false;
+        }
+        function onCameraNotAnswering() {
+            poll.cameraSilent = true;
+            if (!poll.runUnderWay && !poll.running)
+                return;
+            poll.stop();
+            poll.cameraStopped(false);
+        }
+    }
+    // (Once the page's start of the run is done, so that the end is not undone by the start.)
+    onRunUnderWayChanged: if (runUnderWay && cameraSilent) Qt.callLater(refuseOnSilentCamera)
+    function refuseOnSilentCamera() {
+        if (!runUnderWay || !cameraSilent)
+            return;
+        stop();
+        cameraStopped(true);
     }
     property Timer timer: Timer { interval: 1000; onTriggered: poll.pollOnce() }
 

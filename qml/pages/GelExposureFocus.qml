@@ -43,14 +43,7 @@ QtObject {
     property LoadingDialog aeDialog: LoadingDialog {
         objectName: "aeDialog"
         parent: worker.overlayItem
-        onDialogClosedSignal: {
-            worker.captureDropped();
-            worker.autoExposureCancelled();
-            worker.cameraBar.aeOn = false;
-            worker.atExposure(false);
-            worker.stopAePoll();
-            worker.backToStoredExposure();
-        }
+        onDialogClosedSignal: worker.endAsCancelled()
     }
     property LoadingDialog afDialog: LoadingDialog {
         objectName: "afDialog"
@@ -76,7 +69,16 @@ QtObject {
         onUnsettled: function(exposure, gain) { worker.sendBack(exposure, gain) }
         onSettled: function(exposure, gain) { worker.aeSettled(exposure, gain) }
         onGaveUp: worker.aeGaveUp()
+        runUnderWay: worker.entered && worker.cameraBar.aeOn
+        // (The page tells of a camera that stops during the run.)
+        onCameraStopped: function(atStart) {
+            worker.endAsCancelled();
+            if (atStart)
+                worker.warning(qsTr("The camera is not answering. Leave the page or try again."));
+        }
     }
+    // The preview starts anew on entry.
+    onEnteredChanged: if (entered) aePoll.cameraSilent = false
     property Timer captureAfterFocus: Timer { interval: 1000; onTriggered: worker.captureWanted() }
     function atExposure(on) {
         if (multMode)
@@ -129,15 +131,19 @@ QtObject {
         }
     }
     function stopAePoll() { aePoll.stop(); aeDialog.close() }
-    // A run that did not settle stores nothing: the camera goes back to the stored exposure and
-    // gain, and a capture or calibration waiting for the run is dropped, as on a cancel.
-    function aeGaveUp() {
+    // The run ends storing nothing, as when the operator cancels it.
+    function endAsCancelled() {
         captureDropped();
         autoExposureCancelled();
         cameraBar.aeOn = false;
         atExposure(false);
         stopAePoll();
         backToStoredExposure();
+    }
+    // A run that did not settle stores nothing: the camera goes back to the stored exposure and
+    // gain, and a capture or calibration waiting for the run is dropped, as on a cancel.
+    function aeGaveUp() {
+        endAsCancelled();
         warning(qsTr("Auto exposure did not settle. The exposure was set back; please set it by hand or try again."));
     }
     function sendBack(exposure, gain) {

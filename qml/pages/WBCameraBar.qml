@@ -51,6 +51,8 @@ Column {
         showStored();
         UserOpts.loadUserOptsByName(UserOpts.OPT_ColorMarker);
         colorBox.checked = UserOpts.colorMarker;
+        // Loaded on entry, where the preview starts anew.
+        aeFollow.cameraSilent = false;
     }
     function showStored() {
         loading = true;
@@ -262,11 +264,14 @@ Column {
             loading = false;
         }
     }
-    function aeGaveUp() {
-        // Nothing is stored: the camera goes back to the stored exposure and gain.
+    // The run ends storing nothing: the camera goes back to the stored exposure and gain.
+    function cancelAutoExposure() {
         MainCtrl._WBTSAtExposure(0);
         stopAutoExposure();
         backToStoredExposure();
+    }
+    function aeGaveUp() {
+        cancelAutoExposure();
         warned(qsTr("Auto exposure did not settle. The exposure was set back; please set it by hand or try again."));
     }
     function aeUnsettled(exposure, gain) {
@@ -308,12 +313,19 @@ Column {
         onUnsettled: function(exposure, gain) { bar.aeUnsettled(exposure, gain) }
         onSettled: function(exposure, gain) { bar.aeSettled(exposure, gain) }
         onGaveUp: bar.aeGaveUp()
+        runUnderWay: bar.aeRunning
+        // (The page tells of a camera that stops during the run.)
+        onCameraStopped: function(atStart) {
+            bar.cancelAutoExposure();
+            if (atStart)
+                bar.warned(qsTr("The camera is not answering. Leave the page or try again."));
+        }
     }
     LoadingDialog {
         id: aeDialog
         objectName: "aeDialog"
         parent: bar.overlayItem
-        onDialogClosedSignal: { MainCtrl._WBTSAtExposure(0); bar.stopAutoExposure(); bar.backToStoredExposure() }
+        onDialogClosedSignal: bar.cancelAutoExposure()
     }
     Connections {
         target: MainCtrl

@@ -11,15 +11,13 @@ ShellTestCase {
     // The page's index in the main page's body and its button on the home page.
     property int pageIndex: 3
     property string buttonName: "gelButton"
-    readonly property string notAnswering: "The camera is not answering. Leave the page or try again."
-    // Far beyond the camera's frame time and its room: the wait ends on the program's bound.
-    readonly property int toldWithinMs: 90000
     property var window: null
     property var page: null
 
     SignalSpy { id: frames; target: MainCtrl; signalName: "imageChanged" }
     SignalSpy { id: told; target: MainCtrl; signalName: "cameraNotAnswering" }
     PictureProbe { id: picture; test: base }
+    SilentCamera { id: camera; test: base; window: base.window }
 
     function setUpFile() {
         silentCamera(false);
@@ -34,19 +32,9 @@ ShellTestCase {
             leaveCapturePage(window, page);
         window.destroy();
     }
-    // From the next frame on, the read-out never ends (on), or takes no time, as the cabinet's
-    // file says.
-    function silentCamera(on) {
-        testProbe.run("sh", ["-c", "printf 'cameraReadoutMs=%s\\n' \"$2\" > \"$1/virtualCabinet.ini\"", "sh",
-                             testProbe.appDir(), on ? "1000000000" : "0"]);
-    }
-    function closeMessages() {
-        var dialog = null;
-        while ((dialog = overlayDialog(window, "customMessageDialog")) !== null && dialog.opened) {
-            dialog.close();
-            tryVerify(function() { return overlayDialog(window, "customMessageDialog") !== dialog }, 5000);
-        }
-    }
+    // From the next frame on, the read-out never ends (on), or takes no time.
+    function silentCamera(on) { camera.stop(on) }
+    function closeMessages() { camera.closeMessages() }
     function enter() {
         click(part(window.mainPage.body.homePage, buttonName));
         tryVerify(function() { return page.visible && page.entered });
@@ -63,16 +51,7 @@ ShellTestCase {
     }
     function toldCount() { return told.count }
     function clearTold() { told.clear() }
-    // The message that the camera is not answering, acknowledged by its OK button.
-    function acknowledgeNotAnswering() {
-        var dialog = null;
-        tryVerify(function() {
-            dialog = overlayDialog(window, "customMessageDialog");
-            return dialog !== null && dialog.opened && dialog.bodyText === notAnswering;
-        }, toldWithinMs, "the page says that the camera is not answering");
-        click(findChild(dialog.contentItem, "okButton"));
-        tryVerify(function() { return overlayDialog(window, "customMessageDialog") === null }, 5000, "the message closes");
-    }
+    function acknowledgeNotAnswering() { camera.acknowledge() }
 
     function test_aSilentCameraLocksNothing() {
         silentCamera(true);
