@@ -67,15 +67,35 @@ Column {
         loading = false;
     }
     // A binning, gain or exposure is stored first and sent only when stored, so the camera, the
-    // boxes, the capture and its audit row hold one value. An edit the settings file refused is
-    // told, and shows the stored value again, once it ends (typing ends at Enter or when the
-    // focus leaves).
-    property bool exposureRefused: false
-    property bool gainRefused: false
-    function refused() {
-        showStored();
-        OptionSave.failed();
+    // boxes, the capture and its audit row hold one value.
+    readonly property StoredCameraEdit exposureEdit: StoredCameraEdit {
+        loading: bar.loading
+        store: function(value) {
+            if (bar.kestrix) {
+                CamOpts.wBQICurExposurePre = value;
+                return OptionSave.storeCamera(CamOpts.WBQI_CurExposurePre);
+            }
+            CamOpts.wBTSCurExposurePre = value;
+            return OptionSave.storeCamera(CamOpts.WBTS_CurExposurePre);
+        }
+        send: function(value) {
+            if (bar.kestrix)
+                MainCtrl._WBQIPreExpChanged(value);
+            else
+                MainCtrl._WBTSPreExpChanged(value, true);
+        }
+        showStored: function() { bar.showStored() }
     }
+    readonly property StoredCameraEdit gainEdit: StoredCameraEdit {
+        loading: bar.loading
+        store: function(value) {
+            CamOpts.wBTSCurGain = value;
+            return OptionSave.storeCamera(CamOpts.WBTS_CurGain);
+        }
+        send: function(value) { MainCtrl._WBTSGainChanged(value) }
+        showStored: function() { bar.showStored() }
+    }
+    function refused() { exposureEdit.tell() }
     // An exposure the camera refused: the stored one is what it kept.
     Connections {
         target: MainCtrl
@@ -166,41 +186,10 @@ Column {
         }
         gainIndex = index;
     }
-    function gainValueChosen(value) {
-        if (loading)
-            return;
-        CamOpts.wBTSCurGain = value;
-        gainRefused = !OptionSave.storeCamera(CamOpts.WBTS_CurGain);
-        if (!gainRefused)
-            MainCtrl._WBTSGainChanged(value);
-    }
-    function gainEditEnded() {
-        if (gainRefused) {
-            gainRefused = false;
-            refused();
-        }
-    }
-    function exposureChosen(value) {
-        if (loading)
-            return;
-        if (kestrix) {
-            CamOpts.wBQICurExposurePre = value;
-            exposureRefused = !OptionSave.storeCamera(CamOpts.WBQI_CurExposurePre);
-            if (!exposureRefused)
-                MainCtrl._WBQIPreExpChanged(value);
-        } else {
-            CamOpts.wBTSCurExposurePre = value;
-            exposureRefused = !OptionSave.storeCamera(CamOpts.WBTS_CurExposurePre);
-            if (!exposureRefused)
-                MainCtrl._WBTSPreExpChanged(value, true);
-        }
-    }
-    function exposureEditEnded() {
-        if (exposureRefused) {
-            exposureRefused = false;
-            refused();
-        }
-    }
+    function gainValueChosen(value) { gainEdit.choose(value) }
+    function gainEditEnded() { gainEdit.editEnded() }
+    function exposureChosen(value) { exposureEdit.choose(value) }
+    function exposureEditEnded() { exposureEdit.editEnded() }
     function reset() {
         if (kestrix) {
             CamOpts.loadDefWBQICamOpts();
@@ -423,7 +412,7 @@ Column {
             decimals: bar.kestrix ? 0 : 3
             // The camera's range: a typed value outside it is refused, never stored or sent.
             from: Math.round(CamOpts.lowest(bar.kestrix ? CamOpts.WBQI_CurExposurePre : CamOpts.WBTS_CurExposurePre) * factor)
-            to: (bar.kestrix ? 2000 : 7000) * factor
+            to: Math.round(CamOpts.highest(bar.kestrix ? CamOpts.WBQI_CurExposurePre : CamOpts.WBTS_CurExposurePre) * factor)
             onValueModified: bar.exposureChosen(realValue)
             onValueEdited: bar.exposureEditEnded()
         }
