@@ -204,9 +204,14 @@ void CamOpts::initWBQIDefaults()
 
 void CamOpts::initGelTSDefaults(bool isS20Mini)
 {
+    // The model's own fall-backs within the ranges the constructor set.
+    const auto fallingBackTo = [this](CamOptType index, const QVariant& fallback) {
+        const OptionLimit* limit = m_store.limit(index);
+        return OptionLimit {index, limit->low, limit->high, fallback};
+    };
     m_store.setLimits({
-        {GelTS_CurBinning, 0, kLastBinning, isS20Mini ? 0 : 1},
-        {GelTS_CurExposurePre, kMinTucsenExposureMs, kMaxExposureMs, isS20Mini ? 200.0 : 50.0},
+        fallingBackTo(GelTS_CurBinning, isS20Mini ? 0 : 1),
+        fallingBackTo(GelTS_CurExposurePre, isS20Mini ? 200.0 : 50.0),
     });
     m_store.applyDefaults({
         {GelTS_DefBinning, 1},

@@ -140,13 +140,12 @@ ShellTestCase {
     // box and the load, so the box, the settings in force, the camera and the capture's rows all
     // name the value the load falls back to, never a box at its end over a camera at the stored.
     function test_storedExposurePastTheBox() {
+        // The window made anew on the stored file, as at a start.
         leaveCapturePage(window, page);
+        window.destroy();
         testProbe.setIniValue("Ini/camOption.ini", "CamOption/GelTSCurExposurePre", "100000");
-        click(part(window.mainPage.body.homePage, "gelButton"));
-        tryVerify(function() { return page.visible && page.entered });
-        idle();
-        if (!page.cameraBar.shown)
-            click(part(page.cameraBar, "cameraSettingButton"));
+        setUpFile();
+        initEach();
         var taken = CamOpts.gelTSCurExposurePre;
         verify(taken <= CamOpts.highest(CamOpts.GelTS_CurExposurePre), "the value in force is within the box: " + taken);
         compare(part(page.cameraBar, "exposureBox").realValue, taken, "the exposure box");
