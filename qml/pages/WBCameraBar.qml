@@ -270,7 +270,8 @@ Column {
         MainCtrl._WBTSAtExposure(0);
         // Stored first, to the 0.001 ms, and sent only when stored: a found exposure the settings
         // file refuses is told, and the camera and the boxes stay at the stored one.
-        CamOpts.wBTSCurExposurePre = Gel.round3(exposure);
+        var kept = Gel.aeKept(exposure, CamOpts.lowest(CamOpts.WBTS_CurExposurePre), CamOpts.highest(CamOpts.WBTS_CurExposurePre));
+        CamOpts.wBTSCurExposurePre = kept;
         if (!fl9bw)
             CamOpts.wBTSCurGain = gain;
         if (!OptionSave.storeCamera(fl9bw ? [CamOpts.WBTS_CurExposurePre]
@@ -280,8 +281,9 @@ Column {
             OptionSave.failed();
             return;
         }
-        MainCtrl._WBTSPreExpChanged(Gel.round3(exposure), true);
+        MainCtrl._WBTSPreExpChanged(kept, true);
         stopAutoExposure();
+        showExposure(kept);
         var warning = Gel.aeWarning(exposure, gain, fl9bw);
         if (warning === "upper")
             warned(qsTr("Auto exposure time reaches the upper limit. Please increase exposure time or adjust gain!"));
