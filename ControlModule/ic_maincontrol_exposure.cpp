@@ -6,6 +6,7 @@
 #include "gelflow.h"
 #include "h695icecamctrl.h"
 #include "multflow.h"
+#include "tucsenpreview.h"
 #include "wbtsflow.h"
 
 #include <QDebug>
@@ -17,28 +18,24 @@ void IC_MainControl::wireRefusedExposure()
 
 void IC_MainControl::takeBackExposure(double inForce)
 {
-    CamOpts::CamOptType option;
-    if (m_gel->hasPreview()) {
-        option = CamOpts::GelTS_CurExposurePre;
-        camOpt->setGelTSCurExposurePre(inForce);
-    } else if (m_mult->hasPreview()) {
-        option = CamOpts::MultTS_CurExposurePre;
-        camOpt->setMultTSCurExposurePre(inForce);
-    } else if (m_wbTS->hasPreview()) {
-        option = CamOpts::WBTS_CurExposurePre;
-        camOpt->setWBTSCurExposurePre(inForce);
-    } else {
+    PreviewPage page;
+    if (m_gel->hasPreview())
+        page = PreviewPage::Gel;
+    else if (m_mult->hasPreview())
+        page = PreviewPage::Mult;
+    else if (m_wbTS->hasPreview())
+        page = PreviewPage::WesternBlot;
+    else
         return;
-    }
+    const StoredPreview& stored = StoredPreview::of(page);
+    (camOpt->*stored.setExposure)(inForce);
     qWarning() << "the camera refused the preview exposure and keeps" << inForce << "ms";
     // A file that does not take it reads back what it holds: the camera is then set to that.
-    if (!camOpt->saveCamOptsByName(option)) {
-        camOpt->loadCamOptsByName(option);
-        const double stored = option == CamOpts::GelTS_CurExposurePre ? camOpt->gelTSCurExposurePre()
-                            : option == CamOpts::MultTS_CurExposurePre ? camOpt->multTSCurExposurePre()
-                                                                       : camOpt->wBTSCurExposurePre();
-        if (stored != inForce) {
-            h695ICECamCtrl->exposureTime = stored;
+    if (!camOpt->saveCamOptsByName(stored.exposureOption)) {
+        camOpt->loadCamOptsByName(stored.exposureOption);
+        const double kept = (camOpt->*stored.exposure)();
+        if (kept != inForce) {
+            h695ICECamCtrl->exposureTime = kept;
             h695ICECamCtrl->isExposureChanged = true;
         }
     }

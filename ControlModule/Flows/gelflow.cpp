@@ -30,7 +30,7 @@ GelFlow::GelFlow(FlowContext& ctx, TucsenAutoExposure& autoExposure, QObject* pa
     , m_ctx(ctx)
     , m_autoExposure(autoExposure)
     // A chosen exposure is kept to microseconds; automatic exposure's stays as the camera read it.
-    , m_settings(preview, ctx.tucsen(), {true, false})
+    , m_settings(preview, ctx.tucsen(), {true, false}, PreviewPage::Gel)
     , m_lamps(ctx)
 {
 }
@@ -52,14 +52,8 @@ void GelFlow::startPreview(bool restart)
         qWarning() << (restart ? "_GelTSPreviewReStart" : "_GelTSPreviewStart") << "refused while a capture runs";
         return;
     }
-    H695ICECamCtrl* cam = m_ctx.tucsen();
-    if (!restart) {
-        CamOpts* camOpt = m_ctx.camOpts();
-        camOpt->loadCurGelTSCamOpts();
-        cam->binningIndex = camOpt->gelTSCurBinning();
-        cam->gain = MachineModel::isGelFL9BW(m_ctx.authorityType()) ? camOpt->gelTSCurGainIndex() : camOpt->gelTSCurGain();
-        cam->exposureTime = camOpt->gelTSCurExposurePre();
-    }
+    if (!restart)
+        m_settings.takeStored(*m_ctx.camOpts(), MachineModel::isGelFL9BW(m_ctx.authorityType()));
     if (preview.thread()) {
         // The page was entered again while the last preview stops (a slow frame on its way), or
         // after it ended on a silent camera: the preview starts once that one has ended.

@@ -23,7 +23,7 @@ MultFlow::MultFlow(FlowContext& ctx, TucsenAutoExposure& autoExposure, QObject* 
     , m_ctx(ctx)
     , m_autoExposure(autoExposure)
     // Every exposure is kept to microseconds.
-    , m_settings(preview, ctx.tucsen(), {true, true})
+    , m_settings(preview, ctx.tucsen(), {true, true}, PreviewPage::Mult)
     , m_lamps(ctx)
 {
 }
@@ -42,13 +42,8 @@ void MultFlow::previewStart()
         qWarning() << "_MultTSPreviewStart refused while a capture runs";
         return;
     }
-    CamOpts* camOpt = m_ctx.camOpts();
-    H695ICECamCtrl* cam = m_ctx.tucsen();
-    camOpt->loadCurMultTSCamOpts();
-    const bool gainModes = MachineModel::cameraOf(m_ctx.authorityType()) == MachineModel::Camera::TucsenFL9BW;
-    cam->binningIndex = camOpt->multTSCurBinning();
-    cam->gain = gainModes ? camOpt->multTSCurGainIndex() : camOpt->multTSCurGain();
-    cam->exposureTime = camOpt->multTSCurExposurePre();
+    m_settings.takeStored(*m_ctx.camOpts(),
+                          MachineModel::cameraOf(m_ctx.authorityType()) == MachineModel::Camera::TucsenFL9BW);
     if (preview.thread()) {
         // Entered again while the last preview stops, or after it ended on a silent camera: the
         // preview starts once that one has ended.
@@ -147,6 +142,10 @@ void MultFlow::startCapture(double expCap, int lightType)
         emit m_ctx.captureFinished(QString());
         return;
     }
+    if (!rowInPlace()) {
+        emit m_ctx.captureFinished(QString());
+        return;
+    }
     auto* thread = new MultTSCaptureThread(expCap, lightType, nullptr);
     thread->captureMutex = m_ctx.captureMutex();
     thread->isFL9BW = MachineModel::isMultFL9BW(m_ctx.authorityType());
@@ -154,7 +153,12 @@ void MultFlow::startCapture(double expCap, int lightType)
     // The thread's one permit exists once its exposure runs; no camera start is under way once
     // it was given, and none begins while the abort holds the mutex.
     CaptureRole::CancelRule cancel {[] { return 1; }, &thread->isCaptureFinished, true};
-    capture.start(thread, experiment->imageSavePath, std::move(cancel), [this] {
+    const QUuid uuid = experiment->uuid;
+    capture.start(thread, experiment->imageSavePath, std::move(cancel), [this, uuid] {
+        // A capture that kept no picture (a camera that stopped, a cancel) leaves no empty row
+        // while the page stays open.
+        if (m_ctx.multExpDB()->deleteExperimentIfWithoutPictures(uuid) && experiment && experiment->uuid == uuid)
+            m_rowDropped = true;
         if (exitPending) {
             exitPending = false;
             m_ctx.tucsenFrames()->clearFrameList(true);
@@ -255,8 +259,21 @@ void MultFlow::clearCache()
     dropRecord();
 }
 
+bool MultFlow::rowInPlace()
+{
+    if (!m_rowDropped)
+        return true;
+    if (!insertExperimentRow(m_ctx.multExpDB(), experiment.get())) {
+        m_ctx.reportError(EnumOBJ::StoreErr, m_ctx.multExpDB()->refusalText());
+        return false;
+    }
+    m_rowDropped = false;
+    return true;
+}
+
 void MultFlow::dropRecord()
 {
+    m_rowDropped = false;
     if (experiment) {
         qDebug() << "删除实验信息.";
         experiment.reset();

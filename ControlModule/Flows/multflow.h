@@ -68,6 +68,9 @@ private:
     void startCapture(double expCap, int lightType);
     void imageCaped(const QString& imageName, int bin, double expCap, int gain);
     void dropRecord();
+    // The experiment's row is in the store again (a capture that kept no picture took it away);
+    // false, told, when the store refused it.
+    bool rowInPlace();
     // The flags of the preview thread for the configuration.
     void configurePreview(MultTSPreviewThread* thread) const;
 
@@ -75,4 +78,6 @@ private:
     TucsenAutoExposure& m_autoExposure;
     TucsenPreviewSettings m_settings;
     LampsKnown m_lamps;  // waits while a started capture waits for the light
+    // The record's row went with a capture that kept no picture: the next capture writes it again.
+    bool m_rowDropped = false;
 };

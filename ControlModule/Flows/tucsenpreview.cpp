@@ -137,11 +137,36 @@ void TucsenPreviewRole::stopCamera()
     m_camera.stop();
 }
 
-TucsenPreviewSettings::TucsenPreviewSettings(TucsenPreviewRole& preview, H695ICECamCtrl* camera, Rounding rounding)
+const StoredPreview& StoredPreview::of(PreviewPage page)
+{
+    static const StoredPreview pages[] = {
+        {&CamOpts::loadCurWBTSCamOpts, &CamOpts::wBTSCurBinning, &CamOpts::wBTSCurGain, &CamOpts::wBTSCurGainIndex,
+         &CamOpts::wBTSCurExposurePre, &CamOpts::setWBTSCurExposurePre, CamOpts::WBTS_CurExposurePre},
+        {&CamOpts::loadCurGelTSCamOpts, &CamOpts::gelTSCurBinning, &CamOpts::gelTSCurGain, &CamOpts::gelTSCurGainIndex,
+         &CamOpts::gelTSCurExposurePre, &CamOpts::setGelTSCurExposurePre, CamOpts::GelTS_CurExposurePre},
+        {&CamOpts::loadCurMultTSCamOpts, &CamOpts::multTSCurBinning, &CamOpts::multTSCurGain,
+         &CamOpts::multTSCurGainIndex, &CamOpts::multTSCurExposurePre, &CamOpts::setMultTSCurExposurePre,
+         CamOpts::MultTS_CurExposurePre},
+    };
+    return pages[static_cast<int>(page)];
+}
+
+TucsenPreviewSettings::TucsenPreviewSettings(TucsenPreviewRole& preview, H695ICECamCtrl* camera, Rounding rounding,
+                                             PreviewPage page)
     : m_preview(preview)
     , m_camera(camera)
     , m_rounding(rounding)
+    , m_page(page)
 {
+}
+
+void TucsenPreviewSettings::takeStored(CamOpts& opts, bool gainLevels)
+{
+    const StoredPreview& stored = StoredPreview::of(m_page);
+    (opts.*stored.load)();
+    m_camera->binningIndex = (opts.*stored.binning)();
+    m_camera->gain = gainLevels ? (opts.*stored.gainLevel)() : (opts.*stored.gain)();
+    m_camera->exposureTime = (opts.*stored.exposure)();
 }
 
 double TucsenPreviewSettings::roundedExposure(double ms)

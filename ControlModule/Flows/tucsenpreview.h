@@ -11,6 +11,8 @@
 // unless a later stop drops it; so does one asked while the role holds a thread that ended by
 // itself (a camera that stopped handing frames over). GUI thread only.
 
+#include "camopts.h"
+
 #include <QMetaObject>
 
 #include <functional>
@@ -90,6 +92,22 @@ public:
 template <class Thread>
 using PreviewRole = TucsenPreview<Thread>;
 
+// The Tucsen pages whose preview settings the settings file keeps.
+enum class PreviewPage { WesternBlot, Gel, Mult };
+
+// A page's stored preview settings in the settings file, one row per page.
+struct StoredPreview {
+    void (CamOpts::*load)();
+    int (CamOpts::*binning)() const;
+    int (CamOpts::*gain)() const;
+    int (CamOpts::*gainLevel)() const;
+    double (CamOpts::*exposure)() const;
+    void (CamOpts::*setExposure)(const double&);
+    CamOpts::CamOptType exposureOption;
+
+    static const StoredPreview& of(PreviewPage page);
+};
+
 // The exposure and gain of a Tucsen flow's preview, one rule for every flow: they reach the
 // camera only through a preview, set between two frames of the running one; a binning change
 // restarts it, and the restart gives the camera the binning with the latest exposure and gain
@@ -105,7 +123,11 @@ public:
         bool withGain = false;
     };
 
-    TucsenPreviewSettings(TucsenPreviewRole& preview, H695ICECamCtrl* camera, Rounding rounding);
+    TucsenPreviewSettings(TucsenPreviewRole& preview, H695ICECamCtrl* camera, Rounding rounding, PreviewPage page);
+
+    // The page's stored binning, gain (its level on a camera with gain levels) and exposure,
+    // read from the settings file and put on the camera, as a preview starts with them.
+    void takeStored(CamOpts& opts, bool gainLevels);
 
     // Without a preview these set nothing and answer false. apply: the running preview sets
     // the exposure before its next frame (without, it is only noted, as the camera has it).
@@ -127,6 +149,7 @@ private:
     TucsenPreviewRole& m_preview;
     H695ICECamCtrl* m_camera;
     Rounding m_rounding;
+    PreviewPage m_page;
     // What the next binning restart sets.
     double m_exposure = 0;
     int m_gain = 0;

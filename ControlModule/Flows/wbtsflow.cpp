@@ -32,7 +32,7 @@ WBTSFlow::WBTSFlow(FlowContext& ctx, TucsenAutoExposure& autoExposure, QObject* 
     , m_ctx(ctx)
     , m_autoExposure(autoExposure)
     // Exposures as the page has them.
-    , m_settings(preview, ctx.tucsen(), {false, false})
+    , m_settings(preview, ctx.tucsen(), {false, false}, PreviewPage::WesternBlot)
 {
 }
 
@@ -55,15 +55,11 @@ void WBTSFlow::previewStart()
         return;
     }
     clearCache();
-    CamOpts* camOpt = m_ctx.camOpts();
     H695ICECamCtrl* cam = m_ctx.tucsen();
-    camOpt->loadCurWBTSCamOpts();
     const int authority = m_ctx.authorityType();
     const bool fl9bw = MachineModel::isWBFL9BW(authority);
     const int runningBinning = cam->binningIndex;
-    cam->binningIndex = camOpt->wBTSCurBinning();
-    cam->gain = fl9bw ? camOpt->wBTSCurGainIndex() : camOpt->wBTSCurGain();
-    cam->exposureTime = camOpt->wBTSCurExposurePre();
+    m_settings.takeStored(*m_ctx.camOpts(), fl9bw);
     if (preview.thread()) {
         // The running preview takes the reloaded options: a new binning needs the camera set up
         // anew, exposure and gain go in between two frames.

@@ -57,6 +57,12 @@ constexpr double kMaxGain = 255;
 constexpr double kMaxExposureMs = 3600000;
 // The Tucsen camera refuses shorter exposures (and keeps the one it had).
 constexpr double kMinTucsenExposureMs = 0.1;
+// The preview exposure of each page, one range for its box, its load and its save: a stored
+// value past the box would run the camera at a value the box cannot show. The gel and
+// Western-blot boxes end at 7 s, the Kestrix box at 2 s; the multi-fluorescence page sets its
+// exposure in minutes, seconds and milliseconds, up to the hour.
+constexpr double kMaxBoxExposureMs = 7000;
+constexpr double kMaxKestrixBoxExposureMs = 2000;
 constexpr double kMaxLensPosition = 100000;
 // Default preview exposures, one per binning (eight, or six for the six-level cameras).
 const char* const kExposures = "200,50,15,6,3,1,1,1";
@@ -64,16 +70,16 @@ const char* const kExposures6 = "200,50,22,12,6,3";
 
 // The nine options of one TS mode, from its default binning on, stand in the same order in
 // every mode; only the default gain level differs.
-void setTsModeLimits(OptionStore<CamOpts>& store, int first, int gainIndex)
+void setTsModeLimits(OptionStore<CamOpts>& store, int first, int gainIndex, double maxExposureMs)
 {
     store.setLimits({
         {first + 0, 0, kLastBinning, 1},                       // default binning
-        {first + 1, kMinTucsenExposureMs, kMaxExposureMs, QString(kExposures)},  // default exposures
-        {first + 2, kMinTucsenExposureMs, kMaxExposureMs, QString(kExposures6)}, // the same, six levels
+        {first + 1, kMinTucsenExposureMs, maxExposureMs, QString(kExposures)},  // default exposures
+        {first + 2, kMinTucsenExposureMs, maxExposureMs, QString(kExposures6)}, // the same, six levels
         {first + 3, kMinGain, kMaxGain, 45},                   // default gain
         {first + 4, 0, kLastGainIndex, gainIndex},             // default gain level
         {first + 5, 0, kLastBinning, 1},                       // current binning
-        {first + 6, kMinTucsenExposureMs, kMaxExposureMs, 50.0}, // current exposure
+        {first + 6, kMinTucsenExposureMs, maxExposureMs, 50.0}, // current exposure
         {first + 7, kMinGain, kMaxGain, 45},                   // current gain
         {first + 8, 0, kLastGainIndex, gainIndex},             // current gain level
     });
@@ -90,17 +96,17 @@ CamOpts::CamOpts(const QString& iniPath, QObject* parent)
     static_assert(WBTS_CurGainIndex - WBTS_DefBinning == 8 && GelTS_CurGainIndex - GelTS_DefBinning == 8
                       && MultTS_CurGainIndex - MultTS_DefBinning == 8,
                   "each TS mode has nine options in the same order");
-    setTsModeLimits(m_store, WBTS_DefBinning, 0);
-    setTsModeLimits(m_store, GelTS_DefBinning, 1);
-    setTsModeLimits(m_store, MultTS_DefBinning, 1);
+    setTsModeLimits(m_store, WBTS_DefBinning, 0, kMaxBoxExposureMs);
+    setTsModeLimits(m_store, GelTS_DefBinning, 1, kMaxBoxExposureMs);
+    setTsModeLimits(m_store, MultTS_DefBinning, 1, kMaxExposureMs);
     m_store.rememberCurrentValues();
     // A box, an automatic exposure or a binning's default outside the camera's range is refused
     // as a save the file did not take: the camera would not take it either.
     m_store.refuseOutsideLimits();
     m_store.setLimits({
-        {WBQI_DefExposurePre, 0, kMaxExposureMs, QString(kExposures)},
+        {WBQI_DefExposurePre, 0, kMaxKestrixBoxExposureMs, QString(kExposures)},
         {WBQI_DefGainIndex, 0, kLastGainIndex, 3},
-        {WBQI_CurExposurePre, 0, kMaxExposureMs, 50},
+        {WBQI_CurExposurePre, 0, kMaxKestrixBoxExposureMs, 50},
         {WBQI_CurGainIndex, 0, kLastGainIndex, 3},
         {AutoFocusPosition, 0, kMaxLensPosition, 0},
     });
@@ -198,9 +204,14 @@ void CamOpts::initWBQIDefaults()
 
 void CamOpts::initGelTSDefaults(bool isS20Mini)
 {
+    // The model's own fall-backs within the ranges the constructor set.
+    const auto fallingBackTo = [this](CamOptType index, const QVariant& fallback) {
+        const OptionLimit* limit = m_store.limit(index);
+        return OptionLimit {index, limit->low, limit->high, fallback};
+    };
     m_store.setLimits({
-        {GelTS_CurBinning, 0, kLastBinning, isS20Mini ? 0 : 1},
-        {GelTS_CurExposurePre, kMinTucsenExposureMs, kMaxExposureMs, isS20Mini ? 200.0 : 50.0},
+        fallingBackTo(GelTS_CurBinning, isS20Mini ? 0 : 1),
+        fallingBackTo(GelTS_CurExposurePre, isS20Mini ? 200.0 : 50.0),
     });
     m_store.applyDefaults({
         {GelTS_DefBinning, 1},

@@ -222,7 +222,7 @@ Dialog {
                 objectName: "exposureBox"
                 // Whole milliseconds within the camera's range.
                 from: Math.ceil(CamOpts.lowest(CamOpts.GelTS_CurExposurePre))
-                to: 7000
+                to: Math.floor(CamOpts.highest(CamOpts.GelTS_CurExposurePre))
                 onValueModified: {
                     exposureSlider.value = value;
                     dialog.exposureChosen(value);
@@ -244,7 +244,7 @@ Dialog {
             visible: !dialog.isAuto
             width: dialog.width - Style.s(28)
             from: exposureBox.from
-            to: 7000
+            to: exposureBox.to
             mColor: Style.blue
             onMoved: {
                 exposureBox.value = Math.round(value);

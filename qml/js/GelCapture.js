@@ -88,6 +88,9 @@ function aeWarning(exposure, gain, fl9bw) {
     return lower ? "lower" : "";
 }
 function round3(value) { return Math.round(value * 1000) / 1000 }
+// The exposure automatic exposure found, to the 0.001 ms and within the page's range (its box's):
+// past the end the camera would run at a value the box cannot show.
+function aeKept(exposure, low, high) { return Math.min(Math.max(round3(exposure), low), high) }
 
 // What the progress dialog counts for a capture: the frame, 800 ms, and 20 s for a colour marker.
 function captureAllowanceMs(exposureMs, colorMarker) {

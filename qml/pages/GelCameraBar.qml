@@ -28,10 +28,23 @@ Column {
         CamOpts[optPrefix + name] = value;
         return OptionSave.storeCamera(camIndex(name));
     }
-    // An edit the settings file refused: the camera kept the stored value, and the box shows it
-    // again, with the message, once the edit ends (typing ends at Enter or when the focus leaves).
-    property bool exposureRefused: false
-    property bool gainRefused: false
+    readonly property StoredCameraEdit exposureEdit: StoredCameraEdit {
+        loading: bar.loading
+        store: function(value) { return bar.setCamOpt("CurExposurePre", value) }
+        send: function(value) { MainCtrl._GelTSPreExpChanged(value) }
+        showStored: function() { bar.showStored() }
+    }
+    readonly property StoredCameraEdit gainEdit: StoredCameraEdit {
+        loading: bar.loading
+        store: function(value) { return bar.setCamOpt(bar.fl9bw ? "CurGainIndex" : "CurGain", value) }
+        send: function(value) {
+            if (bar.multMode)
+                MainCtrl._MultTSGainChanged(value);
+            else
+                MainCtrl._GelTSGainChanged(value);
+        }
+        showStored: function() { bar.showStored() }
+    }
     // The bar is opened by "Camera Setting".
     property bool shown: false
     property bool showMoreResolution: false
@@ -84,40 +97,10 @@ Column {
             gainBox.value = gain;
         loading = false;
     }
-    // Stored first and sent only when stored: the capture and its audit row then name the one
-    // value the box, the camera and the file hold.
-    function exposureChosen(value) {
-        if (loading)
-            return;
-        exposureRefused = !setCamOpt("CurExposurePre", value);
-        if (!exposureRefused)
-            MainCtrl._GelTSPreExpChanged(value);
-    }
-    function exposureEditEnded() {
-        if (!exposureRefused)
-            return;
-        exposureRefused = false;
-        showStored();
-        OptionSave.failed();
-    }
-    function gainChosen(value) {
-        if (loading)
-            return;
-        gainRefused = !setCamOpt(fl9bw ? "CurGainIndex" : "CurGain", value);
-        if (gainRefused)
-            return;
-        if (multMode)
-            MainCtrl._MultTSGainChanged(value);
-        else
-            MainCtrl._GelTSGainChanged(value);
-    }
-    function gainEditEnded() {
-        if (!gainRefused)
-            return;
-        gainRefused = false;
-        showStored();
-        OptionSave.failed();
-    }
+    function exposureChosen(value) { exposureEdit.choose(value) }
+    function exposureEditEnded() { exposureEdit.editEnded() }
+    function gainChosen(value) { gainEdit.choose(value) }
+    function gainEditEnded() { gainEdit.editEnded() }
     function chooseGainLevel(i) {
         loading = true;
         gainLevel.currentIndex = i;
@@ -142,8 +125,7 @@ Column {
         CamOpts[optPrefix + (fl9bw ? "CurGainIndex" : "CurGain")] = gain;
         if (!OptionSave.storeCamera([camIndex("CurBinning"), camIndex("CurExposurePre"), camIndex("CurGain"),
                                      camIndex("CurGainIndex")])) {
-            showStored();
-            OptionSave.failed();
+            exposureEdit.tell();
             return false;
         }
         binningChanging(i);
@@ -217,7 +199,7 @@ Column {
             decimals: 3
             // The camera's range: a typed value outside it is refused, never stored or sent.
             from: Math.round(CamOpts.lowest(bar.camIndex("CurExposurePre")) * factor)
-            to: 7000 * factor
+            to: Math.round(CamOpts.highest(bar.camIndex("CurExposurePre")) * factor)
             onValueModified: bar.exposureChosen(realValue)
             onValueEdited: bar.exposureEditEnded()
         }
@@ -229,7 +211,7 @@ Column {
         width: bar.width
         enabled: !aeButton.checked
         from: exposureBox.lowest / exposureBox.factor
-        to: 7000
+        to: exposureBox.to / exposureBox.factor
         value: exposureBox.realValue
         mColor: Style.blue
         onMoved: {

@@ -163,7 +163,9 @@ QtObject {
         // Stored first, to the 0.001 ms, and sent only when stored: a found exposure the settings
         // file refuses is told, and the camera, the boxes and a waiting capture stay at the
         // stored one, as after a cancel.
-        if (!cameraBar.setCamOpt("CurExposurePre", Gel.round3(exposure))
+        var range = cameraBar.camIndex("CurExposurePre");
+        var kept = Gel.aeKept(exposure, CamOpts.lowest(range), CamOpts.highest(range));
+        if (!cameraBar.setCamOpt("CurExposurePre", kept)
                 || (!fl9bw && !cameraBar.setCamOpt("CurGain", gain))) {
             captureDropped();
             autoExposureCancelled();
@@ -172,9 +174,10 @@ QtObject {
             return;
         }
         if (multMode)
-            MainCtrl._MultTSPreExpChanged(Gel.round3(exposure));
+            MainCtrl._MultTSPreExpChanged(kept);
         else
-            MainCtrl._GelTSPreExpChanged(Gel.round3(exposure));
+            MainCtrl._GelTSPreExpChanged(kept);
+        cameraBar.showExposure(kept, gain);
         var limit = singleGel ? "" : Gel.aeWarning(exposure, gain, fl9bw);
         if (limit === "upper")
             warning(qsTr("Auto exposure time reaches the upper limit. Please increase exposure time or adjust gain!"));

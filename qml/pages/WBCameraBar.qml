@@ -69,15 +69,35 @@ Column {
         loading = false;
     }
     // A binning, gain or exposure is stored first and sent only when stored, so the camera, the
-    // boxes, the capture and its audit row hold one value. An edit the settings file refused is
-    // told, and shows the stored value again, once it ends (typing ends at Enter or when the
-    // focus leaves).
-    property bool exposureRefused: false
-    property bool gainRefused: false
-    function refused() {
-        showStored();
-        OptionSave.failed();
+    // boxes, the capture and its audit row hold one value.
+    readonly property StoredCameraEdit exposureEdit: StoredCameraEdit {
+        loading: bar.loading
+        store: function(value) {
+            if (bar.kestrix) {
+                CamOpts.wBQICurExposurePre = value;
+                return OptionSave.storeCamera(CamOpts.WBQI_CurExposurePre);
+            }
+            CamOpts.wBTSCurExposurePre = value;
+            return OptionSave.storeCamera(CamOpts.WBTS_CurExposurePre);
+        }
+        send: function(value) {
+            if (bar.kestrix)
+                MainCtrl._WBQIPreExpChanged(value);
+            else
+                MainCtrl._WBTSPreExpChanged(value, true);
+        }
+        showStored: function() { bar.showStored() }
     }
+    readonly property StoredCameraEdit gainEdit: StoredCameraEdit {
+        loading: bar.loading
+        store: function(value) {
+            CamOpts.wBTSCurGain = value;
+            return OptionSave.storeCamera(CamOpts.WBTS_CurGain);
+        }
+        send: function(value) { MainCtrl._WBTSGainChanged(value) }
+        showStored: function() { bar.showStored() }
+    }
+    function refused() { exposureEdit.tell() }
     // An exposure the camera refused: the stored one is what it kept.
     Connections {
         target: MainCtrl
@@ -168,41 +188,10 @@ Column {
         }
         gainIndex = index;
     }
-    function gainValueChosen(value) {
-        if (loading)
-            return;
-        CamOpts.wBTSCurGain = value;
-        gainRefused = !OptionSave.storeCamera(CamOpts.WBTS_CurGain);
-        if (!gainRefused)
-            MainCtrl._WBTSGainChanged(value);
-    }
-    function gainEditEnded() {
-        if (gainRefused) {
-            gainRefused = false;
-            refused();
-        }
-    }
-    function exposureChosen(value) {
-        if (loading)
-            return;
-        if (kestrix) {
-            CamOpts.wBQICurExposurePre = value;
-            exposureRefused = !OptionSave.storeCamera(CamOpts.WBQI_CurExposurePre);
-            if (!exposureRefused)
-                MainCtrl._WBQIPreExpChanged(value);
-        } else {
-            CamOpts.wBTSCurExposurePre = value;
-            exposureRefused = !OptionSave.storeCamera(CamOpts.WBTS_CurExposurePre);
-            if (!exposureRefused)
-                MainCtrl._WBTSPreExpChanged(value, true);
-        }
-    }
-    function exposureEditEnded() {
-        if (exposureRefused) {
-            exposureRefused = false;
-            refused();
-        }
-    }
+    function gainValueChosen(value) { gainEdit.choose(value) }
+    function gainEditEnded() { gainEdit.editEnded() }
+    function exposureChosen(value) { exposureEdit.choose(value) }
+    function exposureEditEnded() { exposureEdit.editEnded() }
     function reset() {
         if (kestrix) {
             CamOpts.loadDefWBQICamOpts();
@@ -286,7 +275,8 @@ Column {
         MainCtrl._WBTSAtExposure(0);
         // Stored first, to the 0.001 ms, and sent only when stored: a found exposure the settings
         // file refuses is told, and the camera and the boxes stay at the stored one.
-        CamOpts.wBTSCurExposurePre = Gel.round3(exposure);
+        var kept = Gel.aeKept(exposure, CamOpts.lowest(CamOpts.WBTS_CurExposurePre), CamOpts.highest(CamOpts.WBTS_CurExposurePre));
+        CamOpts.wBTSCurExposurePre = kept;
         if (!fl9bw)
             CamOpts.wBTSCurGain = gain;
         if (!OptionSave.storeCamera(fl9bw ? [CamOpts.WBTS_CurExposurePre]
@@ -296,8 +286,9 @@ Column {
             OptionSave.failed();
             return;
         }
-        MainCtrl._WBTSPreExpChanged(Gel.round3(exposure), true);
+        MainCtrl._WBTSPreExpChanged(kept, true);
         stopAutoExposure();
+        showExposure(kept);
         var warning = Gel.aeWarning(exposure, gain, fl9bw);
         if (warning === "upper")
             warned(qsTr("Auto exposure time reaches the upper limit. Please increase exposure time or adjust gain!"));
@@ -435,7 +426,7 @@ Column {
             decimals: bar.kestrix ? 0 : 3
             // The camera's range: a typed value outside it is refused, never stored or sent.
             from: Math.round(CamOpts.lowest(bar.kestrix ? CamOpts.WBQI_CurExposurePre : CamOpts.WBTS_CurExposurePre) * factor)
-            to: (bar.kestrix ? 2000 : 7000) * factor
+            to: Math.round(CamOpts.highest(bar.kestrix ? CamOpts.WBQI_CurExposurePre : CamOpts.WBTS_CurExposurePre) * factor)
             onValueModified: bar.exposureChosen(realValue)
             onValueEdited: bar.exposureEditEnded()
         }

@@ -109,6 +109,12 @@ class MultFlowTest : public QObject {
         QVERIFY(waitFor([&] { return !taken(); }, 5000));
     }
 
+    // Whether the store holds the experiment's row.
+    static bool rowOf(const QString& name)
+    {
+        return std::unique_ptr<MultExperimentRecord>(MultExperimentDB::getInstance()->selectExperimentByName(name)) != nullptr;
+    }
+
     // Data bytes of every 0xF3 command the board received, in order.
     QStringList multLightCommands()
     {
@@ -315,8 +321,8 @@ private slots:
     }
 
     // A cancel while the exposure runs takes its permit and aborts the frame wait: no picture,
-    // the row unchanged, the end still reported with the folder. A cancel after the end returns
-    // at once.
+    // no empty row kept, the end still reported with the folder. A cancel after the end returns
+    // at once; the next capture writes the experiment's row again, with its picture.
     void cancelDuringTheExposure()
     {
         nextSecond();
@@ -334,10 +340,8 @@ private slots:
         QCOMPARE(finished[0][0].toString(), folder);
         QVERIFY(page.images.isEmpty());
         QVERIFY(QDir(folder).entryList({"*.tif"}, QDir::Files).isEmpty());
-        std::unique_ptr<MultExperimentRecord> row(
-            MultExperimentDB::getInstance()->selectExperimentByName(ctrl()->curExpName()));
-        QVERIFY(row);
-        QCOMPARE(row->imageNames, QString());
+        const QString name = ctrl()->curExpName();
+        QVERIFY2(!rowOf(name), "no empty row kept");
         QVERIFY(idle());
         clearLog();
         QElapsedTimer timer;
@@ -345,6 +349,34 @@ private slots:
         ctrl()->_MultTSCancelCapture();
         QVERIFY(timer.elapsed() < 1000);
         QVERIFY(!logged("触发取消采集。"));
+
+        startPreview();
+        captureChannel(page, 50, EnumOBJ::B470nm);
+        QCOMPARE(page.images.size(), 1);
+        std::unique_ptr<MultExperimentRecord> row(MultExperimentDB::getInstance()->selectExperimentByName(name));
+        QVERIFY(row);
+        QVERIFY2(!row->imageNames.isEmpty(), "the row lists the picture");
+    }
+
+    // A camera that stops handing frames over during a channel's capture: the capture ends
+    // without a picture and no empty row is kept while the page stays open.
+    void aCameraThatStopsLeavesNoEmptyRow()
+    {
+        nextSecond();
+        Page page(ctrl());
+        startPreview();
+        ctrl()->_MultTSUpdateExpInfo();
+        const QString name = ctrl()->curExpName();
+        QVERIFY(rowOf(name));
+        QSignalSpy finished(ctrl(), &IC_MainControl::captureFinished);
+        endlessReadOut(true);
+        ctrl()->_MultTSCaptureStart(50, EnumOBJ::B470nm);
+        QVERIFY(finished.wait(90000));
+        QVERIFY(waitFor([&] { return !mult()->captureThread; }, kDeadlineMs));
+        endlessReadOut(false);
+        QVERIFY(page.images.isEmpty());
+        QVERIFY(mult()->experiment);
+        QVERIFY2(!rowOf(name), "no empty row kept");
     }
 
     // Leaving during a capture: previewStoped at once, the capture cancelled, its end still

@@ -218,6 +218,23 @@ private slots:
                                         << int(CamOpts::WBQI_CurGainIndex) << "3";
         QTest::newRow("exposure past double") << QByteArray("[CamOption]\nMultTSCurExposurePre=1e400\n") << false
                                               << int(CamOpts::MultTS_CurExposurePre) << "50";
+        // One range per page: the box's. Past it, the box showed its end while the camera ran at
+        // the stored value.
+        QTest::newRow("gel exposure past its box") << QByteArray("[CamOption]\nGelTSCurExposurePre=100000\n") << false
+                                                   << int(CamOpts::GelTS_CurExposurePre) << "50";
+        QTest::newRow("WB exposure past its box") << QByteArray("[CamOption]\nWBTSCurExposurePre=250000.5\n") << false
+                                                  << int(CamOpts::WBTS_CurExposurePre) << "50";
+        QTest::newRow("Kestrix exposure past its box") << QByteArray("[CamOption]\nWBQICurExposurePre=2001\n") << false
+                                                       << int(CamOpts::WBQI_CurExposurePre) << "50";
+        QTest::newRow("binning default past the box")
+            << QByteArray("[CamOption]\nGelTSDefExposurePre=\"200,50,8000\"\n") << false
+            << int(CamOpts::GelTS_DefExposurePre) << "200,50,15,6,3,1,1,1";
+        QTest::newRow("gel box's end stays") << QByteArray("[CamOption]\nGelTSCurExposurePre=7000\n") << false
+                                             << int(CamOpts::GelTS_CurExposurePre) << "7000";
+        // The multi-fluorescence page sets its preview in minutes, seconds and milliseconds.
+        QTest::newRow("long multi-fluorescence exposure stays")
+            << QByteArray("[CamOption]\nMultTSCurExposurePre=100000\n") << false << int(CamOpts::MultTS_CurExposurePre)
+            << "100000";
         QTest::newRow("shortest exposure stays") << QByteArray("[CamOption]\nMultTSCurExposurePre=0.1\n") << false
                                                  << int(CamOpts::MultTS_CurExposurePre) << "0.1";
     }
@@ -253,6 +270,10 @@ private slots:
         QTest::newRow("gel exposure 0.05") << int(CamOpts::GelTS_CurExposurePre) << QVariant(0.05) << false;
         QTest::newRow("gel exposure nan") << int(CamOpts::GelTS_CurExposurePre) << QVariant(qQNaN()) << false;
         QTest::newRow("gel exposure 0.1") << int(CamOpts::GelTS_CurExposurePre) << QVariant(0.1) << true;
+        QTest::newRow("gel exposure 7000") << int(CamOpts::GelTS_CurExposurePre) << QVariant(7000.0) << true;
+        QTest::newRow("gel exposure 7000.5") << int(CamOpts::GelTS_CurExposurePre) << QVariant(7000.5) << false;
+        QTest::newRow("wb exposure 7001") << int(CamOpts::WBTS_CurExposurePre) << QVariant(7001.0) << false;
+        QTest::newRow("Kestrix exposure 2001") << int(CamOpts::WBQI_CurExposurePre) << QVariant(2001) << false;
         QTest::newRow("wb exposure -5") << int(CamOpts::WBTS_CurExposurePre) << QVariant(-5.0) << false;
         QTest::newRow("mult exposure 0") << int(CamOpts::MultTS_CurExposurePre) << QVariant(0.0) << false;
         QTest::newRow("gel gain 0") << int(CamOpts::GelTS_CurGain) << QVariant(0) << false;

@@ -136,6 +136,35 @@ ShellTestCase {
         capturedAtTheStoredSettings(mark, logged);
     }
 
+    // A stored exposure within the settings' hour but past the box's end: one range serves the
+    // box and the load, so the box, the settings in force, the camera and the capture's rows all
+    // name the value the load falls back to, never a box at its end over a camera at the stored.
+    function test_storedExposurePastTheBox() {
+        // The window made anew on the stored file, as at a start.
+        leaveCapturePage(window, page);
+        window.destroy();
+        testProbe.setIniValue("Ini/camOption.ini", "CamOption/GelTSCurExposurePre", "100000");
+        setUpFile();
+        initEach();
+        var taken = CamOpts.gelTSCurExposurePre;
+        verify(taken <= CamOpts.highest(CamOpts.GelTS_CurExposurePre), "the value in force is within the box: " + taken);
+        compare(part(page.cameraBar, "exposureBox").realValue, taken, "the exposure box");
+        tryVerify(function() { return Math.abs(MainCtrl._GelTSGetExposure() - taken) < 0.001 }, 10000,
+                  "the camera runs at the value shown: " + MainCtrl._GelTSGetExposure());
+        typing.cameraSettled();
+
+        var mark = auditMark();
+        var count = page.imageModel.count;
+        click(part(page, "captureButton"));
+        tryVerify(function() { return page.captureFinished && page.imageModel.count === count + 1 }, 90000, "the capture ends");
+        compare(page.imageModel.get(count).exposure, taken, "the list row");
+        compare(refusal.experimentEntries("GelExperiment", "exposureTime").pop(), String(taken), "the experiment row");
+        var rows = refusal.captureRows(mark);
+        compare(rows.length, 1);
+        verify(rows[0].indexOf("预览曝光时间：" + taken + "ms") > 0, rows[0]);
+        compare(MainCtrl._GelTSGetExposure(), taken, "the camera's exposure after the capture");
+    }
+
     function shootRefusal() {
         settle(window.contentItem);
         var path = testProbe.screensDir() + "/en_1.0_gel_exposure_outside_range.png";

@@ -81,4 +81,41 @@ WBPageCase {
         compare(refusal.experimentEntries("WesternBlotExperiment", "exposureTime")[0], String(stored.exposure), "the experiment row");
         compare(refusal.captureRows(mark), ["点击采集: 预览曝光时间：500ms 像素合并： 2*2 增益：45"], "the audit row");
     }
+
+    // A stored preview exposure within the settings' hour but past the box's end: one range
+    // serves the box and the load, so the box, the settings in force, the camera and the marker's
+    // rows name one value, never a box at its end over a camera at the stored value.
+    function test_storedExposurePastTheBox() {
+        verify(!page.kestrix, "a Tucsen camera");
+        setSingle(300);
+        leave();
+        testProbe.setIniValue("Ini/camOption.ini", "CamOption/WBTSCurExposurePre", "250000.5");
+        click(part(window.mainPage.body.homePage, "wbButton"));
+        tryVerify(function() { return page.visible && page.entered });
+        tryVerify(function() { return page.previewing }, 10000, "the preview runs");
+        tryVerify(function() { return page.cameraSetted && !page.cameraDialog.visible }, 10000);
+        // Automatic exposure cancelled: the camera goes back to the stored exposure.
+        if (page.cameraBar.aeRunning) {
+            page.aeDialog.dialogClosedSignal();
+            page.aeDialog.close();
+        }
+        tryVerify(function() { return !page.aeDialog.visible }, 5000);
+        dismissMessages();
+        var taken = CamOpts.wBTSCurExposurePre;
+        verify(taken <= CamOpts.highest(CamOpts.WBTS_CurExposurePre), "the value in force is within the box: " + taken);
+        compare(part(page.cameraBar, "exposureBox").realValue, taken, "the exposure box");
+        tryVerify(function() { return Math.abs(MainCtrl._WBTSGetExposure() - taken) < 0.001 }, 10000,
+                  "the camera runs at the value shown: " + MainCtrl._WBTSGetExposure());
+
+        var mark = auditMark();
+        capture();
+        tryVerify(function() { return page.captureFinished }, 30000, "the capture ends");
+        var marker = page.imageModel.get(0);
+        verify(marker.title.indexOf("_Marker") > 0, marker.title);
+        compare(marker.exposure, taken, "the marker's list row");
+        compare(refusal.experimentEntries("WesternBlotExperiment", "exposureTime")[0], String(taken), "the experiment row");
+        var rows = refusal.captureRows(mark);
+        compare(rows.length, 1);
+        verify(rows[0].indexOf("预览曝光时间：" + taken + "ms") > 0, rows[0]);
+    }
 }

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QList>
 #include <QMap>
+#include <QStringList>
 
 namespace calibrationsettings {
 
@@ -69,6 +70,8 @@ bool putBack(CamOpts& opts, const QString& path)
         {"gainIndex", CamOpts::GelTS_CurGainIndex},
     };
     QList<CamOpts::CamOptType> taken;
+    // What the log names: only the values put back, never the stored ones that stay.
+    QStringList putBackTexts;
     for (const Noted& note : noted) {
         const QString text = QString::fromLatin1(values.value(note.key)).trimmed();
         if (!opts.takes(note.type, text)) {
@@ -83,14 +86,15 @@ bool putBack(CamOpts& opts, const QString& path)
         default: opts.setGelTSCurGainIndex(text.toInt()); break;
         }
         taken << note.type;
+        putBackTexts << QString::fromLatin1(note.key) + QLatin1Char('=') + text;
     }
     if (taken.isEmpty()) {
         qWarning() << "camera settings of before the calibration cannot be read, the stored ones stay:" << path;
         drop(path);
         return false;
     }
-    qWarning() << "flat-field calibration did not end: the camera settings of before are put back"
-               << opts.gelTSCurBinning() << opts.gelTSCurExposurePre() << opts.gelTSCurGain() << opts.gelTSCurGainIndex();
+    qWarning().noquote() << "flat-field calibration did not end: the camera settings of before are put back:"
+                         << putBackTexts.join(QLatin1Char(' '));
     bool saved = true;
     for (CamOpts::CamOptType type : taken)
         saved = opts.saveCamOptsByName(type) && saved;

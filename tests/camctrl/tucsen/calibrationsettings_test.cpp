@@ -62,30 +62,37 @@ private slots:
     {
         QTest::addColumn<QByteArray>("noted");
         QTest::addColumn<QList<double>>("expected");
+        // The put-back line names the values put back, none of the stored ones that stay.
+        QTest::addColumn<QString>("logged");
         QTest::newRow("all in range") << QByteArray("binning=0\nexposure=80.5\ngain=30\ngainIndex=2\n")
-                                      << QList<double>{0, 80.5, 30, 2};
+                                      << QList<double>{0, 80.5, 30, 2} << QString("binning=0 exposure=80.5 gain=30 gainIndex=2");
         QTest::newRow("binning 99") << QByteArray("binning=99\nexposure=80\ngain=30\ngainIndex=2\n")
-                                    << QList<double>{2, 80, 30, 2};
+                                    << QList<double>{2, 80, 30, 2} << QString("exposure=80 gain=30 gainIndex=2");
         QTest::newRow("exposure -5") << QByteArray("binning=1\nexposure=-5\ngain=30\ngainIndex=2\n")
-                                     << QList<double>{1, 120, 30, 2};
+                                     << QList<double>{1, 120, 30, 2} << QString("binning=1 gain=30 gainIndex=2");
         QTest::newRow("exposure nan") << QByteArray("binning=1\nexposure=nan\ngain=30\ngainIndex=2\n")
-                                      << QList<double>{1, 120, 30, 2};
+                                      << QList<double>{1, 120, 30, 2} << QString("binning=1 gain=30 gainIndex=2");
         QTest::newRow("exposure inf") << QByteArray("binning=1\nexposure=inf\ngain=30\ngainIndex=2\n")
-                                      << QList<double>{1, 120, 30, 2};
+                                      << QList<double>{1, 120, 30, 2} << QString("binning=1 gain=30 gainIndex=2");
         QTest::newRow("exposure 1e12") << QByteArray("binning=1\nexposure=1e12\ngain=30\ngainIndex=2\n")
-                                       << QList<double>{1, 120, 30, 2};
+                                       << QList<double>{1, 120, 30, 2} << QString("binning=1 gain=30 gainIndex=2");
+        // Within an hour, but past the gel box's 7 s: the box would show another value than the
+        // camera takes.
+        QTest::newRow("exposure past the box") << QByteArray("binning=1\nexposure=100000\ngain=30\ngainIndex=2\n")
+                                               << QList<double>{1, 120, 30, 2} << QString("binning=1 gain=30 gainIndex=2");
         QTest::newRow("gain 4500000") << QByteArray("binning=1\nexposure=80\ngain=4500000\ngainIndex=2\n")
-                                      << QList<double>{1, 80, 45, 2};
+                                      << QList<double>{1, 80, 45, 2} << QString("binning=1 exposure=80 gainIndex=2");
         QTest::newRow("gain level 9, a fraction for binning")
-            << QByteArray("binning=1.5\nexposure=80\ngain=30\ngainIndex=9\n") << QList<double>{2, 80, 30, 1};
+            << QByteArray("binning=1.5\nexposure=80\ngain=30\ngainIndex=9\n") << QList<double>{2, 80, 30, 1} << QString("exposure=80 gain=30");
         QTest::newRow("every value hostile") << QByteArray("binning=99\nexposure=nan\ngain=4500000\ngainIndex=-1\n")
-                                             << QList<double>{2, 120, 45, 1};
-        QTest::newRow("words") << QByteArray("binning=two\nexposure=\ngain=0x10\n") << QList<double>{2, 120, 45, 1};
+                                             << QList<double>{2, 120, 45, 1} << QString("");
+        QTest::newRow("words") << QByteArray("binning=two\nexposure=\ngain=0x10\n") << QList<double>{2, 120, 45, 1} << QString("");
     }
     void noteValuesOutOfRangeLeaveTheStoredOnes()
     {
         QFETCH(QByteArray, noted);
         QFETCH(QList<double>, expected);
+        QFETCH(QString, logged);
         {
             CamOpts opts(ini());
             storeOperatorsSettings(opts);
@@ -94,6 +101,9 @@ private slots:
         // As at start: the store loaded from its file, then the note put back.
         CamOpts opts(ini());
         opts.loadCurGelTSCamOpts();
+        if (!logged.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral(
+                "flat-field calibration did not end: the camera settings of before are put back: ") + logged));
         calibrationsettings::putBack(opts, note());
         QCOMPARE(stored(ini()), expected);
         const QList<double> inMemory{double(opts.gelTSCurBinning()), opts.gelTSCurExposurePre(),
