@@ -71,6 +71,11 @@ int IC_MainControl::confirmedFilter() const
     return m_context->echoes().filterPosition();
 }
 
+bool IC_MainControl::filterUncertain() const
+{
+    return m_context->echoes().filterUncertain();
+}
+
 int IC_MainControl::confirmedLens() const
 {
     return m_context->echoes().lensPosition();

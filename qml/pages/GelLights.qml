@@ -110,6 +110,10 @@ QtObject {
         curLightType = type;
         if (!boardSensing) {
             var match = Gel.matchedFilter(type, UserOpts.autoMatchFilter, MainCtrl.isInFFC(), UserOpts);
+            // A wheel the board may have turned unseen goes back to no filter: the window shows
+            // only a filter the cabinet confirmed.
+            if (match < 0 && MainCtrl.filterUncertain() && !MainCtrl.isInFFC())
+                match = EnumOBJ.NoFilter;
             if (match >= 0 && match !== curFilterPos) {
                 rotateCount = Gel.rotateCount(curFilterPos, match);
                 MainCtrl._GelTSLightChanged(type, true, match);
@@ -289,7 +293,8 @@ QtObject {
                 lighting.imageItem.curFilterPosition = lighting.curFilterPos;
             }
         }
-        // The board did not turn the wheel: the buttons show the filter it last confirmed.
+        // The board did not answer a wheel command: the buttons show the filter it confirmed, none
+        // while the wheel may have turned all the same.
         function onFilterCommandUnanswered(position, withLight) {
             if (!lighting.entered)
                 return;

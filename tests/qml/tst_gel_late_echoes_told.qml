@@ -81,4 +81,33 @@ ShellTestCase {
                                             "select imageNames from GelExperiment where imageSavePath = '" + folder + "'"]).trim();
         verify(row.indexOf(name) >= 0 || row.indexOf(name.replace("_OE.tif", ".tif")) >= 0, row + " / " + name);
     }
+
+    // Every echo 1.5 s late, as the README's boardDelay=1500 in virtualCabinet.ini makes it: a
+    // lens step is told unanswered, and its late echo closes that message too.
+    SignalSpy { id: lensMissed; target: MainCtrl; signalName: "lensCommandUnanswered" }
+    function test_lateLensAnswerTakesTheMessageBack() {
+        if (!page.entered) {
+            click(part(window.mainPage.body.homePage, "gelButton"));
+            tryVerify(function() { return page.visible && page.entered });
+        }
+        if (page.captureFinished)
+            click(part(page, "backButton"));
+        tryVerify(function() { return page.previewing && !page.captureFinished }, 10000, "the preview runs");
+        idle();
+        dismissMessages();
+        var slider = function() { return part(page, "lensSlider") };
+        tryVerify(function() { return MainCtrl.confirmedLens() === Math.round(slider().value) }, 5000,
+                  "the board confirmed the lens at " + slider().value);
+        var before = Math.round(slider().value);
+        var rules = testProbe.appDir() + "/virtualCabinet.ini";
+        testProbe.run("sh", ["-c", "printf 'boardDelay=1500\\n' > \"$0\"", rules]);
+        lensMissed.clear();
+        mouseClick(stepButton(slider(), "+5"));
+        tryVerify(function() { return lensMissed.count === 1 }, 10000, "the lens step told unanswered");
+        tryVerify(function() { return MainCtrl.confirmedLens() === before + 5 }, 10000, "the late echo");
+        tryVerify(function() { return overlayDialog(window, "customMessageDialog") === null }, 10000,
+                  "the late answer takes the message back");
+        tryVerify(function() { return Math.round(slider().value) === before + 5 }, 10000, "the slider shows the lens");
+        testProbe.run("rm", ["-f", rules]);
+    }
 }
