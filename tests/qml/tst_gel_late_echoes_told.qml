@@ -29,7 +29,10 @@ ShellTestCase {
         window = makeWindow(true);
         page = window.mainPage.body.pages[3];
     }
+    function rules() { return testProbe.appDir() + "/virtualCabinet.ini" }
+    function initEach() { testProbe.run("rm", ["-f", rules()]) }
     function tearDownFile() {
+        testProbe.run("rm", ["-f", rules()]);
         testProbe.clearBoardAnswerRules();
         dismissMessages();
         if (page.entered)
@@ -82,8 +85,9 @@ ShellTestCase {
         verify(row.indexOf(name) >= 0 || row.indexOf(name.replace("_OE.tif", ".tif")) >= 0, row + " / " + name);
     }
 
-    // Every echo 1.5 s late, as the README's boardDelay=1500 in virtualCabinet.ini makes it: a
-    // lens step is told unanswered, and its late echo closes that message too.
+    // The lens's echo 2.5 s late (boardDelay=2500 B2 in virtualCabinet.ini), past the time the
+    // program waits for it: the step is told unanswered, and its late echo closes that message
+    // as a light's does.
     SignalSpy { id: lensMissed; target: MainCtrl; signalName: "lensCommandUnanswered" }
     function test_lateLensAnswerTakesTheMessageBack() {
         if (!page.entered) {
@@ -99,8 +103,7 @@ ShellTestCase {
         tryVerify(function() { return MainCtrl.confirmedLens() === Math.round(slider().value) }, 5000,
                   "the board confirmed the lens at " + slider().value);
         var before = Math.round(slider().value);
-        var rules = testProbe.appDir() + "/virtualCabinet.ini";
-        testProbe.run("sh", ["-c", "printf 'boardDelay=1500\\n' > \"$0\"", rules]);
+        testProbe.run("sh", ["-c", "printf 'boardDelay=2500 B2\\n' > \"$0\"", rules()]);
         lensMissed.clear();
         mouseClick(stepButton(slider(), "+5"));
         tryVerify(function() { return lensMissed.count === 1 }, 10000, "the lens step told unanswered");
@@ -108,6 +111,5 @@ ShellTestCase {
         tryVerify(function() { return overlayDialog(window, "customMessageDialog") === null }, 10000,
                   "the late answer takes the message back");
         tryVerify(function() { return Math.round(slider().value) === before + 5 }, 10000, "the slider shows the lens");
-        testProbe.run("rm", ["-f", rules]);
     }
 }

@@ -179,8 +179,10 @@ LostEchoesCase {
         messageSaying(window, "The cabinet did not answer the filter command.");
         idle();
         compare(page.curFilterPos, -1, "no filter shown");
-        for (var i = 0; i < 7; ++i)
-            verify(!part(page, "filter_" + i) || !part(page, "filter_" + i).checked, "filter " + i + " not shown");
+        for (var i = 0; i < page.filterTexts.length; ++i) {
+            var button = findChild(page, "filter_" + i);
+            verify(!button || !button.checked, "filter " + i + " not shown");
+        }
 
         var count = page.imageModel.count;
         if (row.zh)
@@ -208,9 +210,10 @@ LostEchoesCase {
         UserOpts.saveUserOptsByName(UserOpts.OPT_UV302nmFilterPos);
     }
 
-    // After a lost wheel-reset echo and a lost UV302 echo, each later light click's echoes go to
-    // its own commands: every reset's turn ends on the wheel's report, no later command is told
-    // missed, and once the board answered the last one the window's light is the lit lamp.
+    // After a lost wheel-reset echo (made good by the wheel's report of the turn, or told) and a
+    // lost UV302 echo, each later light click's echoes go to its own commands: every reset's turn
+    // ends on the wheel's report, no later command is told missed, and once the board answered
+    // the last one the window's light is the lit lamp.
     SignalSpy { id: turns; target: MainCtrl; signalName: "filterFin" }
     function test_echoesGoToTheCommandsTheyAnswer() {
         lampOf = { 0: 1 << 11, 9: 1 << 12, 10: 1 << 13 };
@@ -221,8 +224,9 @@ LostEchoesCase {
         testProbe.run("sh", ["-c", "printf 'boardDrop=1 F1 18\\nboardDrop=1 F1 22\\n' > \"$0\"", ruleFile()]);
         chooseLight(EnumOBJ.UV302);
         lampsAre(lampOf[EnumOBJ.UV302], "the light whose echo was lost");
-        tryVerify(function() { return testProbe.logCount("滤光轮指令无应答") === 1 && testProbe.logCount("灯光指令无应答") === 1 },
-                  20000, "both lost echoes told");
+        var wheelSettled = function() { return testProbe.logCount("滤光轮指令无应答") + testProbe.logCount("视为已执行") };
+        tryVerify(function() { return wheelSettled() === 1 && testProbe.logCount("灯光指令无应答，灯光保持原状态") === 1 },
+                  20000, "both lost echoes settled");
         idle();
 
         var lights = [EnumOBJ.White, EnumOBJ.UV302, EnumOBJ.White, EnumOBJ.UV302];
@@ -233,8 +237,8 @@ LostEchoesCase {
             agreeOn(lights[i], "click " + i);
             idle();
         }
-        compare(testProbe.logCount("滤光轮指令无应答"), 1, "no later wheel command told missed");
-        compare(testProbe.logCount("灯光指令无应答"), 1, "no later light command told missed");
+        compare(wheelSettled(), 1, "no later wheel command told missed or taken without its echo");
+        compare(testProbe.logCount("灯光指令无应答，灯光保持原状态"), 1, "no later light command told missed");
         agreeOn(EnumOBJ.UV302, "the last click");
         wayOut("back");
     }
