@@ -303,6 +303,8 @@ public:
     // A filter command the board let pass may have turned the wheel: the next light or filter
     // choice sends its filter (or resets the wheel), and no capture is taken before.
     Q_INVOKABLE bool filterUncertain() const;
+    // A filter command is on its way: a late echo of an older one says less than its target.
+    Q_INVOKABLE bool filterCommandPending() const;
     Q_INVOKABLE int confirmedLens() const;
     Q_INVOKABLE bool confirmedDoorOpen() const;
     Q_INVOKABLE void _MultiLightCmd(int lightType, bool on);

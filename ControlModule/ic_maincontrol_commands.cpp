@@ -76,6 +76,11 @@ bool IC_MainControl::filterUncertain() const
     return m_context->echoes().filterUncertain();
 }
 
+bool IC_MainControl::filterCommandPending() const
+{
+    return m_context->echoes().filterCommandPending();
+}
+
 int IC_MainControl::confirmedLens() const
 {
     return m_context->echoes().lensPosition();

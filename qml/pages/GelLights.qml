@@ -288,7 +288,8 @@ QtObject {
                 return;
             if (light)
                 lighting.followConfirmedLight();
-            if (MainCtrl.confirmedFilter() >= 0) {
+            // A newer wheel command on its way turns the wheel on: the buttons show its filter.
+            if (MainCtrl.confirmedFilter() >= 0 && !MainCtrl.filterCommandPending()) {
                 lighting.curFilterPos = MainCtrl.confirmedFilter();
                 lighting.imageItem.curFilterPosition = lighting.curFilterPos;
             }

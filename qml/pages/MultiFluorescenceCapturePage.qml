@@ -467,7 +467,8 @@ Item {
                 return;
             if (light)
                 lighting.followConfirmedLight();
-            if (MainCtrl.confirmedFilter() >= 0)
+            // A newer wheel command on its way turns the wheel on: the buttons show its filter.
+            if (MainCtrl.confirmedFilter() >= 0 && !MainCtrl.filterCommandPending())
                 page.showConfirmedFilter(MainCtrl.confirmedFilter());
         }
         // The board did not switch the light: the buttons show the light it last confirmed.

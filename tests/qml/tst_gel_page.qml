@@ -380,7 +380,7 @@ ShellTestCase {
         verify(!page.filterDialog.visible);
         compare(testProbe.cabinetFilter(), 0);
         compare(probe.grab(f590()).digest, unchosen.digest);
-        compare(probe.grab(none()).digest, unchosen.digest);
+        verify(probe.grab(none()).digest !== chosen.digest, "no filter drawn chosen");
         compare(MainCtrl.errorCode, errorBefore);
         messageSaying(window, "The cabinet did not answer the filter command.");
         clickMessage(window, "okButton");

@@ -6,8 +6,9 @@ import an.qt.UserOpts 1.0
 
 // "Did not answer" on the Western-blot page of a slow board: the wheel's turn back at the page's
 // entry is answered 2.5 s late, past the time the program waits for it (as the operator's
-// virtualCabinet.ini makes it), or never. A message the late answer contradicts closes; whether or not it is still open, the
-// operator's capture click reaches the page: a capture with its files and its experiment row.
+// virtualCabinet.ini makes it), or never, or let pass. The wheel's report of the turn answers for
+// an echo late or lost; whether or not a message is still open, the operator's capture click
+// reaches the page: a capture with its files and its experiment row.
 WBPageCase {
     id: test
     name: "WBLateEchoesTold"
@@ -41,10 +42,10 @@ WBPageCase {
     // hears it did not answer; closes: the board's answer takes the message back before the click.
     function test_captureClickAfterDidNotAnswer_data() {
         return [
-            { tag: "the wheel's echo 2.5 s late", board: "boardDelay=2500 F1 18", told: true, closes: true },
-            { tag: "the turn let pass", board: "", missed: true, told: true, closes: false },
-            // The wheel's report of the turn answers for the lost echo.
-            { tag: "the wheel's echo lost", board: "boardDrop=1 F1 18", told: false, closes: true }
+            // The wheel's report of the turn comes first and answers for the late or lost echo.
+            { tag: "the wheel's echo 2.5 s late", board: "boardDelay=2500 F1 18", told: false, closes: true },
+            { tag: "the wheel's echo lost", board: "boardDrop=1 F1 18", told: false, closes: true },
+            { tag: "the turn let pass", board: "", missed: true, told: true, closes: false }
         ];
     }
     function test_captureClickAfterDidNotAnswer(row) {
