@@ -35,19 +35,6 @@ constexpr int kQuiet = 0;
 constexpr int kLightCommand = 1;
 constexpr int kBoardReport = 2;
 
-// The board carries out the next request of that command and first data byte, and its echo is
-// lost (as boardDrop=1 in virtualCabinet.ini).
-vboard::AnswerRule dropped(quint8 code, quint8 firstByte)
-{
-    vboard::AnswerRule rule;
-    rule.anyCode = false;
-    rule.code = code;
-    rule.dataPrefix = QByteArray(1, char(firstByte));
-    rule.drop = true;
-    rule.count = 1;
-    return rule;
-}
-
 int filterReports(const vboard::BoardTestControl& control)
 {
     int count = 0;

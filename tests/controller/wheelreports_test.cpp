@@ -19,17 +19,6 @@ Q_DECLARE_METATYPE(Send)
 
 namespace {
 constexpr int kDeadlineMs = 20000;
-
-vboard::AnswerRule dropped(quint8 code, quint8 firstByte)
-{
-    vboard::AnswerRule rule;
-    rule.anyCode = false;
-    rule.code = code;
-    rule.dataPrefix = QByteArray(1, char(firstByte));
-    rule.drop = true;
-    rule.count = 1;
-    return rule;
-}
 } // namespace
 
 class WheelReportsTest : public QObject {
