@@ -135,6 +135,8 @@ IC_MainControl::IC_MainControl(QObject* parent, ASyncSerialPortThread* link)
     connect(echoes, &BoardEchoes::filterCommandUnanswered, this, &IC_MainControl::filterCommandUnanswered);
     connect(echoes, &BoardEchoes::doorCommandUnanswered, this, &IC_MainControl::doorCommandUnanswered);
     connect(echoes, &BoardEchoes::confirmedLate, this, &IC_MainControl::boardConfirmedLate);
+    connect(echoes, &BoardEchoes::answeredLate, this, &IC_MainControl::boardAnsweredLate);
+    connect(ctx, &FlowContext::captureHeldBack, this, &IC_MainControl::captureHeldBack);
     connect(echoes, &BoardEchoes::lightCommandAnswered, this, &IC_MainControl::boardLightAnswered);
     connect(echoes, &BoardEchoes::lensCommandUnanswered, this, [this](int position) {
         // The stored lens position must not claim a move the board never made.

@@ -297,8 +297,14 @@ public:
     // and the next light command puts it out. No light is then known to be the only one.
     Q_INVOKABLE bool lampsUncertain() const;
     // What the board last confirmed of the wheel (EnumOBJ::FilterType), the lens (its position)
-    // and the door: -1 / -1 / closed before it confirmed any.
+    // and the door: -1 / -1 / closed before it confirmed any; the filter -1 too while
+    // filterUncertain().
     Q_INVOKABLE int confirmedFilter() const;
+    // A filter command the board let pass may have turned the wheel: the next light or filter
+    // choice sends its filter (or resets the wheel), and no capture is taken before.
+    Q_INVOKABLE bool filterUncertain() const;
+    // A filter command is on its way: a late echo of an older one says less than its target.
+    Q_INVOKABLE bool filterCommandPending() const;
     Q_INVOKABLE int confirmedLens() const;
     Q_INVOKABLE bool confirmedDoorOpen() const;
     Q_INVOKABLE void _MultiLightCmd(int lightType, bool on);
@@ -497,6 +503,12 @@ signals:
     // wheel command changes the filter alone). (A late lens or door command is reported by the
     // board itself.)
     void boardConfirmedLate(bool light);
+    // A command of unit ("light", "filter", "lens", "door") told unanswered was carried out after
+    // all: the message that said otherwise closes.
+    void boardAnsweredLate(QString unit);
+    // A capture was not taken: the board had not confirmed the lamps, which were put out
+    // (filter false), or the filter wheel's position (filter true). The operator chooses again.
+    void captureHeldBack(bool filter);
     // The board echoed a light command: litLight is up to date.
     void boardLightAnswered();
     void singleImageCaped(QString imageName, int bin, double expCap, int gain);

@@ -71,6 +71,16 @@ int IC_MainControl::confirmedFilter() const
     return m_context->echoes().filterPosition();
 }
 
+bool IC_MainControl::filterUncertain() const
+{
+    return m_context->echoes().filterUncertain();
+}
+
+bool IC_MainControl::filterCommandPending() const
+{
+    return m_context->echoes().filterCommandPending();
+}
+
 int IC_MainControl::confirmedLens() const
 {
     return m_context->echoes().lensPosition();

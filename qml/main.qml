@@ -111,7 +111,13 @@ ApplicationWindow {
         function onExportFinished(ok, document, reason) { mainWindow.reportFinished(ok, document, reason) }
         function onImageCopyFailed(detail) { mainWindow.imageCopyFailed(detail) }
         // A command told unanswered was carried out after all: its message no longer holds.
-        function onBoardConfirmedLate(light) { Popups.boardAnswered(light ? "light" : "filter") }
+        function onBoardAnsweredLate(unit) { Popups.boardAnswered(unit) }
+        // The capture was not taken; the operator chooses the light (or filter) again.
+        function onCaptureHeldBack(filter) {
+            Popups.boardFault(overlay, "capture", qsTr("Warning"), filter
+                              ? qsTr("The cabinet did not confirm the filter wheel's position: nothing was captured. Choose the filter or the light again, then capture.")
+                              : qsTr("The cabinet did not confirm its lamps: every lamp was put out and nothing was captured. Choose the light again, then capture."));
+        }
         function onImageWriteFailed(detail) { mainWindow.imageWriteFailed(detail) }
         // The lens answered: told as what happened, not as a lens fault.
         function onAutofocusTooSlow(detail) {

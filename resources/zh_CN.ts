@@ -3255,6 +3255,14 @@ Time:</source>
             <source>Autofocus found no focus: the frames show no contrast to rate. The lens went back where it was.</source>
             <translation>自动对焦未找到焦点：画面没有可评价的对比度。镜头已回到原位。</translation>
         </message>
+        <message>
+            <source>The cabinet did not confirm the filter wheel's position: nothing was captured. Choose the filter or the light again, then capture.</source>
+            <translation>机箱未确认滤光轮位置：未采集图像。请重新选择滤光片或光源后再采集。</translation>
+        </message>
+        <message>
+            <source>The cabinet did not confirm its lamps: every lamp was put out and nothing was captured. Choose the light again, then capture.</source>
+            <translation>机箱未确认灯光：所有灯已关闭，未采集图像。请重新选择光源后再采集。</translation>
+        </message>
     </context>
     <context>
         <name>PathChooser</name>

@@ -156,8 +156,10 @@ void BoardEchoes::sent(const QByteArray& frame)
     awaited.lateLimit.setRemainingTime(longestAnswerMs() * kLateEchoFactor);
     m_awaited.append(awaited);
     if (filterTarget(frame) >= 0) {
+        m_earlierTurnMayReport = m_filterTurn != 0;
         m_filterTurn = awaited.id;
         m_filterTurnEchoed = false;
+        m_filterTurnFrame = awaited;
     }
     armDeadline();
 }
@@ -222,10 +224,37 @@ bool BoardEchoes::lightCommandPending() const
     return false;
 }
 
+bool BoardEchoes::filterCommandPending() const
+{
+    return std::any_of(m_awaited.begin(), m_awaited.end(),
+                       [](const Awaited& a) { return !a.unanswered && filterTarget(a.frame) >= 0; });
+}
+
 bool BoardEchoes::filterTurnFinished()
 {
-    if (m_filterTurn == 0 || !m_filterTurnEchoed)
+    if (m_filterTurn == 0)
         return false;
+    if (!m_filterTurnEchoed) {
+        if (m_earlierTurnMayReport) {
+            m_earlierTurnMayReport = false;
+            return false;
+        }
+        // With no earlier turn left to end, the report is of the latest command: the board has
+        // carried it out, though its echo is late or lost. It stays awaited, done, so that a
+        // late echo is still taken as its own.
+        qWarning() << "滤光轮已报告转动完成，其指令的应答未到，视为已执行:" << m_filterTurnFrame.frame.toHex();
+        const auto awaited = std::find_if(m_awaited.begin(), m_awaited.end(),
+                                          [this](const Awaited& a) { return a.id == m_filterTurn; });
+        if (awaited != m_awaited.end()) {
+            m_filterTurnFrame = *awaited;
+            awaited->unanswered = true;
+            awaited->done = true;
+        } else {
+            m_filterTurnFrame.unanswered = true;  // forgotten: told missed long ago
+        }
+        armDeadline();
+        carriedOut(m_filterTurnFrame, {});
+    }
     m_filterTurn = 0;
     m_filterTurnEchoed = false;
     return true;
@@ -262,16 +291,26 @@ void BoardEchoes::replyArrived(const QByteArray& reply)
     // (a wheel that turns before it echoes) may still echo it after the later ones.
     const QList<QByteArray> missed = markMissed(at);
     const Awaited echoed = m_awaited.takeAt(at);
+    if (echoed.done) {
+        armDeadline();
+        reportMissed(missed);
+        return;
+    }
+    if (echoed.id == m_filterTurn)
+        m_filterTurnEchoed = true;
+    carriedOut(echoed, missed);
+}
+
+void BoardEchoes::carriedOut(const Awaited& echoed, const QList<QByteArray>& missed)
+{
     // A late echo of a frame older than one already echoed for the same unit changes nothing:
     // the board carried them out in order, the newer last.
     const int filter = filterTarget(echoed.frame);
-    if (filter >= 0) {
-        if (echoed.id > m_filterFrom) {
-            m_filterPosition = filter;
-            m_filterFrom = echoed.id;
-        }
-        if (echoed.id == m_filterTurn)
-            m_filterTurnEchoed = true;
+    if (filter >= 0 && echoed.id > m_filterFrom) {
+        m_filterPosition = filter;
+        m_filterFrom = echoed.id;
+        if (echoed.id >= m_filterDoubt)
+            m_filterDoubt = 0;
     }
     const int lens = lensTarget(echoed.frame);
     if (lens >= 0)
@@ -285,8 +324,21 @@ void BoardEchoes::replyArrived(const QByteArray& reply)
     reportMissed(missed);
     if (!switches.isEmpty())
         emit lightCommandAnswered();
-    if (echoed.unanswered && (!switches.isEmpty() || filter >= 0))
+    if (filter >= 0)
+        emit filterCommandAnswered();
+    if (!echoed.unanswered)
+        return;
+    if (!switches.isEmpty() || filter >= 0)
         emit confirmedLate(!switches.isEmpty());
+    // The unit whose miss the pages were told: a frame with a light told the light's alone.
+    if (!switches.isEmpty())
+        emit answeredLate(QStringLiteral("light"));
+    else if (filter >= 0)
+        emit answeredLate(QStringLiteral("filter"));
+    if (lens >= 0)
+        emit answeredLate(QStringLiteral("lens"));
+    if (releasesDoor(echoed.frame))
+        emit answeredLate(QStringLiteral("door"));
 }
 
 void BoardEchoes::applyLightSwitches(const QByteArray& frame, quint64 id)
@@ -367,6 +419,10 @@ QList<QByteArray> BoardEchoes::markMissed(int end)
             continue;
         a.unanswered = true;
         missed << a.frame;
+        // The wheel may have turned to it (or not): no position is certain until it is told.
+        const int filter = filterTarget(a.frame);
+        if (filter >= 0 && a.id > m_filterFrom && (filter != m_filterPosition || m_filterDoubt != 0))
+            m_filterDoubt = std::max(m_filterDoubt, a.id);
         // The board may have carried it out all the same: each lamp it switches on may be lit,
         // unless it is the confirmed light and stays lit either way.
         for (const LightSwitch& s : lightSwitchesOf(a.frame)) {
@@ -394,8 +450,8 @@ void BoardEchoes::reportMissed(const QList<QByteArray>& frames)
             emit lightCommandUnanswered(switches.constLast().lightType, switches.constLast().on);
         }
         if (filterTarget(frame) >= 0) {
-            qWarning() << "滤光轮指令无应答，滤光轮保持原位置:" << frame.toHex() << "position:" << m_filterPosition;
-            emit filterCommandUnanswered(m_filterPosition, !switches.isEmpty());
+            qWarning() << "滤光轮指令无应答，滤光轮保持原位置:" << frame.toHex() << "position:" << filterPosition();
+            emit filterCommandUnanswered(filterPosition(), !switches.isEmpty());
         }
         if (lensTarget(frame) >= 0) {
             qWarning() << "镜头指令无应答，镜头保持原位置:" << frame.toHex() << "position:" << m_lensPosition;

@@ -11,7 +11,9 @@
 //
 // The wheel reports the end of a turn without naming the turn, and a report sent just before a
 // newer command reached the board arrives after that command was sent: only the turn of the
-// latest filter command counts, once the board has echoed it, and once. GUI thread only.
+// latest filter command counts, once, and before its echo (a slow board turns, then echoes)
+// only when no earlier turn may still report. A missed filter command may have turned the wheel all the same: the position is in doubt
+// until an echo or the wheel's report of a later turn tells it. GUI thread only.
 
 #include "devicecmd.h"
 #include "enumobj.h"
@@ -59,8 +61,12 @@ public:
     void exchangedElsewhere(const QByteArray& frame, bool answered);
 
     // The wheel position (EnumOBJ::FilterType) of the filter command the board echoed last; the
-    // reset ends at NoFilter, the 715/840 nm slot is F_840nm. -1 before the first.
-    int filterPosition() const { return m_filterPosition; }
+    // reset ends at NoFilter, the 715/840 nm slot is F_840nm. -1 before the first, and while a
+    // missed filter command may have turned the wheel elsewhere.
+    int filterPosition() const { return m_filterDoubt != 0 ? -1 : m_filterPosition; }
+    // A filter command is on its way: neither echoed, reported turned nor let pass yet.
+    bool filterCommandPending() const;
+    bool filterUncertain() const { return m_filterDoubt != 0; }
     // The lens position the board echoed a move to or reported last; -1 before the first.
     int lensPosition() const { return m_lensPosition; }
     // Whether the door is open as the board last confirmed it (an echoed release or its report).
@@ -70,9 +76,10 @@ public:
     void doorReported(bool open) { m_doorOpen = open; }
     // A lens position report of the board.
     void lensReported(int position) { m_lensPosition = position; }
-    // A filter-finished report: true when it ends the turn of the latest filter command, which
-    // the board has echoed; that turn is then over. False for a report of an earlier turn, a
-    // second report, or one with no filter command of ours under way.
+    // A filter-finished report: true when it ends the turn of the latest filter command; that
+    // turn is then over, and a command whose echo has not come was carried out (its lamps too).
+    // False for a report that may be of an earlier turn, a second report, or one with no filter
+    // command of ours under way.
     bool filterTurnFinished();
 
 signals:
@@ -91,6 +98,11 @@ signals:
     // command asked after all, and no longer as the pages were told. light: the command switched
     // a light (else it only turned the wheel).
     void confirmedLate(bool light);
+    // A command of unit ("light", "filter", "lens", "door") told missed was carried out after all;
+    // a frame that switched a light as well counts as the light's.
+    void answeredLate(const QString& unit);
+    // The board echoed a filter command, or the wheel reported its turn; filterPosition is up to date.
+    void filterCommandAnswered();
 
 private:
     struct Awaited {
@@ -99,6 +111,7 @@ private:
         bool unanswered = false;  // reported, still taken by an echo that comes late
         bool kept = false;        // switches a light, turns the wheel, moves the lens or opens the door
         bool light = false;       // switches a light
+        bool done = false;        // carried out (the wheel reported its turn): its echo only ends the wait
         QDeadlineTimer deadline;  // missed when not echoed by then (kept frames)
         QDeadlineTimer lateLimit; // once told missed, forgotten by then: its echo was lost
     };
@@ -123,6 +136,9 @@ private:
     void applyLightSwitches(const QByteArray& frame, quint64 id);
     // lamp may be lit (replacing what was in doubt of it).
     void addMaybeLit(quint64 id, int lightType, quint8 offByte);
+    // The board carried out the awaited frame (echoed, or the wheel reported its turn); missed:
+    // the frames its echo told missed.
+    void carriedOut(const Awaited& frame, const QList<QByteArray>& missed);
 
     ASyncSerialPortThread* m_link;
     QList<Awaited> m_awaited;
@@ -131,6 +147,12 @@ private:
     // The latest filter command, and whether the board has echoed it and its turn not yet ended.
     quint64 m_filterTurn = 0;
     bool m_filterTurnEchoed = false;
+    Awaited m_filterTurnFrame;
+    // The turn before the latest had not reported when the latest was sent: the next report
+    // before the latest's echo may be that turn's.
+    bool m_earlierTurnMayReport = false;
+    // The newest missed filter command that may have turned the wheel; 0 when none.
+    quint64 m_filterDoubt = 0;
     int m_filterPosition = -1;
     // The frames whose echoes set the filter and the light: an older one's late echo changes neither.
     quint64 m_filterFrom = 0;

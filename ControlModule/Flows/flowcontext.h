@@ -187,6 +187,10 @@ signals:
     void lightCommandUnanswered(int lightType, bool on);
     // The board echoed a light command; litLight is up to date. Not for the pages.
     void lightCommandAnswered();
+    // A capture was not taken as the board had not confirmed its lamps (filter false: they were
+    // put out, and the operator chooses the light again) or the filter wheel's position (filter
+    // true: the operator chooses the light or filter again).
+    void captureHeldBack(bool filter);
 
 private:
     void awaitEcho(const QByteArray& frame);

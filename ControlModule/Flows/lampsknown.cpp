@@ -17,6 +17,8 @@ LampsKnown::LampsKnown(FlowContext& ctx, QObject* parent)
     connect(&m_timer, &QTimer::timeout, this, [this] { settle(true); });
     connect(&m_ctx, &FlowContext::lightCommandAnswered, this, [this] { settle(false); });
     connect(&m_ctx, &FlowContext::lightCommandUnanswered, this, [this] { settle(false); });
+    connect(&m_ctx.echoes(), &BoardEchoes::filterCommandAnswered, this, [this] { settle(false); });
+    connect(&m_ctx.echoes(), &BoardEchoes::filterCommandUnanswered, this, [this] { settle(false); });
 }
 
 void LampsKnown::start(int lightType, std::function<void(bool, int)> then)
@@ -25,8 +27,8 @@ void LampsKnown::start(int lightType, std::function<void(bool, int)> then)
     m_putOut = false;
     m_then = std::move(then);
     m_timer.start();
-    if (m_ctx.lightCommandPending())
-        qDebug() << "capture waits for the light command's echo";
+    if (m_ctx.lightCommandPending() || m_ctx.echoes().filterCommandPending())
+        qDebug() << "capture waits for the light or filter command's echo";
     settle(false);
 }
 
@@ -38,19 +40,27 @@ void LampsKnown::stop()
 
 void LampsKnown::settle(bool timedOut)
 {
-    if (!m_then || (!timedOut && m_ctx.lightCommandPending()))
+    if (!m_then || (!timedOut && (m_ctx.lightCommandPending() || m_ctx.echoes().filterCommandPending())))
         return;
     if (m_ctx.lampsUncertain() && !m_putOut) {
         m_putOut = true;
         if (m_ctx.putOutEveryLamp()) {
             qWarning() << "a lamp the board did not confirm may be lit: every lamp goes out before the capture";
-            m_lightType = EnumOBJ::Unknow_LightType;
             m_timer.start();
             return;
         }
     }
     m_timer.stop();
-    const bool known = !m_ctx.lampsUncertain();
+    // A picture under lamps put out, or through a filter nobody knows, is not the one asked for.
+    bool known = !m_ctx.lampsUncertain() && !m_putOut;
+    if (m_putOut && !m_ctx.lampsUncertain()) {
+        qWarning() << "capture not taken: the lamps were put out as the board did not confirm them";
+        emit m_ctx.captureHeldBack(false);
+    } else if (known && m_ctx.echoes().filterUncertain()) {
+        qWarning() << "capture not taken: the board did not confirm the filter wheel's position";
+        emit m_ctx.captureHeldBack(true);
+        known = false;
+    }
     const auto then = std::move(m_then);
     m_then = nullptr;
     then(known, m_lightType);

@@ -525,6 +525,13 @@ Item {
                 Popups.message(page.Overlay.overlay, "qrc:/Image/success.png", qsTr("Success"), qsTr("Export success!"), false);
         }
         function onFilterFin() { if (page.entered) lighting.filterArrived() }
+        // The lamps were put out (or the wheel is in doubt): the buttons show what the cabinet has.
+        function onCaptureHeldBack(filter) {
+            if (!page.gelMode || !page.entered)
+                return;
+            starter.heldBack = true;
+            lighting.followConfirmedLight();
+        }
         function onFfcSwitchedOff() {
             if (page.entered)
                 page.message(qsTr("Warning"), qsTr("The flat field calibration does not fit the current picture: flat field correction turned off. Please calibrate again."));

@@ -30,6 +30,8 @@ QtObject {
     // A retake, or an automatic capture after the door closed, waits for the preview.
     property bool reCaptureClicked: false
     property bool autoCaptureTrigered: false
+    // The controller held the capture back and has said why (captureHeldBack).
+    property bool heldBack: false
 
     signal exposureWanted()
     signal lensFocusWanted()
@@ -110,9 +112,12 @@ QtObject {
             return;
         buttonCaptureClicked = false;
         updateExpInfo = false;
-        // A store that refused the row has already been reported, with its file and cause, and
-        // a lamp the board left in doubt with the light command it did not answer.
-        if (MainCtrl.errorCode !== EnumOBJ.StoreErr && !MainCtrl.lampsUncertain())
+        // A store that refused the row has already been reported, with its file and cause, a
+        // lamp the board left in doubt with the light command it did not answer, and a capture
+        // held back with its reason.
+        if (heldBack)
+            heldBack = false;
+        else if (MainCtrl.errorCode !== EnumOBJ.StoreErr && !MainCtrl.lampsUncertain())
             warning(qsTr("The capture did not start: the experiment could not be recorded. Please try again."));
     }
 }

@@ -113,6 +113,10 @@ QtObject {
         curLightType = type;
         if (!boardSensing) {
             var match = Gel.matchedFilter(type, UserOpts.autoMatchFilter, MainCtrl.isInFFC(), UserOpts);
+            // A wheel the board may have turned unseen goes back to no filter: the window shows
+            // only a filter the cabinet confirmed.
+            if (match < 0 && MainCtrl.filterUncertain() && !MainCtrl.isInFFC())
+                match = EnumOBJ.NoFilter;
             if (match >= 0 && match !== curFilterPos) {
                 rotateCount = Gel.rotateCount(curFilterPos, match);
                 MainCtrl._GelTSLightChanged(type, true, match);
@@ -287,12 +291,14 @@ QtObject {
                 return;
             if (light)
                 lighting.followConfirmedLight();
-            if (MainCtrl.confirmedFilter() >= 0) {
+            // A newer wheel command on its way turns the wheel on: the buttons show its filter.
+            if (MainCtrl.confirmedFilter() >= 0 && !MainCtrl.filterCommandPending()) {
                 lighting.curFilterPos = MainCtrl.confirmedFilter();
                 lighting.imageItem.curFilterPosition = lighting.curFilterPos;
             }
         }
-        // The board did not turn the wheel: the buttons show the filter it last confirmed.
+        // The board did not answer a wheel command: the buttons show the filter it confirmed, none
+        // while the wheel may have turned all the same.
         function onFilterCommandUnanswered(position, withLight) {
             if (!lighting.entered)
                 return;

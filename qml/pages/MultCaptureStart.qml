@@ -23,6 +23,8 @@ QtObject {
     // The clicked capture's audit row waits for its start: it names the exposure the capture
     // takes, the one automatic exposure found when it ran first.
     property bool captureAuditPending: false
+    // The controller held the capture back and has said why (captureHeldBack): the preview runs on.
+    property bool heldBack: false
 
     signal exposureWanted()
     signal audited(string chinese, string english)

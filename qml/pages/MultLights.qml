@@ -78,6 +78,10 @@ QtObject {
         if (info)
             UserOpts.loadUserOptsByName(UserOpts[info.optionName]);
         var match = Mult.matchedFilter(type, UserOpts.autoMatchFilter, UserOpts);
+        // A wheel the board may have turned unseen goes back to no filter: the window shows only
+        // a filter the cabinet confirmed.
+        if (match < 0 && MainCtrl.filterUncertain())
+            match = EnumOBJ.NoFilter;
         if (match >= 0 && match !== curFilterPos) {
             rotateCount = Gel.rotateCount(Math.max(0, curFilterPos), match);
             MainCtrl._MultTSLightChanged(type, true, Mult.wheelPosition(match, sensing));

@@ -302,6 +302,11 @@ Item {
         if (!multActive)
             return;
         progressDialog.close();
+        if (folder === "" && starter.heldBack) {
+            starter.heldBack = false;
+            buttonCaptureClicked = false;
+            return;
+        }
         imageSavePath = folder;
         captureFinished = true;
         previewing = false;
@@ -410,6 +415,13 @@ Item {
                 Popups.message(page.Overlay.overlay, "qrc:/Image/success.png", qsTr("Success"), qsTr("Export success!"), false);
         }
         function onFilterFin() { if (page.entered) lighting.wheelStopped() }
+        // The lamps were put out (or the wheel is in doubt): the buttons show what the cabinet has.
+        function onCaptureHeldBack(filter) {
+            if (!page.multActive || !page.entered)
+                return;
+            starter.heldBack = true;
+            lighting.followConfirmedLight();
+        }
         function onSetAEFinished() { if (page.multActive) page.onAEFinished() }
         function onSetAFFinished() { if (page.multActive) page.onAFFinished() }
         function onReadZoom() {
@@ -437,7 +449,8 @@ Item {
             page.message(qsTr("Warning"), qsTr("Temperature too high, light turned off!"));
             page.setLightChecked(-1);
         }
-        // The board did not turn the wheel: the buttons show the filter it last confirmed.
+        // The board did not answer a wheel command: the buttons show the filter it confirmed, none
+        // while the wheel may have turned all the same.
         function onFilterCommandUnanswered(position, withLight) {
             if (!page.entered)
                 return;
@@ -454,7 +467,8 @@ Item {
                 return;
             if (light)
                 lighting.followConfirmedLight();
-            if (MainCtrl.confirmedFilter() >= 0)
+            // A newer wheel command on its way turns the wheel on: the buttons show its filter.
+            if (MainCtrl.confirmedFilter() >= 0 && !MainCtrl.filterCommandPending())
                 page.showConfirmedFilter(MainCtrl.confirmedFilter());
         }
         // The board did not switch the light: the buttons show the light it last confirmed.

@@ -50,6 +50,17 @@ void captureLog()
     }
 }
 
+vboard::AnswerRule dropped(quint8 code, quint8 firstByte)
+{
+    vboard::AnswerRule rule;
+    rule.anyCode = false;
+    rule.code = code;
+    rule.dataPrefix = QByteArray(1, char(firstByte));
+    rule.drop = true;
+    rule.count = 1;
+    return rule;
+}
+
 void clearLog()
 {
     QMutexLocker lock(&g_logMutex);

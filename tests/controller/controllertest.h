@@ -17,6 +17,9 @@
 #include <memory>
 
 QByteArray hex(const char* text);
+// The board carries out the next request of that command and first data byte, and its echo is
+// lost (as boardDrop=1 in virtualCabinet.ini).
+vboard::AnswerRule dropped(quint8 code, quint8 firstByte);
 
 // Installs the process's log capture (once); clearLog forgets what was written so far.
 void captureLog();

@@ -35,19 +35,6 @@ constexpr int kQuiet = 0;
 constexpr int kLightCommand = 1;
 constexpr int kBoardReport = 2;
 
-// The board carries out the next request of that command and first data byte, and its echo is
-// lost (as boardDrop=1 in virtualCabinet.ini).
-vboard::AnswerRule dropped(quint8 code, quint8 firstByte)
-{
-    vboard::AnswerRule rule;
-    rule.anyCode = false;
-    rule.code = code;
-    rule.dataPrefix = QByteArray(1, char(firstByte));
-    rule.drop = true;
-    rule.count = 1;
-    return rule;
-}
-
 int filterReports(const vboard::BoardTestControl& control)
 {
     int count = 0;
@@ -166,8 +153,11 @@ private slots:
             QVERIFY(coverReportedMeanwhile(rig, received));
         QVERIFY(unanswered.wait(kDeadlineMs));
         QCOMPARE(unanswered.size(), 1);
-        QCOMPARE(unanswered.at(0).at(0).toInt(), kept);
-        QCOMPARE(confirmed(ctrl), kept);
+        // A missed wheel command may have turned the wheel all the same: no position is certain.
+        const int shown = turnsWheel ? -1 : kept;
+        QCOMPARE(unanswered.at(0).at(0).toInt(), shown);
+        QCOMPARE(confirmed(ctrl), shown);
+        QCOMPARE(ctrl.filterUncertain(), turnsWheel);
         QVERIFY2(!logLines().filter(logLine).isEmpty(), qPrintable(logLines().join('\n')));
         QCOMPARE(ctrl.errorCode(), EnumOBJ::NoErr);
         if (code == 0xB2)
@@ -254,7 +244,8 @@ private slots:
     }
 
     // A board slower than the echo's deadline carries the command out after all: the miss was
-    // told, and the pages then hear that the cabinet has what was asked.
+    // told, and the pages then hear that the cabinet has what was asked, each unit's message
+    // closing with its answer.
     void aLateEchoIsTakenAfterAll_data()
     {
         QTest::addColumn<Command>("command");
@@ -262,14 +253,22 @@ private slots:
         QTest::addColumn<QByteArray>("unansweredSignal");
         QTest::addColumn<int>("first");
         QTest::addColumn<int>("asked");
+        // What is confirmed between the miss and the late echo: the light still lit; no wheel
+        // position, as the wheel may have turned.
+        QTest::addColumn<int>("meanwhile");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("unit");
         QTest::newRow("light") << Command([](IC_MainControl& c, int light) { c.lightCmd(light, true); })
                                << Confirmed([](const IC_MainControl& c) { return c.litLight(); })
                                << QByteArray(SIGNAL(lightCommandUnanswered(int,bool))) << int(EnumOBJ::UV302)
-                               << int(EnumOBJ::White);
+                               << int(EnumOBJ::White) << int(EnumOBJ::UV302) << 0xF1 << "light";
         QTest::newRow("filter") << Command([](IC_MainControl& c, int pos) { c._GelTSFilterChanged(pos); })
                                 << Confirmed([](const IC_MainControl& c) { return c.confirmedFilter(); })
                                 << QByteArray(SIGNAL(filterCommandUnanswered(int,bool))) << int(EnumOBJ::F_535nm)
-                                << int(EnumOBJ::F_605nm);
+                                << int(EnumOBJ::F_605nm) << -1 << 0xF1 << "filter";
+        QTest::newRow("lens") << Command([](IC_MainControl& c, int position) { c.lensCtrl(position); })
+                              << Confirmed([](const IC_MainControl& c) { return c.confirmedLens(); })
+                              << QByteArray(SIGNAL(lensCommandUnanswered(int))) << 1500 << 2200 << 1500 << 0xB2 << "lens";
     }
     void aLateEchoIsTakenAfterAll()
     {
@@ -278,6 +277,9 @@ private slots:
         QFETCH(QByteArray, unansweredSignal);
         QFETCH(int, first);
         QFETCH(int, asked);
+        QFETCH(int, meanwhile);
+        QFETCH(int, code);
+        QFETCH(QString, unit);
 
         ControllerRig rig;
         IC_MainControl& ctrl = *rig.ctrl;
@@ -287,14 +289,16 @@ private slots:
         QVERIFY(waitFor([&] { return confirmed(ctrl) == first; }, kDeadlineMs));
 
         QSignalSpy unanswered(&ctrl, unansweredSignal.constData());
-        QSignalSpy late(&ctrl, &IC_MainControl::boardConfirmedLate);
-        rig.control.delayRequests(0xF1, BoardEchoes::longestAnswerMs() + 1000, 1);
+        QSignalSpy late(&ctrl, &IC_MainControl::boardAnsweredLate);
+        rig.control.delayRequests(quint8(code), BoardEchoes::longestAnswerMs() + 1000, 1);
         command(ctrl, asked);
         QVERIFY(unanswered.wait(kDeadlineMs));
-        QCOMPARE(confirmed(ctrl), first);
+        QCOMPARE(confirmed(ctrl), meanwhile);
         QCOMPARE(late.size(), 0);
         QVERIFY(late.wait(kDeadlineMs));
-        QCOMPARE(confirmed(ctrl), asked);
+        QCOMPARE(late.size(), 1);
+        QCOMPARE(late.at(0).at(0).toString(), unit);
+        QVERIFY(waitFor([&] { return confirmed(ctrl) == asked; }, kDeadlineMs));
         QCOMPARE(unanswered.size(), 1);
         QCOMPARE(ctrl.errorCode(), EnumOBJ::NoErr);
     }
@@ -444,12 +448,15 @@ private slots:
         QSignalSpy lightMissed(&ctrl, &IC_MainControl::lightCommandUnanswered);
         QSignalSpy filterMissed(&ctrl, &IC_MainControl::filterCommandUnanswered);
         QSignalSpy turned(&ctrl, &IC_MainControl::filterFin);
-        // Each lost echo is told once: the board carried the command out and said nothing.
+        // Each lost echo is told once (the board carried the command out and said nothing), or
+        // made good by the wheel's report of the turn.
         for (const Step& step : lost) {
             rig.control.addAnswerRule(dropped(CmdGelLight, step.firstByte));
             const int told = lightMissed.size() + filterMissed.size();
+            const int turns = turned.size();
             step.send(ctrl);
-            QVERIFY(waitFor([&] { return lightMissed.size() + filterMissed.size() == told + 1; }, kDeadlineMs));
+            QVERIFY(waitFor([&] { return lightMissed.size() + filterMissed.size() == told + 1 || turned.size() == turns + 1; },
+                            kDeadlineMs));
         }
         const int missedBefore = lightMissed.size() + filterMissed.size();
 

@@ -142,17 +142,35 @@ ShellTestCase {
         verify(row.indexOf(base) >= 0, what + ": the row " + row + " lists " + base);
         lampsAre(0, what + ": after the capture");
     }
-    // A capture asked for while a lamp was in doubt: every lamp went out first, and the picture
-    // and its row name no light.
-    function capturedUnderNoLight(count, what) {
-        tryVerify(function() { return page.captureFinished && page.imageModel.count === count + 1 }, 90000, what + ": the capture ends");
-        var path = page.imageModel.get(count).path;
-        var base = path.substring(path.lastIndexOf("/") + 1);
-        verify(!/_(White|UV302|UV254|UV365|UV|Red|Green|Blue|NIR660|NIR740)([^A-Za-z0-9]|$)/.test(base), what + ": the file " + base);
-        var row = rowImages();
-        verify(row.indexOf(base) >= 0, what + ": the row " + row + " lists " + base);
-        compare(testProbe.logCount("every lamp goes out before the capture"), 1, what + ": the lamps were put out first");
-        lampsAre(0, what + ": after the capture");
+    // The capture's picture was taken through the filter the window shows.
+    function throughShownFilter(what) {
+        compare(testProbe.cabinetFilter(), page.curFilterPos, what + ": the wheel's filter against the window's");
+    }
+    readonly property string lampsPutOutText: "The cabinet did not confirm its lamps: every lamp was put out and nothing was captured. Choose the light again, then capture."
+    readonly property string filterInDoubtText: "The cabinet did not confirm the filter wheel's position: nothing was captured. Choose the filter or the light again, then capture."
+    // A capture asked for while the board had not confirmed the lamps (filter false: every lamp
+    // went out first) or the filter: nothing is stored, the page previews on and the operator is
+    // told why, in the window's language (zh: Chinese), the window shot into build/screens/<shot>.png.
+    function heldBack(count, filter, zh, shot, what) {
+        var english = filter ? filterInDoubtText : lampsPutOutText;
+        var text = zh ? qsTranslate("main", english) : english;
+        verify(!zh || text !== english, "the message has its Chinese");
+        var dialog = messageSaying(window, text);
+        settle(window.contentItem);
+        var path = testProbe.screensDir() + "/" + shot + ".png";
+        var saved = null;
+        verify(window.contentItem.parent.grabToImage(function(result) { saved = result.saveToFile(path) }));
+        tryVerify(function() { return saved !== null }, 5000);
+        verify(saved, path);
+        if (!filter) {
+            compare(testProbe.logCount("every lamp goes out before the capture"), 1, what + ": the lamps were put out");
+            lampsAre(0, what + ": every lamp out");
+            compare(checkedLights().length, 0, what + ": no light shown");
+        }
+        verify(!page.captureFinished && page.imageModel.count === count, what + ": nothing stored");
+        verify(page.previewing, what + ": the preview runs on");
+        compare(rowImages(), "", what + ": the row lists no picture");
+        dialog.close();
     }
     // Leaves the page by way ("back", or "exit": the window closed, the program's end) and finds
     // every lamp out.

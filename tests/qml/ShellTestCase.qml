@@ -226,6 +226,15 @@ TestCase {
         return findItem(page, function(item) { return item.objectName === "thumb" && item.source === source });
     }
 
+    // The lens slider's step button of that text ("+5"), beside the slider; null when none.
+    function stepButton(slider, text) {
+        var row = slider.parent;
+        for (var i = 0; i < row.children.length; ++i)
+            if (row.children[i].text === text)
+                return row.children[i];
+        return null;
+    }
+
     // Clicks the capture page's list entry at index (brought into view first), as the operator
     // does, and sees it selected.
     function clickListEntry(page, index) {

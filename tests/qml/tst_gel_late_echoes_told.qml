@@ -29,7 +29,10 @@ ShellTestCase {
         window = makeWindow(true);
         page = window.mainPage.body.pages[3];
     }
+    function rules() { return testProbe.appDir() + "/virtualCabinet.ini" }
+    function initEach() { testProbe.run("rm", ["-f", rules()]) }
     function tearDownFile() {
+        testProbe.run("rm", ["-f", rules()]);
         testProbe.clearBoardAnswerRules();
         dismissMessages();
         if (page.entered)
@@ -80,5 +83,33 @@ ShellTestCase {
         var row = testProbe.run("sqlite3", ["-batch", testProbe.appDir() + "/Databases/Experiment.db",
                                             "select imageNames from GelExperiment where imageSavePath = '" + folder + "'"]).trim();
         verify(row.indexOf(name) >= 0 || row.indexOf(name.replace("_OE.tif", ".tif")) >= 0, row + " / " + name);
+    }
+
+    // The lens's echo 2.5 s late (boardDelay=2500 B2 in virtualCabinet.ini), past the time the
+    // program waits for it: the step is told unanswered, and its late echo closes that message
+    // as a light's does.
+    SignalSpy { id: lensMissed; target: MainCtrl; signalName: "lensCommandUnanswered" }
+    function test_lateLensAnswerTakesTheMessageBack() {
+        if (!page.entered) {
+            click(part(window.mainPage.body.homePage, "gelButton"));
+            tryVerify(function() { return page.visible && page.entered });
+        }
+        if (page.captureFinished)
+            click(part(page, "backButton"));
+        tryVerify(function() { return page.previewing && !page.captureFinished }, 10000, "the preview runs");
+        idle();
+        dismissMessages();
+        var slider = function() { return part(page, "lensSlider") };
+        tryVerify(function() { return MainCtrl.confirmedLens() === Math.round(slider().value) }, 5000,
+                  "the board confirmed the lens at " + slider().value);
+        var before = Math.round(slider().value);
+        testProbe.run("sh", ["-c", "printf 'boardDelay=2500 B2\\n' > \"$0\"", rules()]);
+        lensMissed.clear();
+        mouseClick(stepButton(slider(), "+5"));
+        tryVerify(function() { return lensMissed.count === 1 }, 10000, "the lens step told unanswered");
+        tryVerify(function() { return MainCtrl.confirmedLens() === before + 5 }, 10000, "the late echo");
+        tryVerify(function() { return overlayDialog(window, "customMessageDialog") === null }, 10000,
+                  "the late answer takes the message back");
+        tryVerify(function() { return Math.round(slider().value) === before + 5 }, 10000, "the slider shows the lens");
     }
 }

@@ -90,13 +90,7 @@ ShellTestCase {
         tryVerify(function() { return !page.filterDialog.visible && !page.aeDialog.visible && !page.cameraBar.aeOn
                                       && !page.lensDialog.visible }, 20000, "the page is idle");
     }
-    function plusButton(slider) {
-        var row = slider.parent;
-        for (var i = 0; i < row.children.length; ++i)
-            if (row.children[i].text === "+5")
-                return row.children[i];
-        return null;
-    }
+    function plusButton(slider) { return stepButton(slider, "+5") }
 
     // A lens move the board misses: after its reply window the slider shows where the lens still
     // stands, "Focusing..." is gone, the stored position is the lens's, and the operator is told.

@@ -23,6 +23,8 @@ LostEchoesCase {
         MainCtrl.lightAutoShutDown(255);
     }
     function tearDownFile() { MainCtrl.authorityType = savedAuthority }
+    // A test that turns filter matching on has it off again after it, however it ended.
+    function initEach() { matchFilters(false) }
 
     function open(authority) {
         // Only the marker's own test takes one.
@@ -87,30 +89,131 @@ LostEchoesCase {
         wayOut(row.way);
     }
 
-    // The capture asked for at once after the miss: the lamp the board may have lit goes out
-    // first, and the capture is taken and named under no light.
-    function test_captureRightAfterTheMiss() {
-        lampOf = { 0: 1 << 11, 9: 1 << 12, 10: 1 << 13 };
-        open(EnumOBJ.AllAuthorityTS695_Auto);
+    // The capture asked for at once after the miss: the lamp the board may have lit goes out,
+    // nothing is stored and the operator is told; the light chosen again, the capture is lit.
+    function test_captureRightAfterTheMiss_data() {
+        return [
+            { tag: "light-table cabinet with lens", authority: EnumOBJ.AllAuthorityTS695_Auto,
+              lamps: { 0: 1 << 11, 9: 1 << 12, 10: 1 << 13 }, lost: EnumOBJ.UV302, firstByte: 0x22, suffix: "_UV", zh: false },
+            { tag: "S60, in Chinese", authority: EnumOBJ.AllAuthorityTS, lamps: { 0: 1 << 1, 1: 1 << 2, 2: 1 << 4, 3: 1 << 5 },
+              lost: EnumOBJ.UV302C, firstByte: 0xC2, suffix: "_UV302", zh: true }
+        ];
+    }
+    function test_captureRightAfterTheMiss(row) {
+        lampOf = row.lamps;
+        open(row.authority);
         agreeOn(EnumOBJ.White, "on entering");
         testProbe.clearLog();
 
-        loseNextEcho(0xF1, 0x22, "capture right after");
-        chooseLight(EnumOBJ.UV302);
-        lampsAre(lampOf[EnumOBJ.UV302], "the light whose echo was lost");
+        loseNextEcho(0xF1, row.firstByte, row.tag);
+        chooseLight(row.lost);
+        lampsAre(lampOf[row.lost], "the light whose echo was lost");
         missTold("the lost echo");
         noFalseLight("the miss told");
         idle();
 
         var count = page.imageModel.count;
+        if (row.zh)
+            translatorControl.loadLanguage(UserOpts.Chinese);
         clickOnPage("captureButton");
-        capturedUnderNoLight(count, "the capture");
+        heldBack(count, false, row.zh, (row.zh ? "zh" : "en") + "_gel_capture_lamps_put_out", "the capture");
+        translatorControl.loadLanguage(UserOpts.English);
+
+        chooseLight(row.lost);
+        agreeOn(row.lost, "the light chosen again");
+        idle();
+        clickOnPage("captureButton");
+        capturedAs(count, row.suffix, "the capture under the light chosen again");
         wayOut("back");
     }
 
-    // After a lost wheel-reset echo and a lost UV302 echo, each later light click's echoes go to
-    // its own commands: every reset's turn ends on the wheel's report, no later command is told
-    // missed, and once the board answered the last one the window's light is the lit lamp.
+    // S60: the board turns the wheel to 590 nm and loses the echo. The wheel's report tells the
+    // turn done: the window shows 590 nm, and UV302C (no filter of its own) turns the wheel back,
+    // its picture taken through the filter the window shows.
+    function test_aLostWheelEchoIsMadeGood() {
+        lampOf = { 0: 1 << 1, 1: 1 << 2, 2: 1 << 4, 3: 1 << 5 };
+        matchFilters(true);
+        open(EnumOBJ.AllAuthorityTS);
+        agreeOn(EnumOBJ.White, "on entering");
+        idle();
+        tryVerify(function() { return testProbe.cabinetFilter() === 0 && page.curFilterPos === 0 }, 10000, "no filter on entering");
+        testProbe.clearLog();
+
+        loseNextEcho(0xF1, 0x13, "590 nm's echo lost");
+        clickOnPage("filter_2");
+        tryVerify(function() { return testProbe.cabinetFilter() === 2 }, 10000, "the wheel turned");
+        // The report, or the board's silence past the echo's time.
+        tryVerify(function() { return testProbe.logCount("视为已执行") + testProbe.logCount("滤光轮指令无应答") > 0 }, 20000,
+                  "the lost echo settled");
+        idle();
+        throughShownFilter("the wheel's report taken");
+        verify(part(page, "filter_2").checked, "590 nm shown");
+
+        chooseLight(EnumOBJ.UV302C);
+        agreeOn(EnumOBJ.UV302C, "UV302C chosen");
+        idle();
+        var count = page.imageModel.count;
+        clickOnPage("captureButton");
+        capturedAs(count, "_UV302", "the capture");
+        throughShownFilter("the capture");
+        compare(page.curFilterPos, 0, "UV302C's own filter");
+        wayOut("back");
+    }
+
+    // S60: the board lets 590 nm pass without a word or a turn. It might have turned the wheel:
+    // no filter is shown, a capture is not taken (the operator is told why, in both languages),
+    // and the next light turns the wheel to its filter before its picture is taken.
+    function test_filterLeftInDoubt_data() {
+        return [ { tag: "English", zh: false }, { tag: "Chinese", zh: true } ];
+    }
+    function test_filterLeftInDoubt(row) {
+        lampOf = { 0: 1 << 1, 1: 1 << 2, 2: 1 << 4, 3: 1 << 5 };
+        matchFilters(true);
+        open(EnumOBJ.AllAuthorityTS);
+        agreeOn(EnumOBJ.White, "on entering");
+        idle();
+        tryVerify(function() { return testProbe.cabinetFilter() === 0 && page.curFilterPos === 0 }, 10000, "no filter on entering");
+
+        testProbe.ignoreBoardRequests(0xF1, 1);
+        clickOnPage("filter_2");
+        messageSaying(window, "The cabinet did not answer the filter command.");
+        idle();
+        compare(page.curFilterPos, -1, "no filter shown");
+        for (var i = 0; i < page.filterTexts.length; ++i) {
+            var button = findChild(page, "filter_" + i);
+            verify(!button || !button.checked, "filter " + i + " not shown");
+        }
+
+        var count = page.imageModel.count;
+        if (row.zh)
+            translatorControl.loadLanguage(UserOpts.Chinese);
+        clickOnPage("captureButton");
+        heldBack(count, true, row.zh, (row.zh ? "zh" : "en") + "_gel_capture_filter_in_doubt", "the capture");
+        translatorControl.loadLanguage(UserOpts.English);
+
+        chooseLight(EnumOBJ.UV302C);
+        agreeOn(EnumOBJ.UV302C, "UV302C chosen");
+        idle();
+        tryVerify(function() { return !MainCtrl.filterUncertain() && page.curFilterPos === 0 }, 10000, "the wheel confirmed");
+        clickOnPage("captureButton");
+        capturedAs(count, "_UV302", "the capture");
+        throughShownFilter("the capture");
+        wayOut("back");
+    }
+    // Each light brings its filter (none for white and UV302C), or none does.
+    function matchFilters(on) {
+        UserOpts.autoMatchFilter = on;
+        UserOpts.saveUserOptsByName(UserOpts.OPT_AutoMatchFilter);
+        UserOpts.whiteLightFilterPos = 0;
+        UserOpts.saveUserOptsByName(UserOpts.OPT_WhiteLightFilterPos);
+        UserOpts.uv302nmFilterPos = 0;
+        UserOpts.saveUserOptsByName(UserOpts.OPT_UV302nmFilterPos);
+    }
+
+    // After a lost wheel-reset echo (made good by the wheel's report of the turn, or told) and a
+    // lost UV302 echo, each later light click's echoes go to its own commands: every reset's turn
+    // ends on the wheel's report, no later command is told missed, and once the board answered
+    // the last one the window's light is the lit lamp.
     SignalSpy { id: turns; target: MainCtrl; signalName: "filterFin" }
     function test_echoesGoToTheCommandsTheyAnswer() {
         lampOf = { 0: 1 << 11, 9: 1 << 12, 10: 1 << 13 };
@@ -121,8 +224,9 @@ LostEchoesCase {
         testProbe.run("sh", ["-c", "printf 'boardDrop=1 F1 18\\nboardDrop=1 F1 22\\n' > \"$0\"", ruleFile()]);
         chooseLight(EnumOBJ.UV302);
         lampsAre(lampOf[EnumOBJ.UV302], "the light whose echo was lost");
-        tryVerify(function() { return testProbe.logCount("滤光轮指令无应答") === 1 && testProbe.logCount("灯光指令无应答") === 1 },
-                  20000, "both lost echoes told");
+        var wheelSettled = function() { return testProbe.logCount("滤光轮指令无应答") + testProbe.logCount("视为已执行") };
+        tryVerify(function() { return wheelSettled() === 1 && testProbe.logCount("灯光指令无应答，灯光保持原状态") === 1 },
+                  20000, "both lost echoes settled");
         idle();
 
         var lights = [EnumOBJ.White, EnumOBJ.UV302, EnumOBJ.White, EnumOBJ.UV302];
@@ -133,8 +237,8 @@ LostEchoesCase {
             agreeOn(lights[i], "click " + i);
             idle();
         }
-        compare(testProbe.logCount("滤光轮指令无应答"), 1, "no later wheel command told missed");
-        compare(testProbe.logCount("灯光指令无应答"), 1, "no later light command told missed");
+        compare(wheelSettled(), 1, "no later wheel command told missed or taken without its echo");
+        compare(testProbe.logCount("灯光指令无应答，灯光保持原状态"), 1, "no later light command told missed");
         agreeOn(EnumOBJ.UV302, "the last click");
         wayOut("back");
     }

@@ -259,11 +259,12 @@ ShellTestCase {
         tryVerify(function() { return testProbe.logCount("滤光轮指令无应答") > 0 }, 10000, "the missed command is logged");
         compare(testProbe.logCount("灯光指令无应答"), 1);
         verify(!page.filterDialog.opened);
-        // The board may have carried it out: no light is shown as the only one, none named.
+        // The board may have carried it out: no light is shown as the only one, none named, and
+        // no filter is shown as certain.
         tryVerify(function() { return !white().checked && !uv254().checked }, 5000, "no light is shown");
         compare(page.curLightType, EnumOBJ.Unknow_LightType);
-        compare(page.curFilterPos, EnumOBJ.NoFilter);
-        verify(none().checked && !part(page, "filter_5").checked);
+        compare(page.curFilterPos, -1);
+        verify(!none().checked && !part(page, "filter_5").checked);
         verify((testProbe.cabinetLamps() & lampSource) !== 0);
         verify((testProbe.cabinetLamps() & lampUV254) === 0);
         compare(testProbe.cabinetFilter(), 0);
@@ -352,8 +353,9 @@ ShellTestCase {
         verify(!page.filterDialog.visible);
     }
 
-    // A filter command the board misses: after its reply window the buttons show the filter the
-    // wheel still has, painted as before, the dialog of the turn is gone and the operator is told.
+    // A filter command the board misses: after its reply window no filter is shown as certain
+    // (the board may have turned the wheel), the dialog of the turn is gone and the operator is
+    // told. The next click turns the wheel whatever it was believed to be.
     function test_unansweredFilterKeepsTheWheelsOne() {
         var none = function() { return part(page, "filter_0") };
         var f590 = function() { return part(page, "filter_2") };
@@ -373,12 +375,12 @@ ShellTestCase {
         click(f590);
         verify(page.filterDialog.visible);
         tryVerify(function() { return testProbe.logCount("滤光轮指令无应答") > 0 }, 10000, "the missed command is logged");
-        tryVerify(function() { return none().checked && !f590().checked }, 5000, "the wheel's filter is shown again");
-        compare(page.curFilterPos, EnumOBJ.NoFilter);
+        tryVerify(function() { return !none().checked && !f590().checked }, 5000, "no filter is shown");
+        compare(page.curFilterPos, -1);
         verify(!page.filterDialog.visible);
         compare(testProbe.cabinetFilter(), 0);
         compare(probe.grab(f590()).digest, unchosen.digest);
-        compare(probe.grab(none()).digest, chosen.digest);
+        verify(probe.grab(none()).digest !== chosen.digest, "no filter drawn chosen");
         compare(MainCtrl.errorCode, errorBefore);
         messageSaying(window, "The cabinet did not answer the filter command.");
         clickMessage(window, "okButton");

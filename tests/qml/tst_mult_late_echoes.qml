@@ -106,6 +106,8 @@ ShellTestCase {
                   what + ": filter " + page.curFilterPos + ", the wheel at " + testProbe.cabinetFilter() + ", expected " + filter);
     }
     function step(s) {
+        // A light sent while the wheel is in doubt turns it too: its turn's dialog holds the page.
+        tryVerify(function() { return !page.filterDialog.opened }, 10000, "no wheel dialog over the page");
         if (s.filter !== undefined)
             click(part(page, "filter_" + s.filter));
         else
@@ -114,11 +116,12 @@ ShellTestCase {
 
     // late: the command echoed late (code, first data byte), held until the board has read
     // afterRequests more requests; first: the click that sends it, told missed before the
-    // clicks of then are made one after the other.
+    // clicks of then are made one after the other. A light chosen while the wheel is in doubt
+    // (its command told missed) turns it to no filter.
     function test_lateEcho_data() {
         return [
             { tag: "wheel echoed as the next light is sent", late: [0xF1, filter535], afterRequests: 1,
-              first: { filter: 1 }, then: [{ light: EnumOBJ.R625nm }], lit: EnumOBJ.R625nm, suffix: "_Red", lamp: lampRed, filter: 1 },
+              first: { filter: 1 }, then: [{ light: EnumOBJ.R625nm }], lit: EnumOBJ.R625nm, suffix: "_Red", lamp: lampRed, filter: 0 },
             { tag: "lamp echoed as the next light is sent", late: [0xF3, redFrame], afterRequests: 1,
               first: { light: EnumOBJ.R625nm }, then: [{ light: EnumOBJ.G520nm }], lit: EnumOBJ.G520nm, suffix: "_Green", lamp: lampGreen, filter: 0 },
             { tag: "wheel echoed after the next identical wheel command", late: [0xF1, filter535], afterRequests: 2,

@@ -426,8 +426,9 @@ ShellTestCase {
         tryVerify(function() { return !white().checked && !red().checked }, 5000, "no light is shown");
         compare(page.curLightType, EnumOBJ.Unknow_LightType);
         verify(!page.lighton);
-        compare(page.curFilterPos, 0);
-        verify(part(page, "filter_0").checked && !part(page, "filter_5").checked);
+        // Nor a filter as certain, when the missed command would have turned the wheel.
+        compare(page.curFilterPos, row.match ? -1 : 0);
+        verify(part(page, "filter_0").checked === !row.match && !part(page, "filter_5").checked);
         verify((testProbe.cabinetLamps() & lampSource) !== 0);
         verify((testProbe.cabinetLamps() & lampRed) === 0);
         compare(testProbe.cabinetFilter(), 0);

@@ -6,8 +6,9 @@ import an.qt.UserOpts 1.0
 
 // "Did not answer" on the Western-blot page of a slow board: the wheel's turn back at the page's
 // entry is answered 2.5 s late, past the time the program waits for it (as the operator's
-// virtualCabinet.ini makes it), or never. A message the late answer contradicts closes; whether or not it is still open, the
-// operator's capture click reaches the page: a capture with its files and its experiment row.
+// virtualCabinet.ini makes it), or never, or let pass. The wheel's report of the turn answers for
+// an echo late or lost; whether or not a message is still open, the operator's capture click
+// reaches the page: a capture with its files and its experiment row.
 WBPageCase {
     id: test
     name: "WBLateEchoesTold"
@@ -36,12 +37,15 @@ WBPageCase {
     function nameOf(path) { return path.substring(path.lastIndexOf("/") + 1) }
     function filterMessage() { return overlayDialog(window, "customMessageDialog") }
 
-    // late: how the board answers the wheel's turn back (every echo 1.5 s late, or never);
-    // closes: the board's answer takes the message back before the click.
+    // board: how the board answers the wheel's turn back (its echo 2.5 s late, or lost after the
+    // turn), or missed: it lets the turn pass, neither turned nor answered; told: the operator
+    // hears it did not answer; closes: the board's answer takes the message back before the click.
     function test_captureClickAfterDidNotAnswer_data() {
         return [
-            { tag: "the wheel's echo 2.5 s late", board: "boardDelay=2500 F1 18", closes: true },
-            { tag: "the wheel's echo lost", board: "boardDrop=1 F1 18", closes: false }
+            // The wheel's report of the turn comes first and answers for the late or lost echo.
+            { tag: "the wheel's echo 2.5 s late", board: "boardDelay=2500 F1 18", told: false, closes: true },
+            { tag: "the wheel's echo lost", board: "boardDrop=1 F1 18", told: false, closes: true },
+            { tag: "the turn let pass", board: "", missed: true, told: true, closes: false }
         ];
     }
     function test_captureClickAfterDidNotAnswer(row) {
@@ -52,9 +56,15 @@ WBPageCase {
         tryVerify(function() { return MainCtrl.confirmedFilter() === EnumOBJ.F_590nm }, 5000, "the board confirmed it");
         window.curGlobalFilterPos = 2;
         boardFile(row.board);
+        testProbe.clearLog();
+        if (row.missed)
+            testProbe.ignoreBoardRequests(0xF1, 1);
         click(part(window.mainPage.body.homePage, "wbButton"));
         tryVerify(function() { return page.visible && page.entered });
-        var message = messageSaying(window, "The cabinet did not answer the filter command.");
+        if (row.told)
+            messageSaying(window, "The cabinet did not answer the filter command.");
+        else
+            tryVerify(function() { return testProbe.logCount("视为已执行") > 0 }, 10000, "the wheel's report taken");
         if (row.closes) {
             tryVerify(function() { return filterMessage() === null }, 10000, "the late answer takes the message back");
             compare(MainCtrl.confirmedFilter(), EnumOBJ.NoFilter);

@@ -545,8 +545,8 @@ WBPageCase {
     }
 
     // A wheel reset the board misses on entry: the dialog of the turn goes at once, the preview
-    // goes on, the operator is told and the window keeps the filter the wheel has; the next
-    // entry turns it out.
+    // goes on, the operator is told and the window knows no filter (the board may have turned
+    // the wheel); the next entry turns it out.
     function test_unansweredWheelResetIsToldAndTriedAgain() {
         leave();
         MainCtrl._GelTSFilterChanged(2);
@@ -561,7 +561,7 @@ WBPageCase {
         tryVerify(function() { return filterShown.count > 0 }, 5000, "the filter dialog");
         tryVerify(function() { return testProbe.logCount("滤光轮指令无应答") > 0 }, 10000, "the missed command is logged");
         verify(!page.filterDialog.opened);
-        compare(window.curGlobalFilterPos, 2);
+        compare(window.curGlobalFilterPos, -1);
         compare(testProbe.cabinetFilter(), 2);
         compare(MainCtrl.errorCode, errorBefore);
         messageSaying(window, "The cabinet did not answer the filter command.").close();
