@@ -144,7 +144,7 @@ TEST_F(WbCapture, ExposuresTheCameraCannotTakeAreNeverCaptured)
         const char* name;
         const char* list;
         int refusedSet;             // the exposure setting the camera refuses, 0 for none
-        QStringList events;
+        QStringList pictures;       // the pictures signalled (the lamps are read from the cabinet)
         QString exposureText;       // of the row; null: no row
     };
     const Case cases[] = {
@@ -171,13 +171,14 @@ TEST_F(WbCapture, ExposuresTheCameraCannotTakeAreNeverCaptured)
         WBTSCaptureThread thread;
         start(thread, rec);
         ASSERT_TRUE(runToEnd(thread));
-        EXPECT_EQ(rec.events, c.events);
-        EXPECT_EQ(filesIn(folder, "*.tif").size(), c.events.size());
+        const QStringList pictures = rec.events.filter(QStringLiteral("image "));
+        EXPECT_EQ(pictures, c.pictures);
+        EXPECT_EQ(filesIn(folder, "*.tif").size(), c.pictures.size());
         std::unique_ptr<WesternBlotExperimentRecord> row(db->selectExperimentByName(expName));
         ASSERT_EQ(row != nullptr, !c.exposureText.isNull());
         if (row) {
             EXPECT_EQ(row->exposureTime, c.exposureText);
-            EXPECT_EQ(row->imageNames.count(','), c.events.size());
+            EXPECT_EQ(row->imageNames.count(','), c.pictures.size());
         }
         EXPECT_EQ(vcab::CabinetState::instance().snapshot().lamps, 0u);
     }
