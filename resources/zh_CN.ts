@@ -3224,6 +3224,10 @@ Time:</source>
             <source>Autofocus found no focus: the frames show no contrast to rate. The lens went back where it was.</source>
             <translation>自动对焦未找到焦点：画面没有可评价的对比度。镜头已回到原位。</translation>
         </message>
+        <message>
+            <source>Autofocus did not run: the preview has stopped. Leave the page and enter it again, then try again.</source>
+            <translation>自动对焦未执行：预览已停止。请离开页面后重新进入，再试一次。</translation>
+        </message>
     </context>
     <context>
         <name>PathChooser</name>
