@@ -13,6 +13,7 @@
 #include "virtualscene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -132,6 +133,54 @@ Outcome search(const Lens& lens, const Light& light, int start, uint64_t seed)
 }
 
 } // namespace
+
+// What a search takes for the noise of one frame's sharpness, read from that frame alone, is
+// the spread of the sharpness over frames taken alike (the same lens position, other noise):
+// dark or lit, sharp or blurred, never under half of it, and no more than twice over but for a
+// sharp frame, whose detail as fine as its pixels the two halves see apart (three times over:
+// a search then asks for more contrast, never for less).
+TEST(FocusScene, OneFramesNoiseIsTheSpreadOfItsSharpnessOverFrames)
+{
+    struct Case {
+        const char* name;
+        Light light;
+        int defocus;
+    };
+    const Case cases[] = {
+        {"dark", {0, 5, 1}, 300},
+        {"dark, gain 4", {0, 20, 4}, 0},
+        {"white, in focus", {vcab::LampWhiteLight, 20, 1}, 0},
+        {"white, far off", {vcab::LampWhiteLight, 20, 1}, 600},
+        {"UV, near focus", {vcab::LampUV302_1, 5, 1}, 30},
+    };
+    for (const Case& c : cases) {
+        vcab::SceneRequest request = requestFor(kCam695, c.light);
+        request.width = request.height = 384;
+        vcab::CabinetSnapshot cabinet;
+        cabinet.lamps = c.light.lamps;
+        cabinet.bestFocus = vcab::kBoardLensBestFocus;
+        request.lensPosition = cabinet.bestFocus + c.defocus;
+        std::vector<uint16_t> pixels(size_t(request.width) * size_t(request.height));
+        const FrameView view {pixels.data(), request.width, request.height};
+        constexpr int kFrames = 40;
+        double sum = 0, squares = 0, noiseSquares = 0;
+        for (int k = 0; k < kFrames; ++k) {
+            request.seed = uint64_t(100 + k);
+            ASSERT_TRUE(vcab::renderScene(request, cabinet, pixels.data()));
+            const double sharpness = acq::frameSharpness(view);
+            const double noise = acq::frameSharpnessNoise(view);
+            sum += sharpness;
+            squares += sharpness * sharpness;
+            noiseSquares += noise * noise;
+        }
+        const double mean = sum / kFrames;
+        const double spread = std::sqrt(std::max(0.0, squares / kFrames - mean * mean) * kFrames / (kFrames - 1));
+        const double noise = std::sqrt(noiseSquares / kFrames);
+        EXPECT_GT(noise, spread / 2) << c.name << ": noise " << noise << ", spread " << spread;
+        EXPECT_LT(noise, spread * (c.light.lamps != 0 && c.defocus == 0 ? 3 : 2))
+            << c.name << ": noise " << noise << ", spread " << spread;
+    }
+}
 
 // Lit, from every default start of every lens's pages (the gel, multi-fluorescence and lower
 // Western-blot start at 1500, the upper Western-blot one at 1700; the SMBus lens from the middle
