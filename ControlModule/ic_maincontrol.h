@@ -534,7 +534,7 @@ signals:
     // An autofocus search ended with nothing kept and the lens put back: its light went out
     // (lightLost), or its frames showed no contrast to rate.
     void autofocusFoundNothing(bool lightLost);
-    // An autofocus was asked for while the page's preview had ended: nothing moved.
+    // An autofocus was asked for without a running preview (it had ended): nothing moved.
     void autofocusRefused();
     void colorMarkerCaped(QString imageName, int bin, double expCap, int gain);
     void sig_exportCount(int curIndex, int totalNum);

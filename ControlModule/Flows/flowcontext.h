@@ -184,8 +184,8 @@ signals:
     // An autofocus search ended with nothing to keep, the lens put back where it stood: its light
     // went out (lightLost), or its frames showed no contrast to rate.
     void autofocusFoundNothing(bool lightLost);
-    // An autofocus was asked for on a page whose preview has ended (its camera stopped handing
-    // frames over): nothing moved. Its end is told as well, after this.
+    // An autofocus was asked for without a running preview (none, or one that ended by itself as
+    // its camera stopped handing frames over): nothing moved. Its end is told as well, after this.
     void autofocusRefused();
     // The board let a command of that light pass unanswered; litLight is what it last confirmed.
     void lightCommandUnanswered(int lightType, bool on);
