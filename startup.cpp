@@ -17,6 +17,7 @@
 #include "useropts.h"
 #include "virtualboard.h"
 #include "virtualcabinet.h"
+#include "virtualscene.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -205,13 +206,6 @@ void applyVirtualBoardEnvironment()
         qWarning() << "TAVRILL_VIRTUAL_BOARD: unknown fault" << fault;
 }
 
-namespace {
-// Where each kind of lens sees the virtual scene sharp: well inside the range its search sweeps
-// (the board lens 1000 to 3500, the SMBus lens within the limits it reports).
-constexpr int kBoardLensBestFocus = 1810;
-constexpr int kSmbusLensBestFocus = 4000;
-} // namespace
-
 void applyVirtualCabinetModel(int authorityType)
 {
     const MachineModel::Configuration* configuration = MachineModel::configurationOf(authorityType);
@@ -237,7 +231,7 @@ void applyVirtualCabinetModel(int authorityType)
     const bool blot = configuration->wb && !configuration->gel && !configuration->mult && lens != MachineModel::Lens::Serial;
     vcab::CabinetState::instance().update([lens, blot](vcab::CabinetSnapshot& s) {
         s.fixedLens = lens == MachineModel::Lens::Manual;
-        s.bestFocus = lens == MachineModel::Lens::Smbus ? kSmbusLensBestFocus : kBoardLensBestFocus;
+        s.bestFocus = lens == MachineModel::Lens::Smbus ? vcab::kSmbusLensBestFocus : vcab::kBoardLensBestFocus;
         s.blot = blot;
     });
 }

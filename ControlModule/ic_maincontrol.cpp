@@ -131,6 +131,7 @@ IC_MainControl::IC_MainControl(QObject* parent, ASyncSerialPortThread* link)
     connect(ctx, &FlowContext::autofocusTooSlow, this, &IC_MainControl::autofocusTooSlow);
     connect(ctx, &FlowContext::cameraNotAnswering, this, &IC_MainControl::cameraNotAnswering);
     connect(ctx, &FlowContext::autofocusFoundNothing, this, &IC_MainControl::autofocusFoundNothing);
+    connect(ctx, &FlowContext::autofocusRefused, this, &IC_MainControl::autofocusRefused);
     BoardEchoes* echoes = &ctx->echoes();
     connect(echoes, &BoardEchoes::filterCommandUnanswered, this, &IC_MainControl::filterCommandUnanswered);
     connect(echoes, &BoardEchoes::doorCommandUnanswered, this, &IC_MainControl::doorCommandUnanswered);

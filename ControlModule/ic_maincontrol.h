@@ -523,7 +523,8 @@ signals:
     void setAEFinished();
     void focusValueChanged(int focusCurrentAddr);
     void updateBoardType(int boardType);
-    void aFFinished();
+    // found: the SMBus-lens autofocus kept a new focus; otherwise the lens is back where it was.
+    void aFFinished(bool found);
     void tempWarning();
     void focusMoved();
     void deleteFinished();
@@ -545,6 +546,8 @@ signals:
     // An autofocus search ended with nothing kept and the lens put back: its light went out
     // (lightLost), or its frames showed no contrast to rate.
     void autofocusFoundNothing(bool lightLost);
+    // An autofocus was asked for without a running preview (it had ended): nothing moved.
+    void autofocusRefused();
     void colorMarkerCaped(QString imageName, int bin, double expCap, int gain);
     void sig_exportCount(int curIndex, int totalNum);
     void sig_exportBreak();

@@ -123,6 +123,11 @@ ApplicationWindow {
         function onAutofocusTooSlow(detail) {
             Popups.message(overlay, "qrc:/Image/warning.png", qsTr("Warning"), FaultText.inLanguage(detail), false, 240);
         }
+        function onAutofocusRefused() {
+            Popups.message(overlay, "qrc:/Image/warning.png", qsTr("Warning"),
+                           qsTr("Autofocus did not run: the preview has stopped. Leave the page and enter it again, then try again."),
+                           false, 240);
+        }
         // Nothing of the search was kept and the lens is back where it stood.
         function onAutofocusFoundNothing(lightLost) {
             Popups.message(overlay, "qrc:/Image/warning.png", qsTr("Warning"),

@@ -3263,6 +3263,10 @@ Time:</source>
             <source>The cabinet did not confirm its lamps: every lamp was put out and nothing was captured. Choose the light again, then capture.</source>
             <translation>机箱未确认灯光：所有灯已关闭，未采集图像。请重新选择光源后再采集。</translation>
         </message>
+        <message>
+            <source>Autofocus did not run: the preview has stopped. Leave the page and enter it again, then try again.</source>
+            <translation>自动对焦未执行：预览已停止。请离开页面后重新进入，再试一次。</translation>
+        </message>
     </context>
     <context>
         <name>PathChooser</name>

@@ -74,6 +74,7 @@ void AtFocusThread::run()
             if (moveLens("AtFocusThread 1:")) {
                 camOpt->setAutoFocusPosition(position);
                 camOpt->saveCamOptsByName(CamOpts::AutoFocusPosition);
+                found = true;
                 emit sig_FocusMove(position);
             } else {
                 // The lens is not at the sharpest position: nothing is kept as the focus.
@@ -108,7 +109,9 @@ void AtFocusThread::run()
     lensTimedOut = turns.timedOut() && !framesTooSlow;
     failure = acq::FocusFailure(cam->focusFailure.exchange(0));
     turns.finish();
-    if (failure != acq::FocusFailure::None && reachedPosition >= 0 && reachedPosition != before) {
+    // Whatever ended the search short of a focus (a stop, frames that stopped coming, no
+    // contrast, the light out), the lens goes back; a lens whose final move failed is left alone.
+    if (!found && !lensFailed && reachedPosition >= 0 && reachedPosition != before) {
         position = before;
         if (moveLens("AtFocusThread 3:")) {
             emit sig_FocusMove(position);

@@ -30,6 +30,9 @@ public:
     // Where the lens last arrived (-1 before the first move that succeeded): what a stopped
     // search leaves the lens at.
     std::atomic<int> reachedPosition {-1};
+    // The final move reached the focus found, which was kept; otherwise the lens went back to
+    // where it stood before the search.
+    std::atomic<bool> found {false};
     // The final move failed: the search found no new focus and stored none.
     std::atomic<bool> lensFailed {false};
     // A step was not answered in time: the search was given up, not ended.
@@ -38,8 +41,7 @@ public:
     // be rated. The search was given up; no lens fault.
     std::atomic<bool> framesTooSlow {false};
     // The search ended with nothing to keep: its light went out, or its frames showed no
-    // contrast. The lens went back to where it stood before (reachedPosition stays as the
-    // sweep left it; nothing of the search is kept).
+    // contrast (reachedPosition stays as the sweep left it; nothing of the search is kept).
     std::atomic<acq::FocusFailure> failure {acq::FocusFailure::None};
     // Why the run did not start: the lens was in use by another operation, or its bring-up had
     // not read its limits yet. The operator is told; nothing moved.

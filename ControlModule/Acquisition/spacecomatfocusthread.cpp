@@ -55,6 +55,7 @@ void SpacecomAtFocusThread::run()
             qDebug() << "sig_FocusMove:" << curFocusValue;
             camOpt->setAutoFocusPosition(curFocusValue);
             camOpt->saveCamOptsByName(CamOpts::AutoFocusPosition);
+            found = true;
             cam->isFocusStop = true;
             break;
         }

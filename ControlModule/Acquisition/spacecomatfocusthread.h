@@ -28,6 +28,9 @@ public:
     // The longest wait for one step; 0 (the default) follows the preview's exposure.
     void setStepBoundMs(int ms) { stepBoundMs = ms; }
 
+    // The search found the focus and asked for the final move; otherwise nothing of it is kept
+    // and the owner puts the lens back.
+    std::atomic<bool> found {false};
     // A step was not answered in time: the search was given up, not ended.
     std::atomic<bool> lensTimedOut {false};
     // The step ran out of time with the lens answered: the preview's frames came too slowly to

@@ -167,7 +167,8 @@ signals:
     void previewStoped();
     void setAEFinished();
     void setAFFinished();
-    void aFFinished();
+    // The SMBus-lens autofocus ended; found: it kept a new focus (otherwise the lens is back).
+    void aFFinished(bool found);
     void focusMoved();
     void sig_FocusMove(int mValue);
     // A lens move or autofocus the operator asked for was refused and nothing moved: another
@@ -183,6 +184,9 @@ signals:
     // An autofocus search ended with nothing to keep, the lens put back where it stood: its light
     // went out (lightLost), or its frames showed no contrast to rate.
     void autofocusFoundNothing(bool lightLost);
+    // An autofocus was asked for without a running preview (none, or one that ended by itself as
+    // its camera stopped handing frames over): nothing moved. Its end is told as well, after this.
+    void autofocusRefused();
     // The board let a command of that light pass unanswered; litLight is what it last confirmed.
     void lightCommandUnanswered(int lightType, bool on);
     // The board echoed a light command; litLight is up to date. Not for the pages.

@@ -66,6 +66,7 @@ public:
     void clearCache();
 
     bool hasPreview() const override { return preview.thread() != nullptr; }
+    const TucsenPreviewRole& previewRole() const override { return preview; }
     void clearFocusValues() override;
 
     TucsenPreview<GelTSPreviewThread> preview;

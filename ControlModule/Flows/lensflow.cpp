@@ -8,6 +8,7 @@
 #include "machinemodel.h"
 #include "smbuslensctrl.h"
 #include "spacecomatfocusthread.h"
+#include "tucsenpreview.h"
 #include "useropts.h"
 
 #include <QDebug>
@@ -137,12 +138,29 @@ void LensFlow::focusChanged(int value)
     thread->start(QThread::InheritPriority);
 }
 
+bool LensFlow::previewRuns(FlowContext& ctx, const FocusPreview& preview, const char* lens,
+                           std::function<void()> ended)
+{
+    const QThread* thread = preview.previewRole().thread();
+    // A preview whose camera stopped handing frames over has ended by itself, its thread kept
+    // for the next start: a search on it would move the lens for frames that never come.
+    const bool endedByItself = thread && thread->isFinished() && !preview.previewRole().stopping();
+    if (preview.hasPreview() && !endedByItself)
+        return true;
+    qDebug() << (endedByItself ? "autofocus refused: the preview has ended;" : "autofocus needs a running preview, ignored;")
+             << lens;
+    // The page opens its dialog after asking: told now, the end would find it not yet open.
+    QMetaObject::invokeMethod(&ctx, [&ctx, ended] {
+        emit ctx.autofocusRefused();
+        ended();
+    }, Qt::QueuedConnection);
+    return false;
+}
+
 void LensFlow::spacecomAtFocus(EnumOBJ::ExpMode mode, FocusPreview& preview)
 {
-    if (!preview.hasPreview()) {
-        qDebug() << "autofocus needs a running preview, ignored; mode:" << mode;
+    if (!previewRuns(m_ctx, preview, "board lens", [this] { emit m_ctx.setAFFinished(); }))
         return;
-    }
     if (atFocusThread) {
         qDebug() << "autofocus already running, ignored; mode:" << mode;
         return;
@@ -184,11 +202,12 @@ void LensFlow::spacecomAtFocus(EnumOBJ::ExpMode mode, FocusPreview& preview)
         else if (thread->framesTooSlow)
             emit m_ctx.autofocusTooSlow(autofocusTooSlowText());
         const acq::FocusFailure failure = thread->failure;
-        if (failure != acq::FocusFailure::None) {
-            if (canGoBack)
-                lensCtrl(before);
+        // Whatever ended the search short of a focus, nothing of it is kept: the lens goes back,
+        // and its report puts the stored positions back.
+        if (!thread->found && canGoBack)
+            lensCtrl(before);
+        if (failure != acq::FocusFailure::None)
             emit m_ctx.autofocusFoundNothing(failure == acq::FocusFailure::LightLost);
-        }
         emit m_ctx.setAFFinished();
         thread->deleteLater();
         atFocusThread = nullptr;
@@ -215,10 +234,8 @@ void LensFlow::stopAutoFocus(std::initializer_list<const FocusPreview*> previews
 
 void LensFlow::startSmbusAtFocus(FlowContext& ctx, FocusPreview& preview, QObject* owner, QThread*& role)
 {
-    if (!preview.hasPreview()) {
-        qDebug() << "autofocus needs a running preview, ignored; SMBus lens";
+    if (!previewRuns(ctx, preview, "SMBus lens", [&ctx] { emit ctx.aFFinished(false); }))
         return;
-    }
     if (role) {
         qDebug() << "autofocus already running, ignored; SMBus lens";
         return;
@@ -245,16 +262,16 @@ void LensFlow::startSmbusAtFocus(FlowContext& ctx, FocusPreview& preview, QObjec
         const acq::FocusFailure failure = thread->failure;
         if (failure != acq::FocusFailure::None)
             emit ctx.autofocusFoundNothing(failure == acq::FocusFailure::LightLost);
-        const int reached = thread->reachedPosition;
-        if (thread->lensFailed || reached < 0 || failure != acq::FocusFailure::None) {
+        const bool found = thread->found;
+        if (!found) {
             // A search that found nothing put the lens back where focusCurrentAddr has it.
             qDebug() << "autofocus ended without a new lens position";
         } else {
             UserOpts* opts = ctx.userOpts();
-            opts->setFocusCurrentAddr(std::max(kLeastFocusAddr, reached));
+            opts->setFocusCurrentAddr(std::max(kLeastFocusAddr, int(thread->reachedPosition)));
             opts->saveUserOptsByName(UserOpts::OPT_FocusCurrentAddr);
         }
-        emit ctx.aFFinished();
+        emit ctx.aFFinished(found);
         thread->deleteLater();
         *slot = nullptr;
         partner->clearFocusValues();

@@ -10,16 +10,20 @@
 #include <QList>
 #include <QObject>
 
+#include <functional>
 #include <initializer_list>
 
 class FlowContext;
 class QThread;
+class TucsenPreviewRole;
 
 // The preview of a mode flow, as an autofocus run sees it.
 class FocusPreview {
 public:
     // Whether the mode's preview thread exists.
     virtual bool hasPreview() const = 0;
+    // The mode's preview role: whether its thread still runs.
+    virtual const TucsenPreviewRole& previewRole() const = 0;
     // Empties the preview's window of focus values before the next run (when it still exists).
     virtual void clearFocusValues() = 0;
 
@@ -55,9 +59,11 @@ public:
     // The SMBus lens to value; focusMoved at the end. A second move while one runs is refused.
     void focusChanged(int value);
     // Serial-lens autofocus of mode with that mode's preview; setAFFinished at the end. Refused
-    // without the preview and while a run is under way. A search whose light went out or whose
-    // frames showed no contrast keeps nothing, sends the lens back to where the board last
-    // reported it and says so (autofocusFoundNothing).
+    // while a run is under way, and, told (autofocusRefused, then setAFFinished), without a
+    // running preview. A search that ends without a focus found (its light went out, its frames
+    // showed no contrast or came too slowly, the lens did not answer, a stop) keeps nothing and
+    // sends the lens back to where the board last reported it, whose report puts the stored
+    // positions back; the first two are told (autofocusFoundNothing).
     void spacecomAtFocus(EnumOBJ::ExpMode mode, FocusPreview& preview);
     // Asks the running autofocus to end after its step, when one of the previews exists; both
     // semaphores get a permit so that a side waiting for its turn sees the stop at once.
@@ -65,12 +71,12 @@ public:
 
     // SMBus-lens autofocus with preview as its partner, over the focus limits the lens reported
     // at its bring-up. role holds the thread from its start to its end (a start while it holds
-    // one is refused, as is one without the preview); owner receives the thread's signals. At
-    // the end the position the lens reached is kept as focusCurrentAddr (at least 10; nothing
-    // when no move reached its position or the final one failed), aFFinished is emitted, the
-    // thread goes and the preview's window of focus values is emptied. A failed final move is
-    // the lens error. A search whose light went out or whose frames showed no contrast keeps
-    // nothing (the thread put the lens back) and says so (autofocusFoundNothing).
+    // one is refused; one without a running preview is refused and told: autofocusRefused, then
+    // aFFinished(false)); owner receives the thread's signals. At the end the focus found is
+    // kept as focusCurrentAddr (at least 10), aFFinished tells whether one was, the thread goes
+    // and the preview's window of focus values is emptied. A failed final move is the lens
+    // error. A search that ends without a focus found keeps nothing (the thread put the lens
+    // back); a light gone out or frames without contrast are told (autofocusFoundNothing).
     static void startSmbusAtFocus(FlowContext& ctx, FocusPreview& preview, QObject* owner, QThread*& role);
 
     // One thread per role: a second start while one runs is refused.
@@ -78,6 +84,11 @@ public:
     QThread* focusMoveThread = nullptr;
 
 private:
+    // Whether preview runs for a search; otherwise the refusal is logged and told once the page
+    // has taken the click's own steps (its dialog is open), followed by ended.
+    static bool previewRuns(FlowContext& ctx, const FocusPreview& preview, const char* lens,
+                            std::function<void()> ended);
+
     FlowContext& m_ctx;
     // The position whose report the search waits for; -1 when none.
     int m_awaitedReport = -1;

@@ -50,6 +50,7 @@ public:
     void clearCache();
 
     bool hasPreview() const override { return preview.thread() != nullptr; }
+    const TucsenPreviewRole& previewRole() const override { return preview; }
     void clearFocusValues() override;
 
     // One thread per role.

@@ -54,6 +54,7 @@ public:
     void clearCache();
 
     bool hasPreview() const override { return preview.thread() != nullptr; }
+    const TucsenPreviewRole& previewRole() const override { return preview; }
     void clearFocusValues() override;
 
     TucsenPreview<WBTSPreviewThread> preview;

@@ -49,8 +49,9 @@ constexpr double kDarkRate = 0.01;
 constexpr double kReadNoise = 3.0;
 constexpr double kVignette = 0.25;       // brightness lost at the frame corners, per axis
 
-// Large enough that sharpness still changes at the far ends of every lens's range.
-constexpr int kMaxBlurRadius = 256;
+// Beyond the far ends of every lens's range at every binning: the blur grows over the whole
+// range, so that sharpness keeps falling to its ends.
+constexpr int kMaxBlurRadius = 1024;
 
 // The stain's grain: a faint texture a few sensor pixels fine, the detail an autofocus rates.
 constexpr double kGrain = 0.2;        // relative strength

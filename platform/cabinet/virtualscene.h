@@ -8,6 +8,17 @@
 
 namespace vcab {
 
+// Where each kind of lens sees the scene sharp: where the searches of the pages start from
+// their default positions (the board lens's 1575 and 1775, the SMBus lens's middle of its
+// travel), as a cabinet set up at the factory is. Both well inside the range each search sweeps.
+constexpr int kBoardLensBestFocus = 1700;
+constexpr int kSmbusLensBestFocus = 4400;
+// Lens steps per sensor pixel of blur radius: the board's lens moves in steps of 15, the SMBus
+// lens in steps of 50; each step blurs by a few sensor pixels, so that the searches see every
+// step, and no more than the stain's grain is fine, so that sharpness falls step by step.
+constexpr int kBoardLensStepsPerPixel = 3;
+constexpr int kSmbusLensStepsPerPixel = 25;
+
 struct SceneRequest {
     int sensorWidth = 0;    // full sensor size in sensor pixels
     int sensorHeight = 0;
@@ -20,7 +31,7 @@ struct SceneRequest {
     double gain = 1.0;      // linear gain factor
     int blackLevel = 0;     // offset added to every pixel
     int lensPosition = 0;   // position compared with CabinetSnapshot::bestFocus for blur
-    int focusStepsPerPixel = 10;  // lens steps away from best focus per sensor pixel of blur radius
+    int focusStepsPerPixel = kSmbusLensStepsPerPixel;  // lens steps away from best focus per sensor pixel of blur radius
     uint64_t seed = 1;      // noise seed; the same request and seed give the same frame
 };
 

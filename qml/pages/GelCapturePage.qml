@@ -538,10 +538,13 @@ Item {
         }
         function onSetAEFinished() { page.onAEFinished() }
         function onSetAFFinished() { page.onAFFinished() }
-        function onAFFinished() {
+        function onAFFinished(found) {
             if (!page.entered)
                 return;
-            page.focusAuto = false;
+            // A focus found is kept, and the lens's setting turns manual; a search that found
+            // none leaves the setting as it was.
+            if (found)
+                page.focusAuto = false;
             page.onAFFinished();
         }
         function onFocusMoved() { lensDialog.close() }

@@ -322,6 +322,7 @@ Column {
         target: MainCtrl
         // The main window says why the search found nothing.
         function onAutofocusFoundNothing() { bar.afTold = true }
+        function onAutofocusRefused() { bar.afTold = true }
     }
 
     // ---- autofocus (Tucsen) ----

@@ -100,6 +100,24 @@ class AutofocusFlowTest : public QObject {
         camOpts->saveCamOptsByName(CamOpts::AutoFocusPosition);
     }
 
+    // The S20Mini camera with the multi-fluorescence preview as the SMBus lens's partner: its
+    // region of the sensor, binning 0 and exposureMs.
+    void openS20Mini(double exposureMs)
+    {
+        openCamera(tucamtest::Model::S20Mini, EnumOBJ::GelTS20BW);
+        opts->setFluX(1740);
+        opts->setFluY(1090);
+        opts->setFluW(-1658);
+        opts->setFluH(-1200);
+        for (auto t : {UserOpts::OPT_FluX, UserOpts::OPT_FluY, UserOpts::OPT_FluW, UserOpts::OPT_FluH})
+            opts->saveUserOptsByName(t);
+        CamOpts* c = CamOpts::getInstance();
+        c->setMultTSCurBinning(0);
+        c->setMultTSCurExposurePre(exposureMs);
+        c->setMultTSCurGain(1);
+        c->saveCurMultTSCamOpts();
+    }
+
     // The SMBus lens brought up as at start-up.
     void bringUpSmbusLens(int focusMin, int focusMax)
     {
@@ -112,6 +130,36 @@ class AutofocusFlowTest : public QObject {
         QCOMPARE(SmbusLensCtrl::configure(), 0);
         QCOMPARE(SmbusLensCtrl::readFocusLimits(), 0);
         QCOMPARE(SmbusLensCtrl::initFocus(), 0);
+    }
+
+    // The board lens where the operator left it, as the board reported it.
+    void reportBoardLensAt(int position)
+    {
+        ctrl()->lensCtrl(position);
+        QVERIFY(waitFor([&] {
+            opts->loadUserOptsByName(UserOpts::OPT_CurFocusValue);
+            return opts->curFocusValue() == position;
+        }, kDeadlineMs));
+    }
+
+    // Lens positions a search asked for so far.
+    int searchSteps(bool smbus) { return smbus ? int(smbustest::lens().focusTargets.size()) : lensMoves().size(); }
+
+    // The lens back where it stood before a search, and the stored lens position with it.
+    void expectLensBack(bool smbus, int before)
+    {
+        if (smbus) {
+            QCOMPARE(int(smbustest::lens().focusPosition), before);
+            opts->loadUserOptsByName(UserOpts::OPT_FocusCurrentAddr);
+            QCOMPARE(opts->focusCurrentAddr(), before);
+            return;
+        }
+        QVERIFY(waitFor([&] { return lensMoves().last() == before; }, 10000));
+        QVERIFY(waitFor([&] { return vcab::CabinetState::instance().snapshot().serialFocus == before; }, 10000));
+        QVERIFY(waitFor([&] {
+            opts->loadUserOptsByName(UserOpts::OPT_CurFocusValue);
+            return opts->curFocusValue() == before;
+        }, 10000));
     }
 
     void expectSearchOver()
@@ -201,7 +249,8 @@ private slots:
     }
 
     // A board that falls silent (no position report ever comes) or a stop request: the search
-    // ends without a final move and without keeping a position, and the page hears the end.
+    // ends without a final move and without keeping a position, the lens is sent back to where
+    // it stood, and the page hears the end.
     void searchEndsWhenTheBoardFallsSilentOrOnAStop_data()
     {
         QTest::addColumn<bool>("silent");
@@ -213,9 +262,11 @@ private slots:
         QFETCH(bool, silent);
         setStoredOptions(kBest, 0);
         startPreview();
+        const int lensAt = kBest - 100;
+        reportBoardLensAt(lensAt);
         QSignalSpy done(ctrl(), &IC_MainControl::setAFFinished);
         ctrl()->_MultTSSpacecomAtFocus();
-        QVERIFY(waitFor([&] { return lensMoves().size() >= 2; }, kDeadlineMs));
+        QVERIFY(waitFor([&] { return lensMoves().size() >= 3; }, kDeadlineMs));
         QElapsedTimer ending;
         ending.start();
         if (silent)
@@ -232,6 +283,8 @@ private slots:
         QCOMPARE(logged(QStringLiteral("autofocus stopped: the lens did not answer")), silent);
         QCOMPARE(storedAutoFocusPosition(), 1234);
         expectSearchOver();
+        // The lens is sent back to where it stood, whether or not the board answers.
+        QVERIFY(waitFor([&] { return lensMoves().last() == lensAt; }, 10000));
         rig->control.setSilent(false);
         // The next search starts with one turn for the lens, whatever the stop left behind.
         QSignalSpy again(ctrl(), &IC_MainControl::setAFFinished);
@@ -305,18 +358,7 @@ private slots:
     // position on, the page hears aFFinished; one run at a time, none without the preview.
     void smbusLensRunKeepsWhereTheLensWent()
     {
-        openCamera(tucamtest::Model::S20Mini, EnumOBJ::GelTS20BW);
-        opts->setFluX(1740);
-        opts->setFluY(1090);
-        opts->setFluW(-1658);
-        opts->setFluH(-1200);
-        for (auto t : {UserOpts::OPT_FluX, UserOpts::OPT_FluY, UserOpts::OPT_FluW, UserOpts::OPT_FluH})
-            opts->saveUserOptsByName(t);
-        CamOpts* c = CamOpts::getInstance();
-        c->setMultTSCurBinning(0);
-        c->setMultTSCurExposurePre(30);
-        c->setMultTSCurGain(1);
-        c->saveCurMultTSCamOpts();
+        openS20Mini(30);
         bringUpSmbusLens(1000, 9000);
         setStoredOptions(0, 0);
         camOpts->setAutoFocusPosition(3650);
@@ -357,17 +399,7 @@ private slots:
     // A final move that fails is the lens error: nothing is kept, the page hears the end.
     void smbusLensFailureIsTheLensError()
     {
-        openCamera(tucamtest::Model::S20Mini, EnumOBJ::GelTS20BW);
-        CamOpts* c = CamOpts::getInstance();
-        c->setMultTSCurBinning(0);
-        c->setMultTSCurExposurePre(5);
-        c->saveCurMultTSCamOpts();
-        opts->setFluX(1740);
-        opts->setFluY(1090);
-        opts->setFluW(-1658);
-        opts->setFluH(-1200);
-        for (auto t : {UserOpts::OPT_FluX, UserOpts::OPT_FluY, UserOpts::OPT_FluW, UserOpts::OPT_FluH})
-            opts->saveUserOptsByName(t);
+        openS20Mini(5);
         bringUpSmbusLens(1000, 2200);
         setStoredOptions(0, 0);
         opts->setFocusCurrentAddr(777);
@@ -486,19 +518,8 @@ private slots:
         QThread* role = nullptr;
         int before = 0;
         if (smbus) {
-            openCamera(tucamtest::Model::S20Mini, EnumOBJ::GelTS20BW);
-            opts->setFluX(1740);
-            opts->setFluY(1090);
-            opts->setFluW(-1658);
-            opts->setFluH(-1200);
-            for (auto t : {UserOpts::OPT_FluX, UserOpts::OPT_FluY, UserOpts::OPT_FluW, UserOpts::OPT_FluH})
-                opts->saveUserOptsByName(t);
-            CamOpts* c = CamOpts::getInstance();
-            c->setMultTSCurBinning(0);
             // In the dark, frames too short for the bands' own faint glow.
-            c->setMultTSCurExposurePre(outMidway ? 30 : 1);
-            c->setMultTSCurGain(1);
-            c->saveCurMultTSCamOpts();
+            openS20Mini(outMidway ? 30 : 1);
             bringUpSmbusLens(1000, 9000);
             setStoredOptions(0, 0);
             camOpts->setAutoFocusPosition(3650);
@@ -516,17 +537,12 @@ private slots:
             cabinet.update([&](vcab::CabinetSnapshot& s) { s.bestFocus = kBest; });
             startPreview();
             chooseBlueChannel();
-            // The lens where the operator left it, as the board reported it.
             before = 1700;
-            ctrl()->lensCtrl(before);
-            QVERIFY(waitFor([&] {
-                opts->loadUserOptsByName(UserOpts::OPT_CurFocusValue);
-                return opts->curFocusValue() == before;
-            }, kDeadlineMs));
+            reportBoardLensAt(before);
         }
         const int movesBefore = lensMoves().size();
-        const auto targetsBefore = smbustest::lens().focusTargets.size();
-        QSignalSpy done(ctrl(), smbus ? &IC_MainControl::aFFinished : &IC_MainControl::setAFFinished);
+        const int stepsBefore = searchSteps(smbus);
+        QSignalSpy done(ctrl(), smbus ? SIGNAL(aFFinished(bool)) : SIGNAL(setAFFinished()));
         QSignalSpy toldWhy(ctrl(), &IC_MainControl::autofocusFoundNothing);
         QSignalSpy tooSlow(ctrl(), &IC_MainControl::autofocusTooSlow);
         if (smbus)
@@ -535,10 +551,7 @@ private slots:
             ctrl()->_MultTSSpacecomAtFocus();
         if (outMidway) {
             // A few steps rated under the light, then it goes out as the board's timer puts it out.
-            QVERIFY(waitFor([&] {
-                return smbus ? smbustest::lens().focusTargets.size() >= targetsBefore + 3
-                             : lensMoves().size() >= movesBefore + 3;
-            }, kDeadlineMs));
+            QVERIFY(waitFor([&] { return searchSteps(smbus) >= stepsBefore + 3; }, kDeadlineMs));
             QVERIFY(!done.size());
             cabinet.update([](vcab::CabinetSnapshot& s) { s.lamps = 0; });
         }
@@ -551,21 +564,89 @@ private slots:
         QVERIFY(!logged("移动至最清晰位置."));
         QCOMPARE(ctrl()->errorCode(), EnumOBJ::NoErr);
         QCOMPARE(storedAutoFocusPosition(), smbus ? 3650 : 1234);
-        if (smbus) {
-            QVERIFY(!role);
-            QCOMPARE(int(smbustest::lens().focusPosition), before);
-            opts->loadUserOptsByName(UserOpts::OPT_FocusCurrentAddr);
-            QCOMPARE(opts->focusCurrentAddr(), before);
-        } else {
+        QVERIFY(!role);
+        if (!smbus)
             QVERIFY(lensMoves().size() > movesBefore + 1);
-            QVERIFY(waitFor([&] { return lensMoves().last() == before; }, 10000));
-            QVERIFY(waitFor([&] { return cabinet.snapshot().serialFocus == before; }, 10000));
-            QVERIFY(waitFor([&] {
-                opts->loadUserOptsByName(UserOpts::OPT_CurFocusValue);
-                return opts->curFocusValue() == before;
-            }, 10000));
-        }
+        expectLensBack(smbus, before);
         expectSearchOver();
+    }
+
+    // A search asked for on a preview whose camera stopped handing frames over (the camera is
+    // back, the page not left), or whose camera stops mid-search: nothing of it is kept on either
+    // lens. The first is refused and told before anything moves; the second ends with the lens
+    // back where it stood and every stored focus value as it was.
+    void searchShortOfAFocusKeepsNothing_data()
+    {
+        QTest::addColumn<bool>("smbus");
+        QTest::addColumn<bool>("endedBefore");
+        QTest::newRow("board lens, preview ended before") << false << true;
+        QTest::newRow("SMBus lens, preview ended before") << true << true;
+        QTest::newRow("board lens, camera stops mid-search") << false << false;
+        QTest::newRow("SMBus lens, camera stops mid-search") << true << false;
+    }
+    void searchShortOfAFocusKeepsNothing()
+    {
+        QFETCH(bool, smbus);
+        QFETCH(bool, endedBefore);
+        vcab::CabinetState& cabinet = vcab::CabinetState::instance();
+        QThread* role = nullptr;
+        int before = 0;
+        if (smbus) {
+            openS20Mini(30);
+            bringUpSmbusLens(1000, 9000);
+            before = SmbusLensCtrl::focusPosition();
+            opts->setFocusCurrentAddr(before);
+            opts->saveUserOptsByName(UserOpts::OPT_FocusCurrentAddr);
+            cabinet.update([](vcab::CabinetSnapshot& s) { s.lamps = vcab::LampUV302_1; });
+        }
+        setStoredOptions(kBest - 60, 0);
+        cabinet.update([](vcab::CabinetSnapshot& s) { s.bestFocus = kBest; });
+        startPreview();
+        if (!smbus) {
+            chooseBlueChannel();
+            before = 1700;
+            reportBoardLensAt(before);
+        }
+        vcab::FrameDelays stalled;
+        stalled.readoutMs = 1e9;
+        QSignalSpy notAnswering(ctrl(), &IC_MainControl::cameraNotAnswering);
+        if (endedBefore) {
+            tucamtest::setFrameDelays(stalled);
+            QVERIFY(notAnswering.wait(90000));
+            QVERIFY(waitFor([&] { return mult()->preview.thread() && mult()->preview.thread()->isFinished(); },
+                            kDeadlineMs));
+            // The camera answers again; the page was not left.
+            tucamtest::setFrameDelays(vcab::FrameDelays());
+        }
+        const int stepsBefore = searchSteps(smbus);
+        QSignalSpy done(ctrl(), smbus ? SIGNAL(aFFinished(bool)) : SIGNAL(setAFFinished()));
+        QSignalSpy refused(ctrl(), &IC_MainControl::autofocusRefused);
+        if (smbus)
+            LensFlow::startSmbusAtFocus(*ctrl()->context(), *mult(), mult(), role);
+        else
+            ctrl()->_MultTSSpacecomAtFocus();
+        if (endedBefore) {
+            // Told after the call, once the page has opened its dialog.
+            QCOMPARE(refused.size(), 0);
+            QVERIFY(done.wait(kDeadlineMs));
+            QCOMPARE(refused.size(), 1);
+            QVERIFY(!role && !ctrl()->lens()->atFocusThread);
+        } else {
+            QVERIFY(waitFor([&] { return searchSteps(smbus) >= stepsBefore + 3; }, kDeadlineMs));
+            tucamtest::setFrameDelays(stalled);
+            QVERIFY(done.wait(90000));
+            QCOMPARE(refused.size(), 0);
+        }
+        QCoreApplication::processEvents();
+        if (smbus)
+            QCOMPARE(done.first().first().toBool(), false);
+        QVERIFY(!logged("移动至最清晰位置."));
+        QCOMPARE(ctrl()->errorCode(), EnumOBJ::NoErr);
+        QCOMPARE(storedAutoFocusPosition(), 1234);
+        if (endedBefore)
+            QCOMPARE(searchSteps(smbus), stepsBefore);
+        expectLensBack(smbus, before);
+        tucamtest::setFrameDelays(vcab::FrameDelays());
     }
 
     // The S20Mini's invokable needs the gel preview.

@@ -473,6 +473,12 @@ private slots:
         QTest::newRow("board lens, Western-blot cabinet, after automatic exposure")
             << "Ormivex_Auto695" << false << true << true;
         QTest::newRow("SMBus lens, after automatic exposure") << "S20Mini" << true << true << false;
+        // The cabinets' other cameras and pages, each from its default start.
+        QTest::newRow("board lens, gel and fluorescence cabinet") << "Ormivex_GF_Auto695" << false << false << false;
+        QTest::newRow("board lens, FL9BW camera") << "Ormivex_G_AutoFL9BW" << false << false << false;
+        QTest::newRow("board lens, FL9BW Western-blot cabinet, after automatic exposure")
+            << "Ormivex_AutoFL9BW" << false << true << true;
+        QTest::newRow("SMBus lens") << "S20Mini" << true << false << false;
     }
     void autofocusFindsTheBestFocus()
     {
@@ -516,7 +522,7 @@ private slots:
         if (exposeFirst)
             QVERIFY(autoExpose(ctrl, westernBlot ? Mode::WB : Mode::Gel, exposure));
 
-        QSignalSpy ended(ctrl, smbus ? &IC_MainControl::aFFinished : &IC_MainControl::setAFFinished);
+        QSignalSpy ended(ctrl, smbus ? SIGNAL(aFFinished(bool)) : SIGNAL(setAFFinished()));
         if (smbus)
             ctrl->_GelTS20BWAtFocus();
         else if (westernBlot)

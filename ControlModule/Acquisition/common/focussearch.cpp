@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace acq {
 
@@ -46,6 +47,31 @@ double frameSharpness(const FrameView& frame)
     return focusMeasure(centre);
 }
 
+double frameSharpnessNoise(const FrameView& frame)
+{
+    if (frame.empty())
+        return 0;
+    cv::Mat centre;
+    cropRoi(frame.mat(), centre);
+    // The centre lies inside the frame: every pixel of it has its four neighbours.
+    const ptrdiff_t step = ptrdiff_t(frame.width);
+    double sums[2] = {0, 0};
+    size_t counts[2] = {0, 0};
+    for (int y = 0; y < centre.rows; ++y) {
+        const uint16_t* row = centre.ptr<uint16_t>(y);
+        for (int x = 0; x < centre.cols; ++x) {
+            const double gx = double(row[x + 1]) - double(row[x - 1]);
+            const double gy = double(row[x + step]) - double(row[x - step]);
+            const int colour = (x + y) & 1;
+            sums[colour] += std::sqrt(gx * gx + gy * gy);
+            ++counts[colour];
+        }
+    }
+    if (counts[0] == 0 || counts[1] == 0)
+        return 0;
+    return std::fabs(sums[0] / double(counts[0]) - sums[1] / double(counts[1])) / 2;
+}
+
 double frameBrightness(const FrameView& frame)
 {
     if (frame.empty())
@@ -55,17 +81,52 @@ double frameBrightness(const FrameView& frame)
     return cv::mean(centre)[0];
 }
 
-bool SearchFrames::add(double sharpness, double brightness)
+bool SearchFrames::add(double sharpness, double brightness, double noise)
 {
-    if (m_count == 0) {
+    if (m_sharpness.empty()) {
         m_sharpest = m_softest = sharpness;
     } else {
         m_sharpest = std::max(m_sharpest, sharpness);
         m_softest = std::min(m_softest, sharpness);
     }
-    ++m_count;
+    m_sharpness.push_back(sharpness);
+    m_noiseSquares += noise * noise;
     m_brightest = std::max(m_brightest, brightness);
     return !(brightness < kLightLostShare * m_brightest);
+}
+
+double SearchFrames::noise() const
+{
+    const size_t n = m_sharpness.size();
+    if (n == 0)
+        return 0;
+    double noise = std::sqrt(m_noiseSquares / double(n));
+    if (n >= kSteps) {
+        // Frames one step apart differ by their noise and by a curve that is smooth between two
+        // steps: the median of the second differences, robust against the few steps of a peak.
+        std::vector<double> curvature;
+        for (size_t i = 1; i + 1 < n; ++i)
+            curvature.push_back(std::fabs(m_sharpness[i - 1] - 2 * m_sharpness[i] + m_sharpness[i + 1]));
+        auto middle = curvature.begin() + std::ptrdiff_t(curvature.size() / 2);
+        std::nth_element(curvature.begin(), middle, curvature.end());
+        // The second difference of independent noise has sqrt(6) times its deviation, and the
+        // median of a normal magnitude is 0.6745 deviations.
+        noise = std::min(noise, *middle / (0.6745 * std::sqrt(6.0)));
+    }
+    return noise;
+}
+
+double SearchFrames::spreadOverNoise() const
+{
+    const double spread = m_sharpest - m_softest;
+    const double n = noise();
+    return n > 0 ? spread / n : (spread > 0 ? HUGE_VAL : 0);
+}
+
+bool SearchFrames::sawContrast() const
+{
+    const double spread = m_sharpest - m_softest;
+    return !m_sharpness.empty() && spread > kLeastContrast * m_sharpest && spreadOverNoise() > kNoiseSpread;
 }
 
 void FocusWindow::push(double value)
@@ -144,7 +205,7 @@ void FocusSearch::rate(const TUCAM_FRAME* frame)
     const FrameView view = H695ICECamCtrl::viewOf(frame);
     const double sharpness = frameSharpness(view);
     const double brightness = frameBrightness(view);
-    if (!m_frames.add(sharpness, brightness)) {
+    if (!m_frames.add(sharpness, brightness, frameSharpnessNoise(view))) {
         // A dark frame would pass for a fall after a peak: the search ends here, found nothing.
         qDebug() << "autofocus frame level:" << brightness << "brightest of the search:" << m_frames.brightest();
         qWarning().noquote() << kLightLostText;

@@ -37,26 +37,45 @@ constexpr const char* kLightLostText = "Autofocus stopped: the light went out; t
 constexpr const char* kNoContrastText =
     "Autofocus found no focus: the frames show no contrast to rate; the lens went back where it was";
 
+// The frame-to-frame noise of frameSharpness, read from one frame: the focus measure of the
+// pixels of one colour of a checkerboard uses only those of the other colour, so the two halves
+// carry independent noise over the same detail, and half their difference is the noise of the
+// whole. 0 without pixels.
+double frameSharpnessNoise(const FrameView& frame);
+
 // What the frames of one search say of its light. A lens step moves light about but does not
 // take it away: a centre less than half as bright as the brightest of the search means the light
-// went out. Sharpness that never varied by more than kLeastContrast of its largest value over
-// the whole search means the frames had no detail to rate (a dark cabinet shows its noise alone).
+// went out. Contrast is sharpness that varied over the search by more than kLeastContrast of its
+// largest value and by more than kNoiseSpread times its frame-to-frame noise. A sample passing
+// through focus changes its sharpness by tenths at the least; in a dark cabinet the sharpness of
+// noise alone (or of a faint glow under it) wanders by a few hundredths over a long sweep, which
+// a long sweep's noise alone reaches some six times over.
 class SearchFrames {
 public:
     static constexpr double kLightLostShare = 0.5;
-    static constexpr double kLeastContrast = 0.02;
+    static constexpr double kLeastContrast = 0.1;
+    static constexpr double kNoiseSpread = 10;
+    // Frames enough to read the noise from the sweep's steps too.
+    static constexpr size_t kSteps = 5;
 
     void reset() { *this = SearchFrames(); }
-    // A rated frame; false when its light went out.
-    bool add(double sharpness, double brightness);
-    bool sawContrast() const { return m_count > 0 && m_sharpest - m_softest > kLeastContrast * m_sharpest; }
+    // A rated frame, with the noise of its sharpness (frameSharpnessNoise); false when its
+    // light went out.
+    bool add(double sharpness, double brightness, double noise = 0);
+    bool sawContrast() const;
+    // The spread of the sharpness over the noise of one frame.
+    double spreadOverNoise() const;
+    // The noise of one frame's sharpness: the frames' own (their root mean square), or, over
+    // enough frames, what the steps of the sweep show, whichever is less.
+    double noise() const;
     double brightest() const { return m_brightest; }
 
 private:
-    int m_count = 0;
+    std::vector<double> m_sharpness;
     double m_brightest = 0;
     double m_sharpest = 0;
     double m_softest = 0;
+    double m_noiseSquares = 0;
 };
 
 // The latest five sharpness values, oldest first.
